@@ -1,0 +1,148 @@
+// The per-source context. Its leading fields are the source header the host reads; every
+// other field is grouped by the subsystem that owns it. One zero-filled block from memCalloc
+// per source, so every field not set by opening or by the rewind starts at zero.
+#pragma once
+
+#include <stdint.h>
+
+#include "common/cursor.h"
+#include "common/host_api.h"
+#include "wmfsrc/host.h"
+
+namespace wmfsrc {
+
+struct ObjectSlot;
+struct SavedState;
+
+// The record buffer: at most kBufferData bytes of stream data, and slack behind them into
+// which a synthetic end record may reach.
+constexpr int32_t kBufferData = 32767;
+constexpr int32_t kBufferSlack = 512;
+constexpr int32_t kBufferSize = kBufferData + kBufferSlack;
+
+struct RecordStream {
+    uint8_t *buffer;
+    int32_t bufferFill;        // stream bytes in the buffer after the last refill
+    uint8_t *readPtr;          // next unread byte; may stand past endPtr
+    uint8_t *endPtr;           // buffer + bufferFill
+    int32_t firstRecordPos;    // stream position of the first record
+    int32_t recordLeft;        // unconsumed parameter bytes of the current record
+    int32_t recordFunction;    // the current record's function, sign-extended
+    int32_t headerBytes;       // length of the last header read: 6, or 7 when escaped
+};
+
+struct Mapping {
+    int32_t mapMode;
+    int32_t windowOrgX, windowOrgY;
+    int32_t windowExtX, windowExtY;
+    int32_t viewportOrgX, viewportOrgY;
+    int32_t viewportExtX, viewportExtY;
+    int32_t scaledViewportExtX, scaledViewportExtY;
+    int32_t frameExtX, frameExtY;
+    int32_t windowExtSet;
+    int32_t viewportExtSet;
+    int32_t viewportScaled;
+    int32_t extChanged;
+    int32_t drawingStarted;
+    Transform transform;
+};
+
+struct Attributes {
+    Color textColor;
+    int32_t textAlign;
+    int32_t updateCurPos;
+    Color bkColor;
+    int32_t bkMode;
+    int32_t rasterOp;          // host coding: 0 to 7, or kRasterOpNothing
+};
+
+constexpr int32_t kRasterOpNothing = 0xFFFF;
+
+// The font fields of a FontDesc, from faceName to charset.
+struct FontFields {
+    char faceName[32];
+    int32_t bold, italic, underline, strikeOut;
+    int32_t reserved[2];
+    int32_t family, pitch, charset;
+};
+
+struct CurrentObjects {
+    int32_t penStyle;
+    int32_t penWidth;
+    Color penColor;
+    int32_t brushStyle;
+    Color brushColor;
+    int32_t brushHatch;
+    int32_t fontHeight;
+    int32_t fontWidth;
+    FontFields font;
+    int32_t escapement;
+    LogFont logFont;
+};
+
+struct AttributeObjects {
+    int32_t penDirty, fillDirty, fontDirty;
+    int32_t penOverride;
+    int32_t savedPenStyle, savedPenWidth;
+    Color savedPenColor;
+    int32_t brushOverride;
+    int32_t savedBrushStyle, savedBrushHatch;
+    Color savedBrushColor;
+};
+
+struct ObjectTable {
+    ObjectSlot *objectList;
+    ObjectSlot *objectListTail;
+    int32_t freeSlots;
+};
+
+struct ClipState {
+    int32_t clipActive;
+    int32_t clipRect[4];
+};
+
+struct PolyPolygonState {
+    PointList *polyPolygonPoints;
+    int16_t *polyPolygonCounts;
+    int32_t polyPolygonLeft;
+};
+
+// One pattern brush: the object index the table gave it, its brush style as read, and the first
+// two colours of its bitmap (zero when the bitmap has no colour table).
+struct PatternEntry {
+    int32_t objectIndex;
+    int32_t style;
+    Color color0;
+    Color color1;
+};
+
+struct PatternTable {
+    PatternEntry *patterns;
+    int32_t patternCount;
+    int32_t patternCapacity;
+};
+
+struct DIBReader {
+    int32_t rowsDone;          // rows delivered so far; -1 when no bitmap is attached
+};
+
+} // namespace wmfsrc
+
+struct WMFsrc {
+    WMFsrcHeader header;
+    wmfsrc::RecordStream records;
+    ObjectQueue *pending;      // objects waiting to be handed out, null when none
+    wmfsrc::Mapping mapping;
+    wmfsrc::Attributes attributes;
+    wmfsrc::SavedState *savedStates;
+    wmfsrc::CurrentObjects current;
+    wmfsrc::AttributeObjects dirty;
+    wmfsrc::ObjectTable objects;
+    int32_t curPosX, curPosY;  // the current position, device units
+    wmfsrc::ClipState clip;
+    wmfsrc::PolyPolygonState polyPolygon;
+    wmfsrc::PatternTable patterns;
+    wmfsrc::DIBReader dibReader;
+
+    wmfsrc::Host host() const { return wmfsrc::Host(header.services); }
+};

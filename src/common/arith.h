@@ -1,0 +1,31 @@
+// Integer helpers for values that come from the file: absolute values that cannot overflow and
+// the rounding of computed doubles, both defined for every input.
+#pragma once
+
+#include <stdint.h>
+
+namespace wmfsrc {
+
+// |v|, with the one value whose magnitude does not fit held at INT32_MAX.
+constexpr int32_t absValue(int32_t v)
+{
+    if (v == INT32_MIN)
+        return INT32_MAX;
+    return v < 0 ? -v : v;
+}
+
+// Adds 0.5 and truncates toward zero: 2.5 gives 3, -2.7 gives -2, -2.5 gives -2. Values beyond
+// the 32-bit range are held at its ends, and NaN gives 0.
+constexpr int32_t roundHalfUp(double v)
+{
+    const double shifted = v + 0.5;
+    if (!(shifted == shifted))
+        return 0;
+    if (shifted >= 2147483647.0)
+        return INT32_MAX;
+    if (shifted <= -2147483648.0)
+        return INT32_MIN;
+    return static_cast<int32_t>(shifted);
+}
+
+} // namespace wmfsrc

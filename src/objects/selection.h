@@ -1,0 +1,11 @@
+// Object selection: the current pen, brush and font, decoded from the object table.
+#pragma once
+
+#include "boundary/context.h"
+
+namespace wmfsrc {
+
+// A solid black pen of width 1, a solid white brush and the font "Times".
+void resetCurrentObjects(WMFsrc *src);
+
+} // namespace wmfsrc

@@ -1,0 +1,105 @@
+// The record table: one row per record the reader knows, in the order of the format's function
+// numbers. A row whose handler is null is passed over like an unknown record.
+#include "records/dispatch_table.h"
+
+#include <array>
+
+namespace wmfsrc {
+
+namespace {
+
+using H = Handling;
+using P = Prescan;
+
+constexpr RecordKind kRecordKinds[] = {
+    {0x0000, H::End, P::Fail, nullptr, nullptr, 0},             // META_EOF
+    {0x001E, H::State, P::Apply, nullptr, nullptr, 0},          // META_SAVEDC
+    {0x00F7, H::State, P::Apply, nullptr, nullptr, 0},          // META_CREATEPALETTE
+    {0x00F8, H::State, P::Apply, nullptr, nullptr, 0},          // META_CREATEBRUSH
+    {0x0102, H::State, P::Apply, nullptr, nullptr, 0},          // META_SETBKMODE
+    {0x0103, H::State, P::Apply, nullptr, nullptr, 0},          // META_SETMAPMODE
+    {0x0104, H::State, P::Apply, nullptr, nullptr, 0},          // META_SETROP2
+    {0x0127, H::Restore, P::Apply, nullptr, nullptr, 0},        // META_RESTOREDC
+    {0x012A, H::FillPath, P::Stop, nullptr, nullptr, 0},        // META_INVERTREGION
+    {0x012B, H::FillPath, P::Stop, nullptr, nullptr, 0},        // META_PAINTREGION
+    {0x012D, H::State, P::Apply, nullptr, nullptr, 0},          // META_SELECTOBJECT
+    {0x012E, H::State, P::Apply, nullptr, nullptr, 0},          // META_SETTEXTALIGN
+    {0x0142, H::Direct, P::Queue, nullptr, nullptr, 0},         // META_DIBCREATEPATTERNBRUSH
+    {0x01F0, H::State, P::Apply, nullptr, nullptr, 0},          // META_DELETEOBJECT
+    {0x01F9, H::State, P::Apply, nullptr, nullptr, 0},          // META_CREATEPATTERNBRUSH
+    {0x0201, H::State, P::Apply, nullptr, nullptr, 0},          // META_SETBKCOLOR
+    {0x0209, H::State, P::Apply, nullptr, nullptr, 0},          // META_SETTEXTCOLOR
+    {0x020B, H::State, P::Apply, nullptr, nullptr, 0},          // META_SETWINDOWORG
+    {0x020C, H::State, P::Apply, nullptr, nullptr, 0},          // META_SETWINDOWEXT
+    {0x020D, H::State, P::Apply, nullptr, nullptr, 0},          // META_SETVIEWPORTORG
+    {0x020E, H::State, P::Apply, nullptr, nullptr, 0},          // META_SETVIEWPORTEXT
+    {0x020F, H::State, P::Apply, nullptr, nullptr, 0},          // META_OFFSETWINDOWORG
+    {0x0211, H::State, P::Apply, nullptr, nullptr, 0},          // META_OFFSETVIEWPORTORG
+    {0x0213, H::PenPath, P::Stop, nullptr, nullptr, 0},         // META_LINETO
+    // The prescan stops at a move although the dispatcher applies it as state.
+    {0x0214, H::State, P::Stop, nullptr, nullptr, 0},           // META_MOVETO
+    {0x0228, H::FillPath, P::Stop, nullptr, nullptr, 0},        // META_FILLREGION
+    {0x02FA, H::State, P::Apply, nullptr, nullptr, 0},          // META_CREATEPENINDIRECT
+    {0x02FB, H::State, P::Apply, nullptr, nullptr, 0},          // META_CREATEFONTINDIRECT
+    {0x02FC, H::State, P::Apply, nullptr, nullptr, 0},          // META_CREATEBRUSHINDIRECT
+    {0x02FD, H::State, P::Apply, nullptr, nullptr, 0},          // META_CREATEBITMAPINDIRECT
+    {0x0324, H::FillPath, P::Stop, nullptr, nullptr, 0},        // META_POLYGON
+    {0x0325, H::PenPath, P::Stop, nullptr, nullptr, 0},         // META_POLYLINE
+    {0x0410, H::State, P::Apply, nullptr, nullptr, 0},          // META_SCALEWINDOWEXT
+    {0x0412, H::State, P::Apply, nullptr, nullptr, 0},          // META_SCALEVIEWPORTEXT
+    {0x0416, H::Direct, P::Skip, nullptr, nullptr, 0},          // META_INTERSECTCLIPRECT
+    {0x0418, H::FillPath, P::Stop, nullptr, nullptr, 0},        // META_ELLIPSE
+    {0x041B, H::FillPath, P::Stop, nullptr, nullptr, 0},        // META_RECTANGLE
+    {0x0521, H::FontPath, P::Stop, nullptr, nullptr, 0},        // META_TEXTOUT
+    {0x0538, H::FillPath, P::Stop, nullptr, nullptr, 0},        // META_POLYPOLYGON
+    {0x061C, H::FillPath, P::Stop, nullptr, nullptr, 0},        // META_ROUNDRECT
+    {0x061D, H::FillPath, P::Stop, nullptr, nullptr, 0},        // META_PATBLT
+    {0x06FE, H::State, P::Apply, nullptr, nullptr, 0},          // META_CREATEBITMAP
+    {0x06FF, H::State, P::Apply, nullptr, nullptr, 0},          // META_CREATEREGION
+    {0x0817, H::PenPath, P::Stop, nullptr, nullptr, 0},         // META_ARC
+    {0x081A, H::FillPath, P::Stop, nullptr, nullptr, 0},        // META_PIE
+    {0x0830, H::FillPath, P::Stop, nullptr, nullptr, 0},        // META_CHORD
+    {0x0940, H::Bitmap, P::Stop, nullptr, nullptr, 20},         // META_DIBBITBLT
+    {0x0A32, H::TextFillPath, P::Stop, nullptr, nullptr, 0},    // META_EXTTEXTOUT
+    {0x0B41, H::Bitmap, P::Stop, nullptr, nullptr, 24},         // META_DIBSTRETCHBLT
+    {0x0F43, H::Bitmap, P::Stop, nullptr, nullptr, 20},         // META_STRETCHDIB
+};
+
+// The low byte of a function number tells the records apart; the whole number must match.
+constexpr uint8_t kNoRow = 0xFF;
+static_assert(sizeof kRecordKinds / sizeof kRecordKinds[0] < kNoRow);
+
+constexpr std::array<uint8_t, 256> buildRowIndex()
+{
+    std::array<uint8_t, 256> index{};
+    for (auto &row : index)
+        row = kNoRow;
+    for (uint8_t i = 0; i < sizeof kRecordKinds / sizeof kRecordKinds[0]; ++i)
+        index[static_cast<uint8_t>(kRecordKinds[i].function & 0xFF)] = i;
+    return index;
+}
+
+constexpr std::array<uint8_t, 256> kRowIndex = buildRowIndex();
+
+constexpr bool lowBytesAreDistinct()
+{
+    for (uint8_t i = 0; i < sizeof kRecordKinds / sizeof kRecordKinds[0]; ++i)
+        if (kRowIndex[static_cast<uint8_t>(kRecordKinds[i].function & 0xFF)] != i)
+            return false;
+    return true;
+}
+static_assert(lowBytesAreDistinct(), "two records share the low byte of their function");
+
+} // namespace
+
+const RecordKind *findRecordKind(int32_t function)
+{
+    if (function < 0)
+        return nullptr;
+    const uint8_t row = kRowIndex[static_cast<uint8_t>(function & 0xFF)];
+    if (row == kNoRow || kRecordKinds[row].function != function)
+        return nullptr;
+    return &kRecordKinds[row];
+}
+
+} // namespace wmfsrc

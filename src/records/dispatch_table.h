@@ -1,0 +1,49 @@
+// The table from record function to handler and handling kind, shared by the dispatcher and
+// the prescan so that the two cannot drift apart.
+#pragma once
+
+#include <stdint.h>
+
+#include "wmfsrc/host.h"
+
+namespace wmfsrc {
+
+// What getWMFobject does with a record.
+enum class Handling : uint8_t {
+    Skip,          // not handled: skipped
+    End,           // META_EOF: a GO_END
+    State,         // the handler changes state; the next record is read in the same call
+    Restore,       // a state handler, then a GO_FILL while a clip is active
+    PenPath,       // the object, preceded by a GO_PEN when the pen changed
+    FillPath,      // the object, preceded by a GO_FILL when the fill changed
+    FontPath,      // the object, preceded by a GO_FONT when the font changed
+    TextFillPath,  // the object, preceded by a GO_FONT and a GO_FILL as they changed
+    Direct,        // the handler's object as it is
+    Bitmap,        // the handler's object as it is, when the record carries a bitmap
+};
+
+// What the prescan does with a record before the first drawing record.
+enum class Prescan : uint8_t {
+    Skip,          // passed over
+    Fail,          // META_EOF: a metafile without a drawing record cannot be opened
+    Apply,         // the same state handler the dispatcher calls
+    Stop,          // the first drawing record: the prescan steps back in front of it
+    Queue,         // the handler's object waits in the pending queue
+};
+
+using StateHandler = int32_t (*)(WMFsrc *);
+using DrawHandler = GraphicObject *(*)(WMFsrc *);
+
+struct RecordKind {
+    int32_t function;
+    Handling handling;
+    Prescan prescan;
+    StateHandler state;        // for State and Restore, and for Prescan::Apply
+    DrawHandler draw;          // for the paths, Direct, Bitmap and Prescan::Queue
+    int32_t bitmapBytes;       // Bitmap: the parameter bytes from which a bitmap is carried
+};
+
+// The row of a record function, or null when the reader does not know the record.
+const RecordKind *findRecordKind(int32_t function);
+
+} // namespace wmfsrc

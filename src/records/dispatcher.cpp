@@ -1,0 +1,181 @@
+// The dispatcher behind getWMFobject: each call hands out exactly one object.
+//
+// A call resumes from the state kept in the WMFsrc, in this order:
+//   1. Draining: objects wait in `pending` (attribute objects queued behind the shape they
+//      govern, further text runs, clip objects): the head is handed out, nothing else happens.
+//   2. Leftover: the previous record was not consumed to its end (image rows the host did not
+//      read, or a handler that failed): its rest is skipped, and the image's row reader is
+//      detached, so it delivers nothing more.
+//   3. Reading: records are read one after another; a state record changes the drawing state
+//      and the next one is read in the same call, until a record yields an object. The
+//      record's handling in the record table says which attribute object goes first.
+// After GO_END a further call reads on behind META_EOF; at the end of the data the reader
+// yields a synthetic META_EOF again.
+#include "common/host_api.h"
+#include "objects/attribute_objects.h"
+#include "records/dispatch_table.h"
+#include "records/reader.h"
+
+namespace wmfsrc {
+
+namespace {
+
+// Hands out the attribute object ahead of the shape, which waits at the head of `pending`.
+template <class MakeAttribute>
+GraphicObject *precede(WMFsrc *src, GraphicObject *shape, MakeAttribute makeAttribute)
+{
+    const Host host = src->host();
+    if (!host.queueInsert(&src->pending, shape, kQueueHead)) {
+        host.freeObject(shape);
+        return nullptr;
+    }
+    auto *attribute = makeAttribute(src);
+    return attribute ? &attribute->object : nullptr;
+}
+
+GraphicObject *penPath(WMFsrc *src, GraphicObject *shape)
+{
+    if (!shape || !src->dirty.penDirty)
+        return shape;
+    return precede(src, shape, makePenObject);
+}
+
+GraphicObject *fillPath(WMFsrc *src, GraphicObject *shape)
+{
+    if (!shape || !src->dirty.fillDirty)
+        return shape;
+    return precede(src, shape, makeFillObject);
+}
+
+GraphicObject *fontPath(WMFsrc *src, GraphicObject *text)
+{
+    if (!text || !src->dirty.fontDirty)
+        return text;
+    return precede(src, text, makeFontObject);
+}
+
+// The host receives GO_FONT, GO_FILL, then the text and what its handler queued behind it.
+GraphicObject *textFillPath(WMFsrc *src, GraphicObject *text)
+{
+    if (!text || (!src->dirty.fontDirty && !src->dirty.fillDirty))
+        return text;
+    const Host host = src->host();
+    if (!host.queueInsert(&src->pending, text, kQueueHead)) {
+        host.freeObject(text);
+        return nullptr;
+    }
+    GoFill *fill = src->dirty.fillDirty ? makeFillObject(src) : nullptr;
+    if (!src->dirty.fontDirty)
+        return fill ? &fill->object : nullptr;
+    if (fill && !host.queueInsert(&src->pending, &fill->object, kQueueHead)) {
+        host.freeObject(fill);
+        return nullptr;
+    }
+    GoFont *font = makeFontObject(src);
+    return font ? &font->object : nullptr;
+}
+
+// Skips what the previous record left unread.
+bool skipLeftover(WMFsrc *src)
+{
+    RecordStream &r = src->records;
+    if (r.recordLeft > 0 && (r.recordLeft & 1)) {
+        if (bufferedBytes(src) == 0)
+            refillBuffer(src);
+        if (bufferedBytes(src) > 0) {
+            ++r.readPtr;
+            --r.recordLeft;
+        }
+    }
+    if (!skipRecord(src))
+        return false;
+    src->dibReader.rowsDone = -1;
+    return true;
+}
+
+GraphicObject *emit(WMFsrc *src, Handling handling, GraphicObject *object)
+{
+    switch (handling) {
+    case Handling::PenPath:
+        return penPath(src, object);
+    case Handling::FillPath:
+        return fillPath(src, object);
+    case Handling::FontPath:
+        return fontPath(src, object);
+    case Handling::TextFillPath:
+        return textFillPath(src, object);
+    default:
+        return object;
+    }
+}
+
+enum class Step { NextRecord, Done };
+
+// Acts on the record whose header was just read: Done with *result set (null on failure), or
+// NextRecord when the record only changed state or was skipped.
+Step dispatchRecord(WMFsrc *src, GraphicObject **result)
+{
+    const RecordKind *kind = findRecordKind(src->records.recordFunction);
+    const Handling handling = kind ? kind->handling : Handling::Skip;
+    *result = nullptr;
+    if (handling == Handling::End) {
+        GoEnd *end = src->host().newObject<GoEnd>();
+        *result = end ? &end->object : nullptr;
+        return Step::Done;
+    }
+    // A record shorter than its own header is malformed: the call fails, and so does every
+    // later one, since it cannot be skipped.
+    if (src->records.recordLeft < 0)
+        return Step::Done;
+    switch (handling) {
+    case Handling::State:
+    case Handling::Restore:
+        if (!kind->state)
+            break;
+        if (!kind->state(src))
+            return Step::Done;
+        if (handling == Handling::Restore && src->clip.clipActive) {
+            GoFill *fill = makeFillObject(src);
+            *result = fill ? &fill->object : nullptr;
+            return Step::Done;
+        }
+        return Step::NextRecord;
+    case Handling::PenPath:
+    case Handling::FillPath:
+    case Handling::FontPath:
+    case Handling::TextFillPath:
+    case Handling::Direct:
+        if (!kind->draw)
+            break;
+        *result = emit(src, handling, kind->draw(src));
+        return Step::Done;
+    case Handling::Bitmap:
+        if (!kind->draw || src->records.recordLeft < kind->bitmapBytes)
+            break;
+        *result = kind->draw(src);
+        return Step::Done;
+    case Handling::End:
+    case Handling::Skip:
+        break;
+    }
+    return skipRecord(src) ? Step::NextRecord : Step::Done;
+}
+
+} // namespace
+
+} // namespace wmfsrc
+
+extern "C" GraphicObject *getWMFobject(WMFsrc *src)
+{
+    using namespace wmfsrc;
+    if (src->pending)
+        return src->host().queueRemoveFirst(&src->pending);
+    if (src->records.recordLeft != 0 && !skipLeftover(src))
+        return nullptr;
+    GraphicObject *result = nullptr;
+    for (;;) {
+        readRecordHeader(src);
+        if (dispatchRecord(src, &result) == Step::Done)
+            return result;
+    }
+}

@@ -1,0 +1,122 @@
+// The record reader: buffer refills, whole-record access, skips and record headers.
+//
+// The buffer holds at most kBufferData bytes of stream data; readPtr walks through it, and a
+// record larger than that can be skipped (by seeking) but never buffered whole. The stream
+// position always stands right after the last byte read into the buffer.
+#include "records/reader.h"
+
+#include <string.h>
+
+namespace wmfsrc {
+
+namespace {
+
+constexpr int32_t kHeaderBytes = 6;
+constexpr int32_t kEscapedHeaderBytes = 7;
+
+// Some writers escaped a leading 0x0A byte as backslash-n; the two bytes stand for one.
+constexpr uint8_t kEscape0 = 0x5C;
+constexpr uint8_t kEscape1 = 0x6E;
+
+} // namespace
+
+void refillBuffer(WMFsrc *src)
+{
+    RecordStream &r = src->records;
+    if (r.readPtr > r.endPtr)
+        r.readPtr = r.endPtr;
+    const int32_t kept = static_cast<int32_t>(r.endPtr - r.readPtr);
+    memmove(r.buffer, r.readPtr, static_cast<size_t>(kept));
+    r.bufferFill = kept;
+    r.bufferFill += Stream(src->header.stream).read(r.buffer + kept, kBufferData - kept);
+    r.readPtr = r.buffer;
+    r.endPtr = r.buffer + r.bufferFill;
+}
+
+void loadBuffer(WMFsrc *src)
+{
+    RecordStream &r = src->records;
+    r.readPtr = r.endPtr = r.buffer;
+    refillBuffer(src);
+}
+
+int32_t ensureRecord(WMFsrc *src)
+{
+    const int32_t need = src->records.recordLeft;
+    if (need < 0)
+        return 0;
+    if (need <= bufferedBytes(src))
+        return 1;
+    refillBuffer(src);
+    return need <= bufferedBytes(src) ? 1 : 0;
+}
+
+int32_t skipRecord(WMFsrc *src)
+{
+    RecordStream &r = src->records;
+    if (r.recordLeft < 0)
+        return 0;
+    const int32_t available = bufferedBytes(src);
+    if (available > r.recordLeft) {
+        r.readPtr += r.recordLeft;
+        r.recordLeft = 0;
+        return 1;
+    }
+    if (!Stream(src->header.stream).seekForward(r.recordLeft - available))
+        return 0;
+    r.recordLeft = 0;
+    r.readPtr = r.endPtr;
+    refillBuffer(src);
+    return 1;
+}
+
+void readRecordHeader(WMFsrc *src)
+{
+    RecordStream &r = src->records;
+    if (bufferedBytes(src) < kHeaderBytes)
+        refillBuffer(src);
+    const bool escaped = bufferedBytes(src) >= 2 && r.readPtr[0] == kEscape0 &&
+                         r.readPtr[1] == kEscape1;
+    if (escaped && bufferedBytes(src) < kEscapedHeaderBytes)
+        refillBuffer(src);
+    const int32_t need = escaped ? kEscapedHeaderBytes : kHeaderBytes;
+    if (bufferedBytes(src) < need) {
+        // The data ends inside a header: the picture ends here. The slack behind the buffer's
+        // data has room for the synthetic record.
+        static constexpr uint8_t kEndRecord[kHeaderBytes] = {3, 0, 0, 0, 0, 0};
+        memcpy(r.readPtr, kEndRecord, sizeof kEndRecord);
+        r.readPtr += kHeaderBytes;
+        r.headerBytes = kHeaderBytes;
+        r.recordFunction = 0;
+        r.recordLeft = 0;
+        return;
+    }
+    uint32_t sizeWords;
+    if (escaped) {
+        sizeWords = 0x0Au | (static_cast<uint32_t>(r.readPtr[2]) << 8) |
+                    (static_cast<uint32_t>(r.readPtr[3]) << 16) |
+                    (static_cast<uint32_t>(r.readPtr[4]) << 24);
+        r.readPtr += 5;
+    } else {
+        sizeWords = readLong(r.readPtr);
+        r.readPtr += 4;
+    }
+    r.recordFunction = readShort(r.readPtr);
+    r.readPtr += 2;
+    r.headerBytes = need;
+    // 32-bit arithmetic, as the format's size field is: a size below 3 words is negative.
+    r.recordLeft = static_cast<int32_t>(sizeWords * 2u - 6u);
+}
+
+bool takeRecord(WMFsrc *src, RecordCursor &cursor)
+{
+    if (!ensureRecord(src))
+        return false;
+    RecordStream &r = src->records;
+    cursor = RecordCursor(r.readPtr, static_cast<uint32_t>(r.recordLeft));
+    r.readPtr += r.recordLeft;
+    r.recordLeft = 0;
+    return true;
+}
+
+} // namespace wmfsrc

@@ -1,0 +1,107 @@
+// The rewind and the prescan. The prescan applies the state records in front of the first
+// drawing record, so that the mapping, objects and attributes in force when drawing begins
+// are known before the host receives anything (the picture size among them), then steps back
+// in front of that record for the first getWMFobject call.
+#include "records/rewind.h"
+
+#include "common/host_api.h"
+#include "objects/object_table.h"
+#include "objects/selection.h"
+#include "records/dispatch_table.h"
+#include "records/reader.h"
+#include "state/attributes.h"
+#include "state/mapping.h"
+
+namespace wmfsrc {
+
+namespace {
+
+constexpr int32_t kRewindRestart = 1;
+
+void resetDrawingState(WMFsrc *src)
+{
+    freeObjectTable(src);
+    src->host().queueFree(&src->pending);
+    resetMapping(src);
+    src->curPosX = src->curPosY = 0;
+    resetAttributes(src);
+    src->polyPolygon.polyPolygonLeft = 0;
+    src->dibReader.rowsDone = -1;
+    resetCurrentObjects(src);
+    src->dirty.penDirty = src->dirty.fillDirty = src->dirty.fontDirty = 1;
+    src->objects.freeSlots = 0;
+}
+
+// Steps back in front of the record whose header was just read.
+void stepBack(WMFsrc *src)
+{
+    RecordStream &r = src->records;
+    r.readPtr -= r.headerBytes;
+    r.recordLeft = 0;
+    src->mapping.drawingStarted = 1;
+}
+
+// One record of the prescan: 1 to go on, 0 to fail, -1 at the first drawing record.
+int32_t prescanRecord(WMFsrc *src)
+{
+    readRecordHeader(src);
+    const RecordKind *kind = findRecordKind(src->records.recordFunction);
+    // A record shorter than its own header is malformed; nothing may read it.
+    if (src->records.recordLeft < 0)
+        return 0;
+    const Prescan action = kind ? kind->prescan : Prescan::Skip;
+    switch (action) {
+    case Prescan::Fail:
+        return 0;
+    case Prescan::Stop:
+        stepBack(src);
+        return -1;
+    case Prescan::Apply:
+        if (kind->state)
+            return kind->state(src) ? 1 : 0;
+        break;
+    case Prescan::Queue:
+        if (kind->draw) {
+            const Host host = src->host();
+            GraphicObject *object = kind->draw(src);
+            if (!object)
+                return 0;
+            if (!host.queueInsert(&src->pending, object, kQueueHead)) {
+                host.freeObject(object);
+                return 0;
+            }
+            return 1;
+        }
+        break;
+    case Prescan::Skip:
+        break;
+    }
+    return skipRecord(src);
+}
+
+} // namespace
+
+int32_t rewindWMFsrc(WMFsrc *src, int32_t mode)
+{
+    if (mode != kRewindRestart) {
+        freeObjectTable(src);
+        return 0;
+    }
+    resetDrawingState(src);
+    if (!Stream(src->header.stream).seekTo(src->records.firstRecordPos)) {
+        freeObjectTable(src);
+        return 0;
+    }
+    loadBuffer(src);
+    for (;;) {
+        const int32_t step = prescanRecord(src);
+        if (step < 0)
+            return 1;
+        if (step == 0) {
+            freeObjectTable(src);
+            return 0;
+        }
+    }
+}
+
+} // namespace wmfsrc

@@ -1,0 +1,14 @@
+// The rewind: resets the drawing state, seeks to the first record and runs the prescan to the
+// first drawing record.
+#pragma once
+
+#include <stdint.h>
+
+#include "boundary/context.h"
+
+namespace wmfsrc {
+
+// 1 when the source stands at its first drawing record; 0 on failure. Only mode 1 is defined.
+int32_t rewindWMFsrc(WMFsrc *src, int32_t mode);
+
+} // namespace wmfsrc

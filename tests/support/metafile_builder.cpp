@@ -1,0 +1,182 @@
+// Writes metafiles for tests.
+#include "tests/support/metafile_builder.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace wmftest {
+
+namespace {
+
+void put16(Bytes &out, unsigned value)
+{
+    out.push_back(static_cast<uint8_t>(value & 0xFF));
+    out.push_back(static_cast<uint8_t>((value >> 8) & 0xFF));
+}
+
+void put32(Bytes &out, uint32_t value)
+{
+    put16(out, value & 0xFFFF);
+    put16(out, value >> 16);
+}
+
+} // namespace
+
+Params &Params::s16(int value)
+{
+    put16(data_, static_cast<unsigned>(value) & 0xFFFF);
+    return *this;
+}
+
+Params &Params::u16(unsigned value)
+{
+    put16(data_, value);
+    return *this;
+}
+
+Params &Params::u32(uint32_t value)
+{
+    put32(data_, value);
+    return *this;
+}
+
+Params &Params::u8(unsigned value)
+{
+    data_.push_back(static_cast<uint8_t>(value));
+    return *this;
+}
+
+Params &Params::color(uint8_t red, uint8_t green, uint8_t blue)
+{
+    data_.insert(data_.end(), {red, green, blue, 0});
+    return *this;
+}
+
+Params &Params::bytes(const Bytes &more)
+{
+    data_.insert(data_.end(), more.begin(), more.end());
+    return *this;
+}
+
+Params &Params::zeros(size_t count)
+{
+    data_.insert(data_.end(), count, 0);
+    return *this;
+}
+
+Metafile &Metafile::record(uint16_t function, std::initializer_list<int> words)
+{
+    Params params;
+    for (int word : words)
+        params.s16(word);
+    return record(function, params);
+}
+
+Metafile &Metafile::record(uint16_t function, const Params &params)
+{
+    return record(function, params.data());
+}
+
+Metafile &Metafile::record(uint16_t function, const Bytes &params)
+{
+    // Records hold whole words; an odd parameter block is padded.
+    Bytes padded = params;
+    if (padded.size() % 2)
+        padded.push_back(0);
+    return recordWithSize(static_cast<uint32_t>(3 + padded.size() / 2), function, padded);
+}
+
+Metafile &Metafile::recordWithSize(uint32_t sizeWords, uint16_t function, const Bytes &params)
+{
+    put32(records_, sizeWords);
+    put16(records_, function);
+    records_.insert(records_.end(), params.begin(), params.end());
+    return *this;
+}
+
+Metafile &Metafile::escapedRecord(uint16_t function, const Bytes &params)
+{
+    const uint32_t sizeWords = static_cast<uint32_t>(3 + (params.size() + 1) / 2);
+    if ((sizeWords & 0xFF) != 0x0A)
+        throw std::invalid_argument("escaped record of " + std::to_string(sizeWords) + " words");
+    records_.insert(records_.end(), {0x5C, 0x6E});
+    records_.push_back(static_cast<uint8_t>((sizeWords >> 8) & 0xFF));
+    records_.push_back(static_cast<uint8_t>((sizeWords >> 16) & 0xFF));
+    records_.push_back(static_cast<uint8_t>((sizeWords >> 24) & 0xFF));
+    put16(records_, function);
+    records_.insert(records_.end(), params.begin(), params.end());
+    if (params.size() % 2)
+        records_.push_back(0);
+    return *this;
+}
+
+Metafile &Metafile::raw(const Bytes &bytes)
+{
+    records_.insert(records_.end(), bytes.begin(), bytes.end());
+    return *this;
+}
+
+Metafile &Metafile::eof() { return record(fn::EOF_RECORD, Bytes{}); }
+
+// Corner parameters stand in reverse order: bottom, right, top, left.
+Metafile &Metafile::rectangle(int left, int top, int right, int bottom)
+{
+    return record(fn::RECTANGLE, {bottom, right, top, left});
+}
+
+Metafile &Metafile::setWindowExt(int x, int y) { return record(fn::SETWINDOWEXT, {y, x}); }
+Metafile &Metafile::setWindowOrg(int x, int y) { return record(fn::SETWINDOWORG, {y, x}); }
+
+Bytes metaHeader(const MetaHeader &header, uint32_t sizeWords)
+{
+    Bytes out;
+    put16(out, header.type);
+    put16(out, header.headerSize);
+    put16(out, header.version);
+    put32(out, sizeWords);
+    put16(out, 0);       // mtNoObjects
+    put32(out, 0);       // mtMaxRecord
+    put16(out, 0);       // mtNoParameters
+    return out;
+}
+
+Bytes Metafile::bare(const MetaHeader &header) const
+{
+    Bytes out = metaHeader(header, static_cast<uint32_t>(9 + records_.size() / 2));
+    out.insert(out.end(), records_.begin(), records_.end());
+    return out;
+}
+
+Bytes Metafile::placeable(const PlaceableBox &box, const MetaHeader &header) const
+{
+    Bytes out = {0xD7, 0xCD, 0xC6, 0x9A};
+    put16(out, 0);  // handle
+    for (int16_t v : {box.left, box.top, box.right, box.bottom, box.unitsPerInch})
+        put16(out, static_cast<uint16_t>(v));
+    put32(out, 0);  // reserved
+    put16(out, 0);  // checksum, not verified by readers
+    const Bytes meta = bare(header);
+    out.insert(out.end(), meta.begin(), meta.end());
+    return out;
+}
+
+Bytes epsWrap(const Bytes &metafile, int64_t sectionOffset, int64_t sectionLength)
+{
+    const std::string postscript = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 72 72\n";
+    const uint32_t psOffset = 30;
+    const uint32_t wmfOffset = psOffset + static_cast<uint32_t>(postscript.size());
+    Bytes out = {0xC5, 0xD0, 0xD3, 0xC6};
+    put32(out, psOffset);
+    put32(out, static_cast<uint32_t>(postscript.size()));
+    put32(out, sectionOffset >= 0 ? static_cast<uint32_t>(sectionOffset) : wmfOffset);
+    put32(out, sectionLength >= 0 ? static_cast<uint32_t>(sectionLength)
+                                  : static_cast<uint32_t>(metafile.size()));
+    put32(out, 0);       // TIFF section offset
+    put32(out, 0);       // TIFF section length
+    put16(out, 0xFFFF);  // checksum
+    out.insert(out.end(), postscript.begin(), postscript.end());
+    out.insert(out.end(), metafile.begin(), metafile.end());
+    return out;
+}
+
+} // namespace wmftest

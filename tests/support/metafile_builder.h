@@ -1,0 +1,127 @@
+// Writes metafiles for tests, record by record, in any of the three containers, including
+// malformed ones: any size field, escaped headers, truncated data.
+#pragma once
+
+#include <stdint.h>
+
+#include <initializer_list>
+#include <vector>
+
+namespace wmftest {
+
+using Bytes = std::vector<uint8_t>;
+
+// Record function numbers.
+namespace fn {
+constexpr uint16_t EOF_RECORD = 0x0000;
+constexpr uint16_t SAVEDC = 0x001E;
+constexpr uint16_t CREATEPALETTE = 0x00F7;
+constexpr uint16_t SETBKMODE = 0x0102;
+constexpr uint16_t SETMAPMODE = 0x0103;
+constexpr uint16_t SETROP2 = 0x0104;
+constexpr uint16_t RESTOREDC = 0x0127;
+constexpr uint16_t INVERTREGION = 0x012A;
+constexpr uint16_t PAINTREGION = 0x012B;
+constexpr uint16_t SELECTCLIPREGION = 0x012C;
+constexpr uint16_t SELECTOBJECT = 0x012D;
+constexpr uint16_t SETTEXTALIGN = 0x012E;
+constexpr uint16_t DIBCREATEPATTERNBRUSH = 0x0142;
+constexpr uint16_t DELETEOBJECT = 0x01F0;
+constexpr uint16_t SETBKCOLOR = 0x0201;
+constexpr uint16_t SETTEXTCOLOR = 0x0209;
+constexpr uint16_t SETWINDOWORG = 0x020B;
+constexpr uint16_t SETWINDOWEXT = 0x020C;
+constexpr uint16_t SETVIEWPORTORG = 0x020D;
+constexpr uint16_t SETVIEWPORTEXT = 0x020E;
+constexpr uint16_t OFFSETWINDOWORG = 0x020F;
+constexpr uint16_t OFFSETVIEWPORTORG = 0x0211;
+constexpr uint16_t LINETO = 0x0213;
+constexpr uint16_t MOVETO = 0x0214;
+constexpr uint16_t FILLREGION = 0x0228;
+constexpr uint16_t CREATEPENINDIRECT = 0x02FA;
+constexpr uint16_t CREATEFONTINDIRECT = 0x02FB;
+constexpr uint16_t CREATEBRUSHINDIRECT = 0x02FC;
+constexpr uint16_t POLYGON = 0x0324;
+constexpr uint16_t POLYLINE = 0x0325;
+constexpr uint16_t SETPALENTRIES = 0x0037;
+constexpr uint16_t SCALEWINDOWEXT = 0x0410;
+constexpr uint16_t SCALEVIEWPORTEXT = 0x0412;
+constexpr uint16_t INTERSECTCLIPRECT = 0x0416;
+constexpr uint16_t ELLIPSE = 0x0418;
+constexpr uint16_t RECTANGLE = 0x041B;
+constexpr uint16_t TEXTOUT = 0x0521;
+constexpr uint16_t POLYPOLYGON = 0x0538;
+constexpr uint16_t ROUNDRECT = 0x061C;
+constexpr uint16_t PATBLT = 0x061D;
+constexpr uint16_t CREATEREGION = 0x06FF;
+constexpr uint16_t ARC = 0x0817;
+constexpr uint16_t PIE = 0x081A;
+constexpr uint16_t CHORD = 0x0830;
+constexpr uint16_t DIBBITBLT = 0x0940;
+constexpr uint16_t EXTTEXTOUT = 0x0A32;
+constexpr uint16_t DIBSTRETCHBLT = 0x0B41;
+constexpr uint16_t STRETCHDIB = 0x0F43;
+} // namespace fn
+
+// Little-endian parameter bytes.
+class Params {
+public:
+    Params &s16(int value);
+    Params &u16(unsigned value);
+    Params &u32(uint32_t value);
+    Params &u8(unsigned value);
+    Params &color(uint8_t red, uint8_t green, uint8_t blue);
+    Params &bytes(const Bytes &more);
+    Params &zeros(size_t count);
+    const Bytes &data() const { return data_; }
+
+private:
+    Bytes data_;
+};
+
+struct MetaHeader {
+    uint16_t type = 1;          // memory
+    uint16_t headerSize = 9;    // words
+    uint16_t version = 0x0300;
+};
+
+struct PlaceableBox {
+    int16_t left = 0, top = 0, right = 0, bottom = 0;
+    int16_t unitsPerInch = 0;
+};
+
+class Metafile {
+public:
+    // A record whose parameters are 16-bit words, in record order.
+    Metafile &record(uint16_t function, std::initializer_list<int> words);
+    Metafile &record(uint16_t function, const Params &params);
+    Metafile &record(uint16_t function, const Bytes &params);
+    // A record with whatever size field is given, followed by the given bytes.
+    Metafile &recordWithSize(uint32_t sizeWords, uint16_t function, const Bytes &params);
+    // A record whose size field starts with the escape 5C 6E standing for a byte 0x0A: the
+    // record's size in words must end in the byte 0x0A.
+    Metafile &escapedRecord(uint16_t function, const Bytes &params);
+    Metafile &raw(const Bytes &bytes);
+    Metafile &eof();
+
+    // Common records.
+    Metafile &rectangle(int left, int top, int right, int bottom);
+    Metafile &setWindowExt(int x, int y);
+    Metafile &setWindowOrg(int x, int y);
+
+    const Bytes &records() const { return records_; }
+
+    Bytes bare(const MetaHeader &header = {}) const;
+    Bytes placeable(const PlaceableBox &box, const MetaHeader &header = {}) const;
+
+private:
+    Bytes records_;
+};
+
+Bytes metaHeader(const MetaHeader &header, uint32_t sizeWords);
+
+// A DOS EPS binary file: its 30-byte header, a PostScript section, then the given metafile
+// section. sectionOffset and sectionLength override the header's fields when not -1.
+Bytes epsWrap(const Bytes &metafile, int64_t sectionOffset = -1, int64_t sectionLength = -1);
+
+} // namespace wmftest
