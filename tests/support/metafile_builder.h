@@ -2,6 +2,7 @@
 // malformed ones: any size field, escaped headers, truncated data.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include <initializer_list>

@@ -1,0 +1,143 @@
+// The dispatcher and the prescan: which records end, stop or fail a picture, the end of the
+// picture and what comes after it, rewinds, and malformed record sizes.
+#include <gtest/gtest.h>
+
+#include "tests/support/harness.h"
+
+namespace wmftest {
+namespace {
+
+using DispatcherTest = HostTest;
+using Types = std::vector<int32_t>;
+const Types kEnd{GO_END};
+const Types kFailure{0};
+
+TEST_F(DispatcherTest, UnknownRecordsAreSkipped)
+{
+    Metafile m;
+    m.rectangle(0, 0, 10, 10);
+    for (int i = 0; i < 50; ++i)
+        m.record(fn::SETPALENTRIES, {1, 2, 3});
+    // A function at or above 0x8000 matches no record, whatever its low byte.
+    m.record(0x8213, {1, 2}).record(fn::SELECTCLIPREGION, {0}).eof();
+    Session session(services, m.bare());
+    ASSERT_TRUE(session.open());
+    EXPECT_EQ(session.pullTypes(), kEnd);
+}
+
+TEST_F(DispatcherTest, EveryDrawingRecordStopsThePrescan)
+{
+    const uint16_t drawing[] = {
+        fn::INVERTREGION, fn::PAINTREGION, fn::LINETO, fn::MOVETO, fn::FILLREGION,
+        fn::POLYGON, fn::POLYLINE, fn::ELLIPSE, fn::RECTANGLE, fn::TEXTOUT,
+        fn::POLYPOLYGON, fn::ROUNDRECT, fn::PATBLT, fn::ARC, fn::PIE, fn::CHORD,
+        fn::DIBBITBLT, fn::EXTTEXTOUT, fn::DIBSTRETCHBLT, fn::STRETCHDIB,
+    };
+    for (uint16_t function : drawing) {
+        SCOPED_TRACE(function);
+        Metafile m;
+        // A malformed record after the first drawing record: only the dispatcher meets it.
+        m.record(function, {0, 0, 0, 0}).recordWithSize(1, fn::SETMAPMODE, {}).eof();
+        Session session(services, m.bare());
+        ASSERT_TRUE(session.open());
+        EXPECT_EQ(session.pullTypes(), kFailure);
+    }
+}
+
+TEST_F(DispatcherTest, MalformedRecordSizes)
+{
+    struct Case {
+        const char *name;
+        uint32_t sizeWords;
+        uint16_t function;
+        bool beforeDrawing;
+        Types pulled;  // {-1}: the open fails
+    };
+    const Case cases[] = {
+        {"state_size_0_in_prescan", 0, fn::SETMAPMODE, true, {-1}},
+        {"unknown_size_2_in_prescan", 2, fn::SETPALENTRIES, true, {-1}},
+        {"state_size_0", 0, fn::SETMAPMODE, false, kFailure},
+        {"drawing_size_1", 1, fn::RECTANGLE, false, kFailure},
+        {"eof_size_2", 2, fn::EOF_RECORD, false, kEnd},
+        {"eof_size_0", 0, fn::EOF_RECORD, false, kEnd},
+        // 0x80000003 words wrap to no parameter bytes in 32-bit arithmetic.
+        {"size_wrapping_to_3", 0x80000003u, fn::SETPALENTRIES, false, kEnd},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Metafile m;
+        if (!c.beforeDrawing)
+            m.rectangle(0, 0, 10, 10);
+        m.recordWithSize(c.sizeWords, c.function, {});
+        m.rectangle(0, 0, 5, 5).eof();
+        Session session(services, m.bare());
+        if (!session.open()) {
+            EXPECT_EQ(c.pulled, Types{-1});
+            continue;
+        }
+        EXPECT_EQ(session.pullTypes(), c.pulled);
+    }
+}
+
+TEST_F(DispatcherTest, MalformedRecordFailsEveryLaterCall)
+{
+    Metafile m;
+    m.rectangle(0, 0, 10, 10).recordWithSize(0, fn::SETMAPMODE, {}).eof();
+    Session session(services, m.bare());
+    ASSERT_TRUE(session.open());
+    for (int call = 0; call < 3; ++call)
+        EXPECT_EQ(session.next(), nullptr);
+}
+
+TEST_F(DispatcherTest, CallsAfterTheEndKeepEnding)
+{
+    Session session(services, minimalPicture().bare());
+    ASSERT_TRUE(session.open());
+    for (int call = 0; call < 4; ++call)
+        EXPECT_EQ(session.pullTypes(), kEnd);
+}
+
+TEST_F(DispatcherTest, RecordsAfterEofAreReadOn)
+{
+    Metafile m;
+    m.rectangle(0, 0, 10, 10).eof().rectangle(1, 1, 2, 2).recordWithSize(0, 0x0103, {});
+    Session session(services, m.bare());
+    ASSERT_TRUE(session.open());
+    EXPECT_EQ(session.pullTypes(), kEnd);
+    EXPECT_EQ(session.pullTypes(), kFailure);
+}
+
+TEST_F(DispatcherTest, FirstDrawingRecordMayBeAMove)
+{
+    Metafile m;
+    m.record(fn::MOVETO, {5, 5}).eof();
+    Session session(services, m.bare());
+    ASSERT_TRUE(session.open());
+    EXPECT_EQ(session.pullTypes(), kEnd);
+}
+
+TEST_F(DispatcherTest, RewindRestartsAndOnlyModeOneIsDefined)
+{
+    Session session(services, minimalPicture().bare());
+    ASSERT_TRUE(session.open());
+    EXPECT_EQ(session.pullTypes(), kEnd);
+    EXPECT_EQ(session.rewind(0), 0);
+    EXPECT_EQ(session.rewind(2), 0);
+    EXPECT_EQ(session.rewind(1), 1);
+    EXPECT_EQ(session.pullTypes(), kEnd);
+    // A rewind in the middle of the picture.
+    EXPECT_EQ(session.rewind(1), 1);
+    EXPECT_EQ(session.pullTypes(), kEnd);
+}
+
+TEST_F(DispatcherTest, RewindFailsWhenItsSeekFails)
+{
+    wmfhost::StreamSwitches switches;
+    switches.failSeeksAfter = 1;
+    Session session(services, minimalPicture().bare(), switches);
+    ASSERT_TRUE(session.open());
+    EXPECT_EQ(session.rewind(1), 0);
+}
+
+} // namespace
+} // namespace wmftest

@@ -1,0 +1,55 @@
+// Drives the plug-in through its exported interface with the reference host.
+#include "tests/support/harness.h"
+
+#include <string.h>
+
+namespace wmftest {
+
+Session::Session(wmfhost::Services &services, Bytes data, wmfhost::StreamSwitches switches)
+    : services_(services), stream_(std::move(data), switches)
+{
+    memset(&info_, 0, sizeof info_);
+    info_.services = services.table();
+    info_.servicesData = 0x5A5A1234;
+}
+
+Session::~Session() { shutDown(); }
+
+bool Session::open()
+{
+    src_ = startSrcWMF(stream_.table(), &info_);
+    return src_ != nullptr;
+}
+
+Object Session::next() { return Object(getWMFobject(src_), ObjectDeleter{services_.table()}); }
+
+int32_t Session::rewind(int32_t mode) { return header().rewind(src_, mode); }
+
+void Session::shutDown()
+{
+    if (src_)
+        shutDownWMFsrc(src_);
+    src_ = nullptr;
+}
+
+std::vector<int32_t> Session::pullTypes(size_t limit)
+{
+    std::vector<int32_t> types;
+    while (types.size() < limit) {
+        Object object = next();
+        const int32_t type = wmfhost::objectType(object.get());
+        types.push_back(type);
+        if (type == 0 || type == GO_END)
+            break;
+    }
+    return types;
+}
+
+Metafile minimalPicture()
+{
+    Metafile m;
+    m.rectangle(10, 10, 100, 50).eof();
+    return m;
+}
+
+} // namespace wmftest

@@ -1,0 +1,76 @@
+// Drives the plug-in through its exported interface with the reference host: opens a metafile
+// from memory, pulls objects, rewinds through the source header, shuts down. Every test that
+// uses HostTest fails on a leak, a double free or any other misuse of the host's services.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <stdint.h>
+
+#include <memory>
+#include <vector>
+
+#include "host/services.h"
+#include "host/streams.h"
+#include "tests/support/metafile_builder.h"
+#include "wmfsrc/host.h"
+
+namespace wmftest {
+
+// An object handed out by the plug-in, released through the host when it goes.
+struct ObjectDeleter {
+    HostServices *services;
+    void operator()(GraphicObject *object) const
+    {
+        if (object)
+            services->freeObject(services, object);
+    }
+};
+using Object = std::unique_ptr<GraphicObject, ObjectDeleter>;
+
+template <class Layout> const Layout &as(const Object &object)
+{
+    return *reinterpret_cast<const Layout *>(object.get());
+}
+
+// One source over a metafile held in memory.
+class Session {
+public:
+    Session(wmfhost::Services &services, Bytes data, wmfhost::StreamSwitches switches = {});
+    ~Session();
+    Session(const Session &) = delete;
+    Session &operator=(const Session &) = delete;
+
+    // startSrcWMF; true when the source opened.
+    bool open();
+    Object next();
+    int32_t rewind(int32_t mode);
+    void shutDown();
+
+    // Pulls objects until GO_END, a null result or the limit, and returns their type codes,
+    // 0 standing for a null result.
+    std::vector<int32_t> pullTypes(size_t limit = 10000);
+
+    WMFsrc *source() const { return src_; }
+    const WMFsrcHeader &header() const { return *reinterpret_cast<const WMFsrcHeader *>(src_); }
+    PictureInfo &info() { return info_; }
+    wmfhost::MemoryStream &stream() { return stream_; }
+
+private:
+    wmfhost::Services &services_;
+    wmfhost::MemoryStream stream_;
+    PictureInfo info_;
+    WMFsrc *src_ = nullptr;
+};
+
+class HostTest : public ::testing::Test {
+protected:
+    void TearDown() override { EXPECT_EQ(services.leakReport(), ""); }
+
+    wmfhost::Services services;
+};
+
+// A picture that opens: one drawing record the reader may not handle yet, then META_EOF.
+Metafile minimalPicture();
+
+} // namespace wmftest

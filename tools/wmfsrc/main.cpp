@@ -1,0 +1,38 @@
+// wmfsrc: the command-line converter. Picks the command and hands it its arguments.
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "commands.h"
+
+namespace {
+
+void usage(FILE *out)
+{
+    fputs("usage: wmfsrc info FILE...\n"
+          "  info   container, header version and picture size of each metafile\n",
+          out);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 2) {
+        usage(stderr);
+        return 2;
+    }
+    const std::string command = argv[1];
+    if (command == "-h" || command == "--help" || command == "help") {
+        usage(stdout);
+        return 0;
+    }
+    const std::vector<std::string> args(argv + 2, argv + argc);
+    if (command == "info")
+        return wmfcli::runInfo(args);
+    fprintf(stderr, "wmfsrc: unknown command '%s'\n", command.c_str());
+    usage(stderr);
+    return 2;
+}
