@@ -30,11 +30,14 @@ void sniffMetafile(FILE *file, long offset, bool eps, FileKind &kind)
         offset += 22;
     if (!readAt(file, offset, h, 18))
         return;
+    // Without a wrapper only a metafile header says the file is a metafile at all.
+    const bool typeAndSize = (h[0] == 1 || h[0] == 2) && h[1] == 0 && h[2] == 9 && h[3] == 0;
+    if (!eps && !placeable && !typeAndSize)
+        return;
     kind.container = eps ? (placeable ? Container::EpsPlaceable : Container::EpsBare)
                          : (placeable ? Container::Placeable : Container::Bare);
     kind.version = static_cast<uint16_t>(h[4] | (h[5] << 8));
-    kind.headerValid = (h[0] == 1 || h[0] == 2) && h[1] == 0 && h[2] == 9 && h[3] == 0 &&
-                       (kind.version == 0x0100 || kind.version == 0x0300);
+    kind.headerValid = typeAndSize && (kind.version == 0x0100 || kind.version == 0x0300);
 }
 
 } // namespace

@@ -26,10 +26,14 @@ int infoFile(const std::string &path)
     info.services = services.table();
     WMFsrc *src = startSrcWMF(stream.table(), &info);
     if (!src) {
-        const char *reason = kind.container == Container::Unknown ? "not a Windows Metafile"
-                             : !kind.headerValid ? "unsupported metafile header"
-                                                 : "no drawing record, or the metafile is damaged";
-        fprintf(stderr, "wmfsrc: %s: %s\n", path.c_str(), reason);
+        if (kind.container == Container::Unknown)
+            fprintf(stderr, "wmfsrc: %s: not a Windows Metafile\n", path.c_str());
+        else if (!kind.headerValid)
+            fprintf(stderr, "wmfsrc: %s: unsupported metafile header (version 0x%04X)\n",
+                    path.c_str(), kind.version);
+        else
+            fprintf(stderr, "wmfsrc: %s: no drawing record, or the metafile is damaged\n",
+                    path.c_str());
         return 1;
     }
     printf("%s: %s, version 0x%04X, %d x %d device units, %.3f x %.3f in\n", path.c_str(),

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs what building and testing wmfsrc needs on a Debian machine. Asks apt only for what
+# is missing, so a second run costs nothing.
+set -euo pipefail
+packages=(
+  build-essential g++ g++-multilib cmake make binutils
+  googletest
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# wmfsrc info: one line per metafile; a file that is not one, or cannot be read, is named with
+# the reason on stderr and makes the exit status 1.
+set -uo pipefail
+cli=$1
+samples=$2
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+out=$("$cli" info "$samples/shapes.wmf" "$samples/shapes-placeable.wmf" "$samples/shapes.eps") \
+  || fail "samples were refused"
+[ "$(printf '%s\n' "$out" | wc -l)" -eq 3 ] || fail "want three lines: $out"
+printf '%s\n' "$out" | grep -q '^.*shapes-placeable.wmf: placeable metafile, version 0x0300, .* 4.000 x 3.000 in$' \
+  || fail "placeable line: $out"
+printf '%s\n' "$out" | grep -q 'shapes.eps: EPS with placeable metafile' || fail "EPS line: $out"
+
+echo "plain text" > "$scratch/notes.wmf"
+err=$("$cli" info "$samples/shapes.wmf" "$scratch/notes.wmf" "$scratch/missing.wmf" 2>&1 >/dev/null)
+status=$?
+[ "$status" -eq 1 ] || fail "exit status $status, want 1"
+printf '%s\n' "$err" | grep -q "notes.wmf: not a Windows Metafile" || fail "stderr: $err"
+printf '%s\n' "$err" | grep -q "missing.wmf: No such file or directory" || fail "stderr: $err"
+echo ok
