@@ -46,7 +46,10 @@ struct TestRows {
 int32_t readTestRow(ImageFields *image, uint8_t *row) {
     auto *source = static_cast<TestRows *>(image->reader);
     ++source->calls;
-    if (source->delivered >= source->deliverable) return -1;
+    if (source->delivered >= source->deliverable) {
+        std::memset(row, 0xEE, image->rowBytes); // what a reader may leave in a row it gave up on
+        return -1;
+    }
     const std::vector<uint8_t> &next = source->rows[source->delivered++];
     std::memcpy(row, next.data(), next.size());
     return int32_t(source->rows.size() - source->delivered);
@@ -481,17 +484,20 @@ TEST(HostMemoryStream, ReadsDeliverUpToTheChunkAndShortOnlyAtTheEnd) {
     }
 }
 
-TEST(HostMemoryStream, SeeksStayInsideTheDataAndFailAfterTheAllowance) {
+TEST(HostMemoryStream, SeeksLikeAFileAndFailAfterTheAllowance) {
     wmfhost::MemoryStream stream(kEightBytes);
     InputStream *t = stream.table();
-    EXPECT_EQ(t->streamSeek(t, 9, WMF_SEEK_SET), 0);
+    uint8_t past;
+    EXPECT_NE(t->streamSeek(t, 9, WMF_SEEK_SET), 0);
+    EXPECT_EQ(t->streamRead(t, &past, 1), 0);
     EXPECT_EQ(t->streamSeek(t, -1, WMF_SEEK_SET), 0);
     EXPECT_NE(t->streamSeek(t, 3, WMF_SEEK_SET), 0);
     EXPECT_NE(t->streamSeek(t, 5, WMF_SEEK_FORWARD), 0);
-    EXPECT_EQ(t->streamSeek(t, 1, WMF_SEEK_FORWARD), 0);
+    EXPECT_EQ(t->streamTell(t), 8);
+    EXPECT_EQ(t->streamSeek(t, INT32_MAX, WMF_SEEK_FORWARD), 0);
     EXPECT_EQ(t->streamTell(t), 8);
     EXPECT_EQ(stream.counts().seeks, 5);
-    EXPECT_EQ(stream.counts().tells, 1);
+    EXPECT_EQ(stream.counts().tells, 2);
 
     wmfhost::MemoryStream limited(kEightBytes, {.failSeeksAfter = 1});
     t = limited.table();

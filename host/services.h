@@ -1,0 +1,79 @@
+// The reference host's HostServices: memory, graphic objects, the object queue, point lists,
+// colour tables, scan lists, image copies and transforms, with allocation tracking and fault
+// injection so that tests can hold the reader to every ownership rule of the interface.
+#pragma once
+
+#include "wmfsrc/host.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace wmfhost {
+
+struct Tracker;
+struct Slots;
+
+// The services table with the host's state behind it. The reader only ever sees table(); each
+// slot finds its Services again through from(), which is why the table is the first member and
+// the class stays standard-layout (every data member private, none of library type).
+class Services {
+public:
+    // With tracking off nothing is recorded: no live-block or error bookkeeping, misuse is not
+    // detected, and each block costs one malloc and one free. Counting and fault injection stay.
+    explicit Services(bool tracking = true);
+    // Releases whatever is still live, so that a leak shows in leakReport() and not twice.
+    ~Services();
+    Services(const Services &) = delete;
+    Services &operator=(const Services &) = delete;
+
+    HostServices *table() { return &table_; }
+    static Services &from(HostServices *table) { return *reinterpret_cast<Services *>(table); }
+
+    // Allocation attempts of any kind so far; the n-th attempt has sequence number n.
+    uint64_t allocationCount() const { return attempts_; }
+    size_t liveBlocks() const;
+    size_t liveBytes() const;
+    // Double frees, frees of blocks never handed out, blocks passed to the wrong slot, unknown
+    // object types and other misuse of the table.
+    size_t errors() const;
+    // Empty when nothing is live and nothing went wrong; otherwise one line per live block (in
+    // allocation order) and per error (in the order they happened).
+    std::string leakReport() const;
+
+    // The n-th attempt from now fails (1 = the very next); 0 stops all injected failures. Each
+    // call replaces the previous plan.
+    void failAllocation(uint64_t n);
+    // The next n attempts succeed and every one after them fails.
+    void failAllAllocationsAfter(uint64_t n);
+    uint64_t injectedFailures() const { return injected_; }
+
+private:
+    friend struct Slots;
+
+    HostServices table_;
+    Tracker *tracker_;      // null with tracking off
+    uint64_t attempts_ = 0;
+    uint64_t failAt_ = 0;   // the attempt that fails once, 0 for none
+    uint64_t failFrom_ = 0; // the first of the attempts that all fail, 0 for none
+    uint64_t injected_ = 0;
+};
+
+// The type code newObject stored in the object's header; 0 for null or a block without the
+// host's header.
+int32_t objectType(const GraphicObject *object);
+
+// Entries of a colour table from newColorTable, scans of a scan list from newScanList.
+int32_t colorCount(const ColorTable *table);
+int32_t scanCount(const ScanList *list);
+
+// The (left, right) intervals given to addScanSpan for this entry, in the order given.
+std::vector<std::pair<int32_t, int32_t>> scanSpans(const ScanEntry *entry);
+
+// Pulls the image's rows through its readRow: height rows of rowBytes bytes, in delivery order;
+// rows the reader no longer delivers are zero bytes. The reader is consumed.
+std::vector<uint8_t> readAllRows(ImageFields &image);
+
+} // namespace wmfhost
