@@ -90,10 +90,15 @@ struct AttributeObjects {
     Color savedBrushColor;
 };
 
+// The object table: entry i holds object index i. Beside it, the free entries as a min-heap of
+// indices, so that a creation finds the lowest free index without a walk.
 struct ObjectTable {
-    ObjectSlot *objectList;
-    ObjectSlot *objectListTail;
-    int32_t freeSlots;
+    ObjectSlot *slots;
+    int32_t slotCount;         // indices ever used in this pass
+    int32_t slotCapacity;
+    int32_t *freeHeap;         // the indices whose entries are free, smallest first
+    int32_t freeHeapSize;
+    int32_t freeSlots;         // free entries a creation may reuse
 };
 
 struct ClipState {

@@ -29,3 +29,16 @@ constexpr int32_t roundHalfUp(double v)
 }
 
 } // namespace wmfsrc
+
+namespace wmfsrc {
+
+// a + b and a - b held at the ends of the 32-bit range: origins accumulate from record after
+// record and must not wrap.
+constexpr int32_t saturate(int64_t v)
+{
+    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
+}
+constexpr int32_t addSaturated(int32_t a, int32_t b) { return saturate(int64_t{a} + b); }
+constexpr int32_t subSaturated(int32_t a, int32_t b) { return saturate(int64_t{a} - b); }
+
+} // namespace wmfsrc

@@ -1,15 +1,174 @@
-// Object selection.
+// Object selection. Selecting decodes the object's stored parameters into the current pen,
+// brush or font and raises the dirty flags of the attribute objects that carry them.
+//
+// A stored block shorter than the fields selection reads is read as if the missing bytes were
+// zero: nothing beyond the copy is ever read, and a pen, brush or font that lost its tail still
+// takes what it holds. A face name without a NUL ends where the copy ends.
 #include "objects/selection.h"
 
 #include <string.h>
 
+#include "common/arith.h"
+#include "objects/object_table.h"
+#include "records/reader.h"
+#include "state/mapping.h"
+
 namespace wmfsrc {
 
 namespace {
+
 constexpr char kDefaultFace[] = "Times";
 constexpr int32_t kFamilyRoman = 1;
 constexpr int32_t kPitchVariable = 2;
 constexpr int32_t kCharsetAnsi = 1;
+constexpr int32_t kPenNull = 5;
+constexpr int32_t kBoldAbove = 400;
+constexpr int32_t kFullCircle = 3600;
+constexpr uint32_t kFaceNameOffset = 18;
+
+constexpr int32_t kCreatePenIndirect = 0x02FA;
+constexpr int32_t kCreateFontIndirect = 0x02FB;
+constexpr int32_t kCreateBrushIndirect = 0x02FC;
+
+// The stored parameters of an object, with zero behind their end.
+class StoredBlock {
+public:
+    explicit StoredBlock(const ObjectSlot &slot) : data_(slot.data), size_(slot.dataBytes) {}
+    uint8_t byte(uint32_t offset) const { return offset < size_ ? data_[offset] : 0; }
+    int32_t shortAt(uint32_t offset) const
+    {
+        return static_cast<int16_t>(static_cast<uint16_t>(byte(offset) | (byte(offset + 1) << 8)));
+    }
+    Color colorAt(uint32_t offset) const
+    {
+        return Color{byte(offset), byte(offset + 1), byte(offset + 2)};
+    }
+    // The NUL-terminated string at offset, at most max bytes, cut where the block ends.
+    uint32_t stringLength(uint32_t offset, uint32_t max) const
+    {
+        uint32_t n = 0;
+        while (n < max && offset + n < size_ && data_[offset + n] != 0)
+            ++n;
+        return n;
+    }
+    const uint8_t *at(uint32_t offset) const { return data_ + offset; }
+
+private:
+    const uint8_t *data_;
+    uint32_t size_;
+};
+
+int32_t familyCode(uint8_t pitchAndFamily)
+{
+    const int32_t family = pitchAndFamily & 0xF0;
+    // FF_ROMAN 0x10 to FF_DECORATIVE 0x50 are the codes 1 to 5; FF_DONTCARE and the rest are 0.
+    return family >= 0x10 && family <= 0x50 ? family >> 4 : 0;
+}
+
+int32_t pitchCode(uint8_t pitchAndFamily)
+{
+    const int32_t pitch = pitchAndFamily & 0x0F;
+    return pitch == 1 || pitch == 2 ? pitch : 0;
+}
+
+// ANSI_CHARSET, DEFAULT_CHARSET, SYMBOL_CHARSET, then every other set.
+int32_t fontCharsetCode(uint8_t lfCharSet)
+{
+    switch (lfCharSet) {
+    case 0: return 1;
+    case 1: return 0;
+    case 2: return 3;
+    default: return 2;
+    }
+}
+
+void selectPen(WMFsrc *src, const StoredBlock &block)
+{
+    CurrentObjects &c = src->current;
+    c.penStyle = block.shortAt(0);
+    c.penWidth = block.shortAt(2);
+    c.penColor = block.colorAt(6);
+    if (c.penStyle != kPenNull && c.penWidth == 0)
+        c.penWidth = 1;
+    // A GO_FILL carries the pen's line as well.
+    src->dirty.penDirty = 1;
+    src->dirty.fillDirty = 1;
+    double rx, ry;
+    if (sizeRatios(src, rx, ry))
+        c.penWidth = roundHalfUp(c.penWidth * rx);
+}
+
+void selectBrush(WMFsrc *src, const StoredBlock &block)
+{
+    CurrentObjects &c = src->current;
+    c.brushStyle = block.shortAt(0);
+    c.brushColor = block.colorAt(2);
+    c.brushHatch = block.shortAt(6);
+    src->dirty.fillDirty = 1;
+}
+
+int32_t normalisedEscapement(int32_t e)
+{
+    e %= kFullCircle;
+    return e < 0 ? e + kFullCircle : e;
+}
+
+void selectFont(WMFsrc *src, const StoredBlock &block)
+{
+    CurrentObjects &c = src->current;
+    const Mapping &m = src->mapping;
+    LogFont &lf = c.logFont;
+    FontFields &font = c.font;
+    src->dirty.fontDirty = 1;
+
+    const int32_t height = block.shortAt(0);
+    const int32_t width = block.shortAt(2);
+    const int32_t escapement = block.shortAt(4);
+    lf.lfHeight = height;
+    c.fontHeight = absValue(height);
+    lf.lfWidth = width;
+    c.fontWidth = absValue(width);
+    // The record's own orientation is not used: the text runs along the escapement.
+    lf.lfEscapement = lf.lfOrientation = escapement;
+    c.escapement = normalisedEscapement(escapement);
+    if (m.windowExtY < 0 || m.viewportExtY < 0)
+        c.escapement = kFullCircle - c.escapement;
+    if (c.fontWidth == 0)
+        c.fontWidth = c.fontHeight * 6 / 10;
+    if (c.fontHeight == 0)
+        c.fontHeight = c.fontWidth * 10 / 6;
+
+    lf.lfWeight = block.shortAt(8);
+    font.bold = lf.lfWeight > kBoldAbove ? 1 : 0;
+    lf.lfItalic = block.byte(10);
+    lf.lfUnderline = block.byte(11);
+    lf.lfStrikeOut = block.byte(12);
+    font.italic = lf.lfItalic ? 1 : 0;
+    font.underline = lf.lfUnderline ? 1 : 0;
+    font.strikeOut = lf.lfStrikeOut ? 1 : 0;
+    lf.lfCharSet = block.byte(13);
+    font.charset = fontCharsetCode(lf.lfCharSet);
+    lf.lfOutPrecision = block.byte(14);
+    lf.lfClipPrecision = block.byte(15);
+    lf.lfQuality = block.byte(16);
+    lf.lfPitchAndFamily = block.byte(17);
+    font.pitch = pitchCode(lf.lfPitchAndFamily);
+    font.family = familyCode(lf.lfPitchAndFamily);
+
+    const uint32_t faceLength = block.stringLength(kFaceNameOffset, sizeof font.faceName - 1);
+    memset(font.faceName, 0, sizeof font.faceName);
+    if (faceLength)
+        memcpy(font.faceName, block.at(kFaceNameOffset), faceLength);
+    memcpy(lf.lfFaceName, font.faceName, sizeof lf.lfFaceName);
+
+    double rx, ry;
+    if (sizeRatios(src, rx, ry)) {
+        c.fontHeight = roundHalfUp(c.fontHeight * ry);
+        c.fontWidth = roundHalfUp(c.fontWidth * rx);
+    }
+    lf.lfHeight = -c.fontHeight;
+}
+
 } // namespace
 
 void resetCurrentObjects(WMFsrc *src)
@@ -29,6 +188,31 @@ void resetCurrentObjects(WMFsrc *src)
     c.font.family = kFamilyRoman;
     c.font.pitch = kPitchVariable;
     c.font.charset = kCharsetAnsi;
+}
+
+int32_t selectObject(WMFsrc *src)
+{
+    return applyShortParams<1>(src, [src](const int32_t *params) {
+        ObjectSlot *slot = findObjectSlot(src, params[0]);
+        if (!slot || !slot->inUse)
+            return;
+        slot->selected = 1;
+        const StoredBlock block(*slot);
+        switch (slot->recordFunction) {
+        case kCreatePenIndirect:
+            selectPen(src, block);
+            break;
+        case kCreateBrushIndirect:
+            selectBrush(src, block);
+            break;
+        case kCreateFontIndirect:
+            selectFont(src, block);
+            break;
+        default:
+            // Palettes, regions and the other kinds are only marked as selected.
+            break;
+        }
+    });
 }
 
 } // namespace wmfsrc

@@ -8,4 +8,7 @@ namespace wmfsrc {
 // A solid black pen of width 1, a solid white brush and the font "Times".
 void resetCurrentObjects(WMFsrc *src);
 
+// META_SELECTOBJECT: 1, or 0 when the record cannot be buffered.
+int32_t selectObject(WMFsrc *src);
+
 } // namespace wmfsrc

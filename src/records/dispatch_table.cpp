@@ -4,6 +4,17 @@
 
 #include <array>
 
+#include "bitmaps/pattern_brush.h"
+#include "objects/object_table.h"
+#include "objects/selection.h"
+#include "regions/clipping.h"
+#include "shapes/arcs.h"
+#include "shapes/lines.h"
+#include "shapes/rectangles.h"
+#include "state/attributes.h"
+#include "state/mapping.h"
+#include "state/saved_states.h"
+
 namespace wmfsrc {
 
 namespace {
@@ -12,57 +23,58 @@ using H = Handling;
 using P = Prescan;
 
 constexpr RecordKind kRecordKinds[] = {
-    {0x0000, H::End, P::Fail, nullptr, nullptr, 0},             // META_EOF
-    {0x001E, H::State, P::Apply, nullptr, nullptr, 0},          // META_SAVEDC
-    {0x00F7, H::State, P::Apply, nullptr, nullptr, 0},          // META_CREATEPALETTE
-    {0x00F8, H::State, P::Apply, nullptr, nullptr, 0},          // META_CREATEBRUSH
-    {0x0102, H::State, P::Apply, nullptr, nullptr, 0},          // META_SETBKMODE
-    {0x0103, H::State, P::Apply, nullptr, nullptr, 0},          // META_SETMAPMODE
-    {0x0104, H::State, P::Apply, nullptr, nullptr, 0},          // META_SETROP2
-    {0x0127, H::Restore, P::Apply, nullptr, nullptr, 0},        // META_RESTOREDC
-    {0x012A, H::FillPath, P::Stop, nullptr, nullptr, 0},        // META_INVERTREGION
-    {0x012B, H::FillPath, P::Stop, nullptr, nullptr, 0},        // META_PAINTREGION
-    {0x012D, H::State, P::Apply, nullptr, nullptr, 0},          // META_SELECTOBJECT
-    {0x012E, H::State, P::Apply, nullptr, nullptr, 0},          // META_SETTEXTALIGN
-    {0x0142, H::Direct, P::Queue, nullptr, nullptr, 0},         // META_DIBCREATEPATTERNBRUSH
-    {0x01F0, H::State, P::Apply, nullptr, nullptr, 0},          // META_DELETEOBJECT
-    {0x01F9, H::State, P::Apply, nullptr, nullptr, 0},          // META_CREATEPATTERNBRUSH
-    {0x0201, H::State, P::Apply, nullptr, nullptr, 0},          // META_SETBKCOLOR
-    {0x0209, H::State, P::Apply, nullptr, nullptr, 0},          // META_SETTEXTCOLOR
-    {0x020B, H::State, P::Apply, nullptr, nullptr, 0},          // META_SETWINDOWORG
-    {0x020C, H::State, P::Apply, nullptr, nullptr, 0},          // META_SETWINDOWEXT
-    {0x020D, H::State, P::Apply, nullptr, nullptr, 0},          // META_SETVIEWPORTORG
-    {0x020E, H::State, P::Apply, nullptr, nullptr, 0},          // META_SETVIEWPORTEXT
-    {0x020F, H::State, P::Apply, nullptr, nullptr, 0},          // META_OFFSETWINDOWORG
-    {0x0211, H::State, P::Apply, nullptr, nullptr, 0},          // META_OFFSETVIEWPORTORG
-    {0x0213, H::PenPath, P::Stop, nullptr, nullptr, 0},         // META_LINETO
-    // The prescan stops at a move although the dispatcher applies it as state.
-    {0x0214, H::State, P::Stop, nullptr, nullptr, 0},           // META_MOVETO
-    {0x0228, H::FillPath, P::Stop, nullptr, nullptr, 0},        // META_FILLREGION
-    {0x02FA, H::State, P::Apply, nullptr, nullptr, 0},          // META_CREATEPENINDIRECT
-    {0x02FB, H::State, P::Apply, nullptr, nullptr, 0},          // META_CREATEFONTINDIRECT
-    {0x02FC, H::State, P::Apply, nullptr, nullptr, 0},          // META_CREATEBRUSHINDIRECT
-    {0x02FD, H::State, P::Apply, nullptr, nullptr, 0},          // META_CREATEBITMAPINDIRECT
-    {0x0324, H::FillPath, P::Stop, nullptr, nullptr, 0},        // META_POLYGON
-    {0x0325, H::PenPath, P::Stop, nullptr, nullptr, 0},         // META_POLYLINE
-    {0x0410, H::State, P::Apply, nullptr, nullptr, 0},          // META_SCALEWINDOWEXT
-    {0x0412, H::State, P::Apply, nullptr, nullptr, 0},          // META_SCALEVIEWPORTEXT
-    {0x0416, H::Direct, P::Skip, nullptr, nullptr, 0},          // META_INTERSECTCLIPRECT
-    {0x0418, H::FillPath, P::Stop, nullptr, nullptr, 0},        // META_ELLIPSE
-    {0x041B, H::FillPath, P::Stop, nullptr, nullptr, 0},        // META_RECTANGLE
-    {0x0521, H::FontPath, P::Stop, nullptr, nullptr, 0},        // META_TEXTOUT
-    {0x0538, H::FillPath, P::Stop, nullptr, nullptr, 0},        // META_POLYPOLYGON
-    {0x061C, H::FillPath, P::Stop, nullptr, nullptr, 0},        // META_ROUNDRECT
-    {0x061D, H::FillPath, P::Stop, nullptr, nullptr, 0},        // META_PATBLT
-    {0x06FE, H::State, P::Apply, nullptr, nullptr, 0},          // META_CREATEBITMAP
-    {0x06FF, H::State, P::Apply, nullptr, nullptr, 0},          // META_CREATEREGION
-    {0x0817, H::PenPath, P::Stop, nullptr, nullptr, 0},         // META_ARC
-    {0x081A, H::FillPath, P::Stop, nullptr, nullptr, 0},        // META_PIE
-    {0x0830, H::FillPath, P::Stop, nullptr, nullptr, 0},        // META_CHORD
-    {0x0940, H::Bitmap, P::Stop, nullptr, nullptr, 20},         // META_DIBBITBLT
-    {0x0A32, H::TextFillPath, P::Stop, nullptr, nullptr, 0},    // META_EXTTEXTOUT
-    {0x0B41, H::Bitmap, P::Stop, nullptr, nullptr, 24},         // META_DIBSTRETCHBLT
-    {0x0F43, H::Bitmap, P::Stop, nullptr, nullptr, 20},         // META_STRETCHDIB
+    {0x0000, H::End, P::Fail, nullptr, nullptr, 0},                   // META_EOF
+    {0x001E, H::State, P::Apply, saveDC, nullptr, 0},                 // META_SAVEDC
+    {0x00F7, H::State, P::Apply, createObjectRecord, nullptr, 0},     // META_CREATEPALETTE
+    {0x00F8, H::State, P::Apply, createObjectRecord, nullptr, 0},     // META_CREATEBRUSH
+    {0x0102, H::State, P::Apply, setBkMode, nullptr, 0},              // META_SETBKMODE
+    {0x0103, H::State, P::Apply, setMapMode, nullptr, 0},             // META_SETMAPMODE
+    {0x0104, H::State, P::Apply, setROP2, nullptr, 0},                // META_SETROP2
+    {0x0127, H::Restore, P::Apply, restoreDC, nullptr, 0},            // META_RESTOREDC
+    {0x012A, H::FillPath, P::Stop, nullptr, nullptr, 0},              // META_INVERTREGION
+    {0x012B, H::FillPath, P::Stop, nullptr, nullptr, 0},              // META_PAINTREGION
+    {0x012D, H::State, P::Apply, selectObject, nullptr, 0},           // META_SELECTOBJECT
+    {0x012E, H::State, P::Apply, setTextAlign, nullptr, 0},           // META_SETTEXTALIGN
+    {0x0142, H::Direct, P::Queue, nullptr, dibCreatePatternBrush, 0}, // META_DIBCREATEPATTERNBRUSH
+    {0x01F0, H::State, P::Apply, deleteObject, nullptr, 0},           // META_DELETEOBJECT
+    {0x01F9, H::State, P::Apply, createObjectRecord, nullptr, 0},     // META_CREATEPATTERNBRUSH
+    {0x0201, H::State, P::Apply, setBkColor, nullptr, 0},             // META_SETBKCOLOR
+    {0x0209, H::State, P::Apply, setTextColor, nullptr, 0},           // META_SETTEXTCOLOR
+    {0x020B, H::State, P::Apply, setWindowOrg, nullptr, 0},           // META_SETWINDOWORG
+    {0x020C, H::State, P::Apply, setWindowExt, nullptr, 0},           // META_SETWINDOWEXT
+    {0x020D, H::State, P::Apply, setViewportOrg, nullptr, 0},         // META_SETVIEWPORTORG
+    {0x020E, H::State, P::Apply, setViewportExt, nullptr, 0},         // META_SETVIEWPORTEXT
+    {0x020F, H::State, P::Apply, offsetWindowOrg, nullptr, 0},        // META_OFFSETWINDOWORG
+    {0x0211, H::State, P::Apply, offsetViewportOrg, nullptr, 0},      // META_OFFSETVIEWPORTORG
+    {0x0213, H::PenPath, P::Stop, nullptr, lineTo, 0},                // META_LINETO
+    // The prescan stops at a move although the dispatcher applies it as state, and at a clip,
+    // which the host must receive before what it clips.
+    {0x0214, H::State, P::Stop, moveTo, nullptr, 0},                  // META_MOVETO
+    {0x0228, H::FillPath, P::Stop, nullptr, nullptr, 0},              // META_FILLREGION
+    {0x02FA, H::State, P::Apply, createObjectRecord, nullptr, 0},     // META_CREATEPENINDIRECT
+    {0x02FB, H::State, P::Apply, createObjectRecord, nullptr, 0},     // META_CREATEFONTINDIRECT
+    {0x02FC, H::State, P::Apply, createObjectRecord, nullptr, 0},     // META_CREATEBRUSHINDIRECT
+    {0x02FD, H::State, P::Apply, createObjectRecord, nullptr, 0},     // META_CREATEBITMAPINDIRECT
+    {0x0324, H::FillPath, P::Stop, nullptr, polygon, 0},              // META_POLYGON
+    {0x0325, H::PenPath, P::Stop, nullptr, polyline, 0},              // META_POLYLINE
+    {0x0410, H::State, P::Apply, scaleWindowExt, nullptr, 0},         // META_SCALEWINDOWEXT
+    {0x0412, H::State, P::Apply, scaleViewportExt, nullptr, 0},       // META_SCALEVIEWPORTEXT
+    {0x0416, H::Direct, P::Stop, nullptr, intersectClipRect, 0},      // META_INTERSECTCLIPRECT
+    {0x0418, H::FillPath, P::Stop, nullptr, ellipse, 0},              // META_ELLIPSE
+    {0x041B, H::FillPath, P::Stop, nullptr, rectangle, 0},            // META_RECTANGLE
+    {0x0521, H::FontPath, P::Stop, nullptr, nullptr, 0},              // META_TEXTOUT
+    {0x0538, H::FillPath, P::Stop, nullptr, nullptr, 0},              // META_POLYPOLYGON
+    {0x061C, H::FillPath, P::Stop, nullptr, roundRect, 0},            // META_ROUNDRECT
+    {0x061D, H::FillPath, P::Stop, nullptr, nullptr, 0},              // META_PATBLT
+    {0x06FE, H::State, P::Apply, createObjectRecord, nullptr, 0},     // META_CREATEBITMAP
+    {0x06FF, H::State, P::Apply, createObjectRecord, nullptr, 0},     // META_CREATEREGION
+    {0x0817, H::PenPath, P::Stop, nullptr, arc, 0},                   // META_ARC
+    {0x081A, H::FillPath, P::Stop, nullptr, pie, 0},                  // META_PIE
+    {0x0830, H::FillPath, P::Stop, nullptr, chord, 0},                // META_CHORD
+    {0x0940, H::Bitmap, P::Stop, nullptr, nullptr, 20},               // META_DIBBITBLT
+    {0x0A32, H::TextFillPath, P::Stop, nullptr, nullptr, 0},          // META_EXTTEXTOUT
+    {0x0B41, H::Bitmap, P::Stop, nullptr, nullptr, 24},               // META_DIBSTRETCHBLT
+    {0x0F43, H::Bitmap, P::Stop, nullptr, nullptr, 20},               // META_STRETCHDIB
 };
 
 // The low byte of a function number tells the records apart; the whole number must match.

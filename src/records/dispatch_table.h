@@ -32,7 +32,8 @@ enum class Prescan : uint8_t {
 };
 
 using StateHandler = int32_t (*)(WMFsrc *);
-using DrawHandler = GraphicObject *(*)(WMFsrc *);
+// 1 with the record's object, or with null when the record yields nothing; 0 on failure.
+using DrawHandler = int32_t (*)(WMFsrc *, GraphicObject **object);
 
 struct RecordKind {
     int32_t function;

@@ -145,14 +145,19 @@ Step dispatchRecord(WMFsrc *src, GraphicObject **result)
     case Handling::FontPath:
     case Handling::TextFillPath:
     case Handling::Direct:
+    case Handling::Bitmap:
         if (!kind->draw)
             break;
-        *result = emit(src, handling, kind->draw(src));
-        return Step::Done;
-    case Handling::Bitmap:
-        if (!kind->draw || src->records.recordLeft < kind->bitmapBytes)
+        if (handling == Handling::Bitmap && src->records.recordLeft < kind->bitmapBytes)
             break;
-        *result = kind->draw(src);
+        {
+            GraphicObject *object;
+            if (!kind->draw(src, &object))
+                return Step::Done;
+            if (!object)
+                return Step::NextRecord;
+            *result = emit(src, handling, object);
+        }
         return Step::Done;
     case Handling::End:
     case Handling::Skip:

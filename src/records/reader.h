@@ -36,3 +36,23 @@ void readRecordHeader(WMFsrc *src);
 bool takeRecord(WMFsrc *src, RecordCursor &cursor);
 
 } // namespace wmfsrc
+
+namespace wmfsrc {
+
+// The common form of a state record: N signed 16-bit parameters in record order, handed to
+// apply. 0 when the record cannot be buffered; a record too short for its parameters is
+// consumed and changes nothing.
+template <unsigned N, class Apply> int32_t applyShortParams(WMFsrc *src, Apply apply)
+{
+    RecordCursor cursor;
+    if (!takeRecord(src, cursor))
+        return 0;
+    int32_t params[N];
+    for (int32_t &p : params)
+        if (!cursor.readShort(p))
+            return 1;
+    apply(params);
+    return 1;
+}
+
+} // namespace wmfsrc

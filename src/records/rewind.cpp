@@ -63,10 +63,10 @@ int32_t prescanRecord(WMFsrc *src)
     case Prescan::Queue:
         if (kind->draw) {
             const Host host = src->host();
-            GraphicObject *object = kind->draw(src);
-            if (!object)
+            GraphicObject *object;
+            if (!kind->draw(src, &object))
                 return 0;
-            if (!host.queueInsert(&src->pending, object, kQueueHead)) {
+            if (object && !host.queueInsert(&src->pending, object, kQueueHead)) {
                 host.freeObject(object);
                 return 0;
             }

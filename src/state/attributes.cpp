@@ -1,10 +1,54 @@
 // Drawing attributes: background, raster operation, text colour and alignment.
 #include "state/attributes.h"
 
+#include "records/reader.h"
+
 namespace wmfsrc {
 
 namespace {
+
 constexpr int32_t kBkModeOpaque = 2;
+constexpr int32_t kTextAlignUpdateCP = 0x0001;
+constexpr int32_t kKeepRasterOp = -1;
+
+// The host's raster operation for each R2_ mode, R2_BLACK (1) to R2_WHITE (16).
+constexpr int32_t kRasterOps[] = {
+    0,                  // R2_BLACK
+    3,                  // R2_NOTMERGEPEN
+    5,                  // R2_MASKNOTPEN
+    1,                  // R2_NOTCOPYPEN
+    5,                  // R2_MASKPENNOT
+    6,                  // R2_NOT
+    6,                  // R2_XORPEN
+    5,                  // R2_NOTMASKPEN
+    4,                  // R2_MASKPEN
+    7,                  // R2_NOTXORPEN
+    kRasterOpNothing,   // R2_NOP
+    3,                  // R2_MERGENOTPEN
+    0,                  // R2_COPYPEN
+    3,                  // R2_MERGEPENNOT
+    2,                  // R2_MERGEPEN
+    0,                  // R2_WHITE
+};
+
+int32_t rasterOpOf(int32_t mode)
+{
+    if (mode < 1 || mode > 16)
+        return kKeepRasterOp;
+    return kRasterOps[mode - 1];
+}
+
+// The colour of a colour record: its first three bytes; the fourth is never used.
+template <class Apply> int32_t applyColor(WMFsrc *src, Apply apply)
+{
+    RecordCursor cursor;
+    if (!takeRecord(src, cursor))
+        return 0;
+    if (const uint8_t *rgb = cursor.take(3))
+        apply(Color{rgb[0], rgb[1], rgb[2]});
+    return 1;
+}
+
 } // namespace
 
 void resetAttributes(WMFsrc *src)
@@ -16,6 +60,51 @@ void resetAttributes(WMFsrc *src)
     a.bkColor = Color{255, 255, 255};
     a.bkMode = kBkModeOpaque;
     a.rasterOp = 0;
+}
+
+int32_t setBkColor(WMFsrc *src)
+{
+    return applyColor(src, [src](Color color) {
+        src->attributes.bkColor = color;
+        src->dirty.fillDirty = 1;
+    });
+}
+
+int32_t setTextColor(WMFsrc *src)
+{
+    return applyColor(src, [src](Color color) {
+        src->dirty.fontDirty = 1;
+        src->attributes.textColor = color;
+    });
+}
+
+int32_t setBkMode(WMFsrc *src)
+{
+    return applyShortParams<1>(src, [src](const int32_t *params) {
+        src->attributes.bkMode = params[0];
+        src->dirty.fillDirty = 1;
+    });
+}
+
+int32_t setROP2(WMFsrc *src)
+{
+    return applyShortParams<1>(src, [src](const int32_t *params) {
+        const int32_t rasterOp = rasterOpOf(params[0]);
+        if (rasterOp != kKeepRasterOp)
+            src->attributes.rasterOp = rasterOp;
+        // An unknown mode still marks pen and fill as changed.
+        src->dirty.penDirty = 1;
+        src->dirty.fillDirty = 1;
+    });
+}
+
+int32_t setTextAlign(WMFsrc *src)
+{
+    return applyShortParams<1>(src, [src](const int32_t *params) {
+        src->dirty.fontDirty = 1;
+        src->attributes.textAlign = params[0];
+        src->attributes.updateCurPos = (params[0] & kTextAlignUpdateCP) ? 1 : 0;
+    });
 }
 
 } // namespace wmfsrc

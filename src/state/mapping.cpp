@@ -1,8 +1,16 @@
-// Coordinate mapping: the transform's offsets turn the y axis over about the picture's height,
-// so that device y grows upwards from the bottom-left corner.
+// Coordinate mapping. The transform's offsets turn the y axis over about the picture's height,
+// so that device y grows upwards from the bottom-left corner. The window extent in force when
+// drawing begins is the frame: a later change of the window extent keeps the reported picture
+// size and rescales every mapped point by the frame ratio instead.
+//
+// A window extent is never 0: a record that would make it 0 on either axis, or that scales by
+// a zero denominator, is consumed and changes nothing, so that no quotient of this file (and
+// none of the size ratios built on it) can be infinite or NaN. A record too short for its
+// parameters is consumed and changes nothing too.
 #include "state/mapping.h"
 
 #include "common/arith.h"
+#include "records/reader.h"
 
 namespace wmfsrc {
 
@@ -10,13 +18,67 @@ namespace {
 
 constexpr int32_t kDefaultExtent = 1440;
 constexpr int32_t kMapModeText = 1;
+constexpr int32_t kMapModeIsotropic = 7;
+constexpr int32_t kMapModeAnisotropic = 8;
+
+// Device units per logical unit (96 per inch; 0.1 mm is 0.00394 inch, a twip 0.000694 inch).
+// "copy" modes take the absolute extent as it is.
+struct MapModeRow {
+    bool copy;
+    double factor;     // viewport from window
+    double inverse;    // window from viewport
+};
+
+constexpr MapModeRow kMapModes[] = {
+    {true, 1.0, 1.0},                          // 1 MM_TEXT
+    {false, 0.37824, 2.6438240270727578},      // 2 MM_LOMETRIC
+    {false, 0.037824, 26.43824027072758},      // 3 MM_HIMETRIC
+    {false, 0.96, 1.0416666666666667},         // 4 MM_LOENGLISH
+    {false, 0.096, 10.416666666666666},        // 5 MM_HIENGLISH
+    {false, 0.066624, 15.009606147934678},     // 6 MM_TWIPS
+    {false, 0.37824, 2.6438240270727578},      // 7 MM_ISOTROPIC
+    {true, 1.0, 1.0},                          // 8 MM_ANISOTROPIC
+};
+
+const MapModeRow *mapModeRow(int32_t mapMode)
+{
+    if (mapMode < 1 || mapMode > 8)
+        return nullptr;
+    return &kMapModes[mapMode - 1];
+}
+
+// The extent derived on one axis from the other side's extent; unchanged for an unknown mode.
+int32_t derivedExtent(int32_t mapMode, int32_t given, int32_t current, bool fromWindow)
+{
+    const MapModeRow *row = mapModeRow(mapMode);
+    if (!row)
+        return current;
+    if (row->copy)
+        return absValue(given);
+    return absValue(roundHalfUp(given * (fromWindow ? row->factor : row->inverse)));
+}
 
 // Element 6 is the viewport's x origin; element 7 turns y over about |viewport extent y|.
-void setOffsets(WMFsrc *src)
+void setOffsets(Mapping &m)
 {
-    Mapping &m = src->mapping;
     setTransformPair(&m.transform, 6, m.viewportOrgX, 7,
                      static_cast<double>(absValue(m.viewportExtY)) - m.viewportOrgY);
+}
+
+void setScale(Mapping &m, int32_t extX, int32_t extY)
+{
+    setTransformPair(&m.transform, 0, static_cast<double>(extX) / m.windowExtX, 4,
+                     -(static_cast<double>(extY) / m.windowExtY));
+}
+
+void updateFrame(Mapping &m)
+{
+    if (!m.drawingStarted) {
+        m.frameExtX = m.windowExtX;
+        m.frameExtY = m.windowExtY;
+    } else {
+        m.extChanged = m.frameExtX != m.windowExtX || m.frameExtY != m.windowExtY ? 1 : 0;
+    }
 }
 
 } // namespace
@@ -40,9 +102,202 @@ void resetMapping(WMFsrc *src)
     m.frameExtX = m.frameExtY = kDefaultExtent;
     m.mapMode = kMapModeText;
     setTransformPair(&m.transform, 0, 1.0, 4, -1.0);
-    setOffsets(src);
+    setOffsets(m);
     m.viewportScaled = m.extChanged = m.windowExtSet = m.viewportExtSet = 0;
     m.drawingStarted = 0;
+}
+
+double frameRatioX(const WMFsrc *src)
+{
+    const Mapping &m = src->mapping;
+    return static_cast<double>(absValue(m.frameExtX)) / absValue(m.windowExtX);
+}
+
+double frameRatioY(const WMFsrc *src)
+{
+    const Mapping &m = src->mapping;
+    return static_cast<double>(absValue(m.frameExtY)) / absValue(m.windowExtY);
+}
+
+bool sizeRatios(const WMFsrc *src, double &rx, double &ry)
+{
+    const Mapping &m = src->mapping;
+    if (m.viewportScaled) {
+        rx = static_cast<double>(absValue(m.scaledViewportExtX)) / absValue(m.windowExtX);
+        ry = static_cast<double>(absValue(m.scaledViewportExtY)) / absValue(m.windowExtY);
+        return true;
+    }
+    if (m.extChanged) {
+        rx = frameRatioX(src);
+        ry = frameRatioY(src);
+        return true;
+    }
+    return false;
+}
+
+void mapPoint(WMFsrc *src, int32_t point[2])
+{
+    Mapping &m = src->mapping;
+    point[0] = subSaturated(point[0], m.windowOrgX);
+    point[1] = subSaturated(point[1], m.windowOrgY);
+    src->host().transformPoint(point, &m.transform);
+    if (!m.viewportScaled && m.extChanged) {
+        point[0] = roundHalfUp(point[0] * frameRatioX(src));
+        point[1] = roundHalfUp(point[1] * frameRatioY(src));
+    }
+}
+
+int32_t setMapMode(WMFsrc *src)
+{
+    return applyShortParams<1>(src, [src](const int32_t *params) {
+        Mapping &m = src->mapping;
+        m.mapMode = params[0];
+        const bool extentsSet = m.viewportExtSet || m.windowExtSet;
+        switch (m.mapMode) {
+        case kMapModeText:
+            setTransformPair(&m.transform, 0, 1.0, 4, -1.0);
+            break;
+        case kMapModeIsotropic:
+            if (extentsSet)
+                setScale(m, m.viewportExtX, m.viewportExtY);
+            else
+                setTransformPair(&m.transform, 0, kMapModes[6].factor, 4, kMapModes[6].factor);
+            break;
+        case kMapModeAnisotropic:
+            if (m.viewportScaled)
+                setScale(m, m.scaledViewportExtX, m.scaledViewportExtY);
+            else if (extentsSet)
+                setScale(m, m.viewportExtX, m.viewportExtY);
+            else
+                setTransformPair(&m.transform, 0, 1.0, 4, -1.0);
+            break;
+        default:
+            // A mode outside the known ones keeps the scale in force.
+            if (const MapModeRow *row = mapModeRow(m.mapMode))
+                setTransformPair(&m.transform, 0, row->factor, 4, row->factor);
+            break;
+        }
+    });
+}
+
+int32_t setWindowExt(WMFsrc *src)
+{
+    return applyShortParams<2>(src, [src](const int32_t *params) {
+        const int32_t y = params[0], x = params[1];
+        if (x == 0 || y == 0)
+            return;
+        Mapping &m = src->mapping;
+        m.windowExtSet = 1;
+        m.windowExtY = y;
+        m.windowExtX = x;
+        if (!m.viewportExtSet && !m.viewportScaled) {
+            m.viewportExtX = derivedExtent(m.mapMode, x, m.viewportExtX, true);
+            m.viewportExtY = derivedExtent(m.mapMode, y, m.viewportExtY, true);
+            setOffsets(m);
+        }
+        if (m.viewportScaled)
+            setScale(m, m.scaledViewportExtX, m.scaledViewportExtY);
+        else
+            setScale(m, m.viewportExtX, m.viewportExtY);
+        updateFrame(m);
+    });
+}
+
+int32_t setViewportExt(WMFsrc *src)
+{
+    return applyShortParams<2>(src, [src](const int32_t *params) {
+        const int32_t y = params[0], x = params[1];
+        Mapping &m = src->mapping;
+        int32_t windowX = m.windowExtX, windowY = m.windowExtY;
+        if (!m.windowExtSet) {
+            windowX = derivedExtent(m.mapMode, x, windowX, false);
+            windowY = derivedExtent(m.mapMode, y, windowY, false);
+            if (windowX == 0 || windowY == 0)
+                return;
+        }
+        m.viewportExtSet = 1;
+        m.viewportExtY = y;
+        m.viewportExtX = x;
+        m.windowExtX = windowX;
+        m.windowExtY = windowY;
+        // The scaled viewport extent is not consulted here, even while a viewport scale is in force.
+        setScale(m, m.viewportExtX, m.viewportExtY);
+        setOffsets(m);
+        updateFrame(m);
+    });
+}
+
+int32_t scaleViewportExt(WMFsrc *src)
+{
+    return applyShortParams<4>(src, [src](const int32_t *params) {
+        const int32_t yDen = params[0], yNum = params[1], xDen = params[2], xNum = params[3];
+        if (xDen == 0 || yDen == 0)
+            return;
+        Mapping &m = src->mapping;
+        m.viewportScaled = 1;
+        m.viewportExtSet = 1;
+        // The viewport extent itself stays: a second scale scales it again, not the scaled one.
+        m.scaledViewportExtX = roundHalfUp(static_cast<double>(m.viewportExtX) * xNum / xDen);
+        m.scaledViewportExtY = roundHalfUp(static_cast<double>(m.viewportExtY) * yNum / yDen);
+        setScale(m, m.scaledViewportExtX, m.scaledViewportExtY);
+    });
+}
+
+int32_t scaleWindowExt(WMFsrc *src)
+{
+    return applyShortParams<4>(src, [src](const int32_t *params) {
+        const int32_t yDen = params[0], yNum = params[1], xDen = params[2], xNum = params[3];
+        if (xDen == 0 || yDen == 0)
+            return;
+        Mapping &m = src->mapping;
+        const int32_t x = roundHalfUp(static_cast<double>(m.windowExtX) * xNum / xDen);
+        const int32_t y = roundHalfUp(static_cast<double>(m.windowExtY) * yNum / yDen);
+        if (x == 0 || y == 0)
+            return;
+        m.windowExtSet = 1;
+        m.windowExtX = x;
+        m.windowExtY = y;
+        // From the unscaled viewport extent, even while a viewport scale is in force.
+        setScale(m, m.viewportExtX, m.viewportExtY);
+        updateFrame(m);
+    });
+}
+
+int32_t setWindowOrg(WMFsrc *src)
+{
+    return applyShortParams<2>(src, [src](const int32_t *params) {
+        src->mapping.windowOrgY = params[0];
+        src->mapping.windowOrgX = params[1];
+    });
+}
+
+int32_t offsetWindowOrg(WMFsrc *src)
+{
+    return applyShortParams<2>(src, [src](const int32_t *params) {
+        Mapping &m = src->mapping;
+        m.windowOrgY = addSaturated(m.windowOrgY, params[0]);
+        m.windowOrgX = addSaturated(m.windowOrgX, params[1]);
+    });
+}
+
+int32_t setViewportOrg(WMFsrc *src)
+{
+    return applyShortParams<2>(src, [src](const int32_t *params) {
+        Mapping &m = src->mapping;
+        m.viewportOrgY = params[0];
+        m.viewportOrgX = params[1];
+        setOffsets(m);
+    });
+}
+
+int32_t offsetViewportOrg(WMFsrc *src)
+{
+    return applyShortParams<2>(src, [src](const int32_t *params) {
+        Mapping &m = src->mapping;
+        m.viewportOrgY = addSaturated(m.viewportOrgY, params[0]);
+        m.viewportOrgX = addSaturated(m.viewportOrgX, params[1]);
+        setOffsets(m);
+    });
 }
 
 } // namespace wmfsrc

@@ -2,6 +2,8 @@
 // coordinates to device units (1/96 inch, y up, origin at the picture's bottom-left).
 #pragma once
 
+#include <stdint.h>
+
 #include "boundary/context.h"
 
 namespace wmfsrc {
@@ -11,5 +13,29 @@ void setTransformPair(Transform *transform, int i, double a, int j, double b);
 
 // The mapping state of a fresh picture: MM_TEXT, 1440 by 1440 extents, the origins at 0.
 void resetMapping(WMFsrc *src);
+
+// Maps a logical point (x, y) to device units in place.
+void mapPoint(WMFsrc *src, int32_t point[2]);
+
+// The ratios by which sizes that do not pass through mapPoint (pen widths, font sizes, corner
+// sizes) follow the mapping: the scaled viewport over the window when a viewport scale is in
+// force, else the frame over the window once the window extent changed after drawing began.
+// False when neither applies and sizes stay as they are.
+bool sizeRatios(const WMFsrc *src, double &rx, double &ry);
+
+// The frame ratio: the frame extent over the current window extent, per axis.
+double frameRatioX(const WMFsrc *src);
+double frameRatioY(const WMFsrc *src);
+
+// Record handlers: 1 on success, 0 when the record cannot be buffered.
+int32_t setMapMode(WMFsrc *src);
+int32_t setWindowOrg(WMFsrc *src);
+int32_t setWindowExt(WMFsrc *src);
+int32_t setViewportOrg(WMFsrc *src);
+int32_t setViewportExt(WMFsrc *src);
+int32_t offsetWindowOrg(WMFsrc *src);
+int32_t offsetViewportOrg(WMFsrc *src);
+int32_t scaleWindowExt(WMFsrc *src);
+int32_t scaleViewportExt(WMFsrc *src);
 
 } // namespace wmfsrc

@@ -33,4 +33,12 @@ struct SavedState {
 // Pops and releases every snapshot.
 void freeSavedStates(WMFsrc *src);
 
+// META_SAVEDC: pushes a snapshot; 0 when it cannot be allocated.
+int32_t saveDC(WMFsrc *src);
+
+// META_RESTOREDC: pops exactly one snapshot, whatever level the record names; 0 when the stack
+// is empty. While a clip is active, a restore that changes the clip rectangle queues a GO_CLIP
+// at the head of the pending queue.
+int32_t restoreDC(WMFsrc *src);
+
 } // namespace wmfsrc

@@ -45,9 +45,10 @@ TEST_F(SourceTest, EveryContainerOpensEndsRewindsAndCloses)
         EXPECT_EQ(h.services, services.table());
         EXPECT_EQ(h.servicesData, 0x5A5A1234u);
 
-        EXPECT_EQ(session.pullTypes(), (std::vector<int32_t>{GO_END}));
+        const std::vector<int32_t> picture{GO_FILL, GO_RECT, GO_END};
+        EXPECT_EQ(session.pullTypes(), picture);
         EXPECT_EQ(session.rewind(1), 1);
-        EXPECT_EQ(session.pullTypes(), (std::vector<int32_t>{GO_END}));
+        EXPECT_EQ(session.pullTypes(), picture);
         session.shutDown();
         EXPECT_EQ(session.stream().counts().closes, 1);
     }
@@ -175,7 +176,7 @@ TEST_F(SourceTest, StreamsWithoutOpenOrClose)
     switches.noClose = true;
     Session session(services, minimalPicture().bare(), switches);
     ASSERT_TRUE(session.open());
-    EXPECT_EQ(session.pullTypes(), (std::vector<int32_t>{GO_END}));
+    EXPECT_EQ(session.pullTypes(), (std::vector<int32_t>{GO_FILL, GO_RECT, GO_END}));
     session.shutDown();
 }
 

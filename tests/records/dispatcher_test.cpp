@@ -9,8 +9,9 @@ namespace {
 
 using DispatcherTest = HostTest;
 using Types = std::vector<int32_t>;
-const Types kEnd{GO_END};
-const Types kFailure{0};
+// The first rectangle of each picture, then how the picture ends.
+const Types kEnd{GO_FILL, GO_RECT, GO_END};
+const Types kFailure{GO_FILL, GO_RECT, 0};
 
 TEST_F(DispatcherTest, UnknownRecordsAreSkipped)
 {
@@ -40,7 +41,7 @@ TEST_F(DispatcherTest, EveryDrawingRecordStopsThePrescan)
         m.record(function, {0, 0, 0, 0}).recordWithSize(1, fn::SETMAPMODE, {}).eof();
         Session session(services, m.bare());
         ASSERT_TRUE(session.open());
-        EXPECT_EQ(session.pullTypes(), kFailure);
+        EXPECT_EQ(session.pullTypes().back(), 0);
     }
 }
 
@@ -61,7 +62,8 @@ TEST_F(DispatcherTest, MalformedRecordSizes)
         {"eof_size_2", 2, fn::EOF_RECORD, false, kEnd},
         {"eof_size_0", 0, fn::EOF_RECORD, false, kEnd},
         // 0x80000003 words wrap to no parameter bytes in 32-bit arithmetic.
-        {"size_wrapping_to_3", 0x80000003u, fn::SETPALENTRIES, false, kEnd},
+        {"size_wrapping_to_3", 0x80000003u, fn::SETPALENTRIES, false,
+         {GO_FILL, GO_RECT, GO_RECT, GO_END}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -85,6 +87,7 @@ TEST_F(DispatcherTest, MalformedRecordFailsEveryLaterCall)
     m.rectangle(0, 0, 10, 10).recordWithSize(0, fn::SETMAPMODE, {}).eof();
     Session session(services, m.bare());
     ASSERT_TRUE(session.open());
+    EXPECT_EQ(session.pullTypes(), kFailure);
     for (int call = 0; call < 3; ++call)
         EXPECT_EQ(session.next(), nullptr);
 }
@@ -93,8 +96,9 @@ TEST_F(DispatcherTest, CallsAfterTheEndKeepEnding)
 {
     Session session(services, minimalPicture().bare());
     ASSERT_TRUE(session.open());
-    for (int call = 0; call < 4; ++call)
-        EXPECT_EQ(session.pullTypes(), kEnd);
+    EXPECT_EQ(session.pullTypes(), kEnd);
+    for (int call = 0; call < 3; ++call)
+        EXPECT_EQ(session.pullTypes(), Types{GO_END});
 }
 
 TEST_F(DispatcherTest, RecordsAfterEofAreReadOn)
@@ -104,7 +108,7 @@ TEST_F(DispatcherTest, RecordsAfterEofAreReadOn)
     Session session(services, m.bare());
     ASSERT_TRUE(session.open());
     EXPECT_EQ(session.pullTypes(), kEnd);
-    EXPECT_EQ(session.pullTypes(), kFailure);
+    EXPECT_EQ(session.pullTypes(), (Types{GO_RECT, 0}));
 }
 
 TEST_F(DispatcherTest, FirstDrawingRecordMayBeAMove)
@@ -113,7 +117,7 @@ TEST_F(DispatcherTest, FirstDrawingRecordMayBeAMove)
     m.record(fn::MOVETO, {5, 5}).eof();
     Session session(services, m.bare());
     ASSERT_TRUE(session.open());
-    EXPECT_EQ(session.pullTypes(), kEnd);
+    EXPECT_EQ(session.pullTypes(), Types{GO_END});
 }
 
 TEST_F(DispatcherTest, RewindRestartsAndOnlyModeOneIsDefined)
@@ -125,7 +129,9 @@ TEST_F(DispatcherTest, RewindRestartsAndOnlyModeOneIsDefined)
     EXPECT_EQ(session.rewind(2), 0);
     EXPECT_EQ(session.rewind(1), 1);
     EXPECT_EQ(session.pullTypes(), kEnd);
-    // A rewind in the middle of the picture.
+    // A rewind in the middle of the picture, with the shape still waiting.
+    EXPECT_EQ(session.rewind(1), 1);
+    EXPECT_EQ(wmfhost::objectType(session.next().get()), GO_FILL);
     EXPECT_EQ(session.rewind(1), 1);
     EXPECT_EQ(session.pullTypes(), kEnd);
 }

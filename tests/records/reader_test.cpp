@@ -9,8 +9,9 @@ namespace {
 
 using ReaderTest = HostTest;
 using Types = std::vector<int32_t>;
-const Types kEnd{GO_END};
-const Types kFailure{0};
+// The first rectangle of each picture, then how the picture ends.
+const Types kEnd{GO_FILL, GO_RECT, GO_END};
+const Types kFailure{GO_FILL, GO_RECT, 0};
 
 // A record the reader does not handle, carrying n parameter bytes.
 Metafile &unknownRecord(Metafile &m, size_t n)
@@ -55,7 +56,7 @@ TEST_F(ReaderTest, RecordsBeyondTheBufferAreSkippedBySeeking)
         m.rectangle(0, 0, 10, 10);
         unknownRecord(m, n).rectangle(0, 0, 5, 5);
         unknownRecord(m, 10).eof();
-        EXPECT_EQ(pullAfterOpen(services, m.bare()), kEnd);
+        EXPECT_EQ(pullAfterOpen(services, m.bare()), (Types{GO_FILL, GO_RECT, GO_RECT, GO_END}));
     }
 }
 
@@ -92,9 +93,10 @@ TEST_F(ReaderTest, EscapedHeaderSizes)
     params[0] = 3;
     Metafile m;
     m.rectangle(0, 0, 10, 10).escapedRecord(fn::LINETO, params);
-    // Reached only when the escaped record is skipped by its exact size.
+    // Reached only when the escaped record is consumed by its exact size.
     m.recordWithSize(2, fn::SETMAPMODE, {}).eof();
-    EXPECT_EQ(pullAfterOpen(services, m.bare()), kFailure);
+    EXPECT_EQ(pullAfterOpen(services, m.bare()),
+              (Types{GO_FILL, GO_RECT, GO_PEN, GO_POLYLINE, 0}));
 }
 
 // The prescan steps back over 7 bytes in front of an escaped drawing record.
@@ -117,8 +119,7 @@ TEST_F(ReaderTest, ShortReadsNeverBreakTheReader)
         wmfhost::StreamSwitches switches;
         switches.maxReadChunk = chunk;
         const Types types = pullAfterOpen(services, m.bare(), switches);
-        ASSERT_EQ(types.size(), 1u);
-        EXPECT_TRUE(types[0] == GO_END || types[0] == 0 || types[0] == -1);
+        EXPECT_TRUE(types.back() == GO_END || types.back() == 0 || types.back() == -1);
     }
 }
 

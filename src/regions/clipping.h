@@ -1,0 +1,13 @@
+// Clipping: the clip rectangle that META_INTERSECTCLIPRECT sets and the GO_CLIP that tells the
+// host. The new rectangle replaces the previous one; the reader never clips what it hands out.
+#pragma once
+
+#include "boundary/context.h"
+
+namespace wmfsrc {
+
+// META_INTERSECTCLIPRECT: 1 with the GO_CLIP, or 0 on failure with the clip unchanged. A
+// record too short for its rectangle is consumed and yields nothing.
+int32_t intersectClipRect(WMFsrc *src, GraphicObject **object);
+
+} // namespace wmfsrc

@@ -1,0 +1,117 @@
+// Lines. The current position is kept in device units, mapped when it was set: a mapping
+// record between a move and a line does not move the line's start.
+//
+// A point count beyond what the record holds takes the points the record holds; a list with
+// no point yields no object.
+#include "shapes/lines.h"
+
+#include "records/reader.h"
+#include "state/mapping.h"
+
+namespace wmfsrc {
+
+namespace {
+
+constexpr uint32_t kPointBytes = 4;
+
+// The count of a point-list record, cut to the points the record holds.
+int32_t pointCount(RecordCursor &cursor)
+{
+    int32_t count;
+    if (!cursor.readShort(count) || count <= 0)
+        return 0;
+    const int32_t held = static_cast<int32_t>(cursor.left() / kPointBytes);
+    return count < held ? count : held;
+}
+
+template <class Layout> int32_t pointListRecord(WMFsrc *src, GraphicObject **object)
+{
+    *object = nullptr;
+    RecordCursor cursor;
+    if (!takeRecord(src, cursor))
+        return 0;
+    const int32_t n = pointCount(cursor);
+    if (n == 0)
+        return 1;
+    const Host host = src->host();
+    Layout *shape = host.newObject<Layout>();
+    if (!shape)
+        return 0;
+    PointList *points = host.newPointList(n);
+    if (!points) {
+        host.freeObject(shape);
+        return 0;
+    }
+    readMappedPoints(src, cursor, points, n);
+    shape->points = points;
+    *object = &shape->object;
+    return 1;
+}
+
+} // namespace
+
+void readMappedPoints(WMFsrc *src, RecordCursor &cursor, PointList *list, int32_t n)
+{
+    for (int32_t i = 0; i < n; ++i) {
+        int32_t point[2] = {0, 0};
+        cursor.readShort(point[0]);
+        cursor.readShort(point[1]);
+        mapPoint(src, point);
+        list->point[i] = DevicePoint{point[0], point[1]};
+    }
+}
+
+int32_t moveTo(WMFsrc *src)
+{
+    return applyShortParams<2>(src, [src](const int32_t *params) {
+        int32_t point[2] = {params[1], params[0]};
+        mapPoint(src, point);
+        src->curPosX = point[0];
+        src->curPosY = point[1];
+    });
+}
+
+int32_t lineTo(WMFsrc *src, GraphicObject **object)
+{
+    *object = nullptr;
+    RecordCursor cursor;
+    if (!takeRecord(src, cursor))
+        return 0;
+    int32_t y, x;
+    if (!cursor.readShort(y) || !cursor.readShort(x))
+        return 1;
+    const Host host = src->host();
+    GoPolyline *line = host.newObject<GoPolyline>();
+    if (!line)
+        return 0;
+    line->zero = 0;
+    PointList *points = host.newPointList(2);
+    if (!points) {
+        host.freeObject(line);
+        return 0;
+    }
+    points->point[0] = DevicePoint{src->curPosX, src->curPosY};
+    int32_t point[2] = {x, y};
+    mapPoint(src, point);
+    src->curPosX = point[0];
+    src->curPosY = point[1];
+    points->point[1] = DevicePoint{point[0], point[1]};
+    line->points = points;
+    *object = &line->object;
+    return 1;
+}
+
+int32_t polyline(WMFsrc *src, GraphicObject **object)
+{
+    const int32_t done = pointListRecord<GoPolyline>(src, object);
+    if (*object)
+        reinterpret_cast<GoPolyline *>(*object)->zero = 0;
+    return done;
+}
+
+int32_t polygon(WMFsrc *src, GraphicObject **object)
+{
+    return pointListRecord<GoPolygon>(src, object);
+}
+
+} // namespace wmfsrc

@@ -1,0 +1,16 @@
+// The clip rectangle as the host sees it: the GO_CLIP that describes a clip rectangle, made by
+// the clip records and by restores that change the clip.
+#pragma once
+
+#include "boundary/context.h"
+
+namespace wmfsrc {
+
+// A GO_CLIP of the rectangle (left x, top y, right x, bottom y) in device units, its GO_RECT
+// from (right, bottom) to (left, top). Null on failure, with nothing left allocated.
+GoClip *makeClipRectObject(WMFsrc *src, const int32_t clipRect[4]);
+
+// The GO_CLIP of a restored rectangle: no clip at all when all four values are 0.
+GoClip *makeRestoredClipObject(WMFsrc *src, const int32_t clipRect[4]);
+
+} // namespace wmfsrc
