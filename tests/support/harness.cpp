@@ -45,6 +45,26 @@ std::vector<int32_t> Session::pullTypes(size_t limit)
     return types;
 }
 
+std::vector<Object> Session::pullObjects(size_t limit)
+{
+    std::vector<Object> objects;
+    while (objects.size() < limit) {
+        objects.push_back(next());
+        const int32_t type = typeOf(objects.back());
+        if (type == 0 || type == GO_END)
+            break;
+    }
+    return objects;
+}
+
+std::vector<int32_t> typesOf(const std::vector<Object> &objects)
+{
+    std::vector<int32_t> types;
+    for (const Object &object : objects)
+        types.push_back(typeOf(object));
+    return types;
+}
+
 Metafile minimalPicture()
 {
     Metafile m;

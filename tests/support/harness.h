@@ -33,6 +33,26 @@ template <class Layout> const Layout &as(const Object &object)
     return *reinterpret_cast<const Layout *>(object.get());
 }
 
+inline int32_t typeOf(const Object &object) { return wmfhost::objectType(object.get()); }
+std::vector<int32_t> typesOf(const std::vector<Object> &objects);
+
+// The objects of the given type, in order.
+template <class Layout>
+std::vector<const Layout *> objectsOf(const std::vector<Object> &objects, int32_t type)
+{
+    std::vector<const Layout *> found;
+    for (const Object &object : objects)
+        if (typeOf(object) == type)
+            found.push_back(reinterpret_cast<const Layout *>(object.get()));
+    return found;
+}
+
+// The RGB of a colour slot, as 0xRRGGBB.
+inline uint32_t rgb(const ColorSlot &c)
+{
+    return (uint32_t{c.red} << 16) | (uint32_t{c.green} << 8) | c.blue;
+}
+
 // One source over a metafile held in memory.
 class Session {
 public:
@@ -50,6 +70,8 @@ public:
     // Pulls objects until GO_END, a null result or the limit, and returns their type codes,
     // 0 standing for a null result.
     std::vector<int32_t> pullTypes(size_t limit = 10000);
+    // The same with the objects kept; the last is GO_END or null.
+    std::vector<Object> pullObjects(size_t limit = 10000);
 
     WMFsrc *source() const { return src_; }
     const WMFsrcHeader &header() const { return *reinterpret_cast<const WMFsrcHeader *>(src_); }

@@ -126,6 +126,37 @@ Metafile &Metafile::rectangle(int left, int top, int right, int bottom)
 
 Metafile &Metafile::setWindowExt(int x, int y) { return record(fn::SETWINDOWEXT, {y, x}); }
 Metafile &Metafile::setWindowOrg(int x, int y) { return record(fn::SETWINDOWORG, {y, x}); }
+Metafile &Metafile::setViewportExt(int x, int y) { return record(fn::SETVIEWPORTEXT, {y, x}); }
+Metafile &Metafile::setViewportOrg(int x, int y) { return record(fn::SETVIEWPORTORG, {y, x}); }
+Metafile &Metafile::setMapMode(int mode) { return record(fn::SETMAPMODE, {mode}); }
+Metafile &Metafile::moveTo(int x, int y) { return record(fn::MOVETO, {y, x}); }
+Metafile &Metafile::lineTo(int x, int y) { return record(fn::LINETO, {y, x}); }
+
+Metafile &Metafile::pen(int style, int width, uint8_t red, uint8_t green, uint8_t blue)
+{
+    return record(fn::CREATEPENINDIRECT, Params().s16(style).s16(width).s16(0).color(red, green, blue));
+}
+
+Metafile &Metafile::brush(int style, uint8_t red, uint8_t green, uint8_t blue, int hatch)
+{
+    return record(fn::CREATEBRUSHINDIRECT, Params().s16(style).color(red, green, blue).s16(hatch));
+}
+
+Metafile &Metafile::font(int height, int width, int escapement, int weight, const char *face,
+                         uint8_t charset, uint8_t pitchAndFamily, uint8_t italic,
+                         uint8_t underline, uint8_t strikeOut)
+{
+    Params p;
+    p.s16(height).s16(width).s16(escapement).s16(escapement).s16(weight);
+    p.u8(italic).u8(underline).u8(strikeOut).u8(charset).u8(0).u8(0).u8(0).u8(pitchAndFamily);
+    for (const char *c = face; *c; ++c)
+        p.u8(static_cast<uint8_t>(*c));
+    p.u8(0);
+    return record(fn::CREATEFONTINDIRECT, p);
+}
+
+Metafile &Metafile::select(int index) { return record(fn::SELECTOBJECT, {index}); }
+Metafile &Metafile::deleteObject(int index) { return record(fn::DELETEOBJECT, {index}); }
 
 Bytes metaHeader(const MetaHeader &header, uint32_t sizeWords)
 {

@@ -105,10 +105,24 @@ public:
     Metafile &raw(const Bytes &bytes);
     Metafile &eof();
 
-    // Common records.
+    // Common records, with their parameters in natural order (x before y, left before right).
     Metafile &rectangle(int left, int top, int right, int bottom);
     Metafile &setWindowExt(int x, int y);
     Metafile &setWindowOrg(int x, int y);
+    Metafile &setViewportExt(int x, int y);
+    Metafile &setViewportOrg(int x, int y);
+    Metafile &setMapMode(int mode);
+    Metafile &moveTo(int x, int y);
+    Metafile &lineTo(int x, int y);
+    Metafile &pen(int style, int width, uint8_t red, uint8_t green, uint8_t blue);
+    Metafile &brush(int style, uint8_t red, uint8_t green, uint8_t blue, int hatch = 0);
+    // A font record: height, width, escapement, weight, italic, underline, strike-out, charset,
+    // pitch and family, face name.
+    Metafile &font(int height, int width = 0, int escapement = 0, int weight = 400,
+                   const char *face = "Arial", uint8_t charset = 0, uint8_t pitchAndFamily = 0,
+                   uint8_t italic = 0, uint8_t underline = 0, uint8_t strikeOut = 0);
+    Metafile &select(int index);
+    Metafile &deleteObject(int index);
 
     const Bytes &records() const { return records_; }
 

@@ -1,0 +1,202 @@
+// Coordinate mapping: map modes, window and viewport records, the frame ratio, the reported
+// picture size, and the guards that keep a zero extent from reaching a coordinate.
+#include <gtest/gtest.h>
+
+#include "tests/support/harness.h"
+
+namespace wmftest {
+namespace {
+
+using MappingTest = HostTest;
+using Points = std::vector<std::pair<int32_t, int32_t>>;
+
+constexpr int MM_TEXT = 1, MM_LOMETRIC = 2, MM_ISOTROPIC = 7, MM_ANISOTROPIC = 8;
+
+// A rectangle whose right-bottom corner is the point: its GO_RECT's first corner is the point
+// mapped.
+Metafile &probe(Metafile &m, int x, int y) { return m.rectangle(0, 0, x, y); }
+
+// The mapped probe points of a picture, in order.
+Points probes(wmfhost::Services &services, Metafile m)
+{
+    m.eof();
+    Session session(services, m.bare());
+    if (!session.open())
+        return {{-999999, -999999}};
+    Points points;
+    const std::vector<Object> objects = session.pullObjects();
+    for (const GoRect *rect : objectsOf<GoRect>(objects, GO_RECT))
+        points.emplace_back(rect->x1, rect->y1);
+    return points;
+}
+
+TEST_F(MappingTest, RecordsBeforeTheFirstDrawing)
+{
+    struct Case {
+        const char *name;
+        Metafile prefix;
+        int x, y;
+        std::pair<int32_t, int32_t> mapped;
+    };
+    Metafile reset;
+    Metafile offsetViewport;
+    offsetViewport.record(fn::OFFSETVIEWPORTORG, {10, 20});
+    Metafile windowOrigin;
+    windowOrigin.setWindowOrg(100, 50).record(fn::OFFSETWINDOWORG, {5, 7});
+    Metafile anisotropic;
+    anisotropic.setMapMode(MM_ANISOTROPIC).setWindowExt(600, 300);
+    Metafile flipped;
+    flipped.setMapMode(MM_ANISOTROPIC).setWindowExt(600, 300).setViewportExt(600, -300)
+        .setViewportOrg(0, 300);
+    Metafile flippedOrgFirst;
+    flippedOrgFirst.setMapMode(MM_ANISOTROPIC).setWindowExt(600, 300).setViewportOrg(0, 300)
+        .setViewportExt(600, -300);
+    Metafile scaledTwice;
+    scaledTwice.setMapMode(MM_ANISOTROPIC).setWindowExt(1000, 1000)
+        .record(fn::SCALEVIEWPORTEXT, {2, 1, 2, 1}).record(fn::SCALEVIEWPORTEXT, {2, 1, 2, 1});
+    Metafile windowScaledTwice;
+    windowScaledTwice.setMapMode(MM_ANISOTROPIC).setWindowExt(1000, 1000)
+        .setViewportExt(1000, 1000)
+        .record(fn::SCALEWINDOWEXT, {2, 1, 2, 1}).record(fn::SCALEWINDOWEXT, {2, 1, 2, 1});
+    Metafile lometric;
+    lometric.setMapMode(MM_LOMETRIC).setWindowExt(500, 500);
+    Metafile modeAfterExtents;
+    modeAfterExtents.setMapMode(MM_ANISOTROPIC).setWindowExt(200, 200).setViewportExt(400, 400)
+        .setMapMode(MM_TEXT);
+    Metafile isotropicDefault;
+    isotropicDefault.setMapMode(MM_ISOTROPIC);
+    Metafile unknownMode;
+    unknownMode.setMapMode(MM_ANISOTROPIC).setWindowExt(200, 200).setViewportExt(400, 400)
+        .setMapMode(9);
+
+    const Case cases[] = {
+        {"reset", reset, 30, 40, {30, 1400}},
+        {"offset_viewport_origin", offsetViewport, 30, 40, {50, 1390}},
+        {"window_origin", windowOrigin, 130, 100, {23, 1395}},
+        {"anisotropic_window_only", anisotropic, 60, 100, {60, 200}},
+        {"viewport_flipped", flipped, 60, 100, {60, 100}},
+        {"viewport_flipped_origin_first", flippedOrgFirst, 60, 100, {60, 100}},
+        // The second scale scales the viewport extent again: half, not a quarter.
+        {"viewport_scaled_twice", scaledTwice, 100, 100, {50, 950}},
+        // Window scales compound: a quarter.
+        {"window_scaled_twice", windowScaledTwice, 10, 10, {40, 960}},
+        // 500 * 0.37824 = 189.12: 189 device units over 500 logical ones.
+        {"lometric", lometric, 500, 250, {189, 95}},
+        // The mode replaces the scale but keeps the offsets: y turns over about 400.
+        {"map_mode_after_extents", modeAfterExtents, 30, 40, {30, 360}},
+        {"isotropic_without_extents", isotropicDefault, 1000, 1000, {378, 1818}},
+        {"unknown_mode_keeps_scale", unknownMode, 30, 40, {60, 320}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Metafile m = c.prefix;
+        probe(m, c.x, c.y);
+        EXPECT_EQ(probes(services, m), Points{c.mapped});
+    }
+}
+
+TEST_F(MappingTest, PictureSizeFollowsTheViewportExtent)
+{
+    struct Case {
+        const char *name;
+        Metafile prefix;
+        int32_t width, height;
+    };
+    Metafile reset;
+    Metafile negative;
+    negative.setMapMode(MM_ANISOTROPIC).setViewportExt(-960, 480);
+    Metafile lometric;
+    lometric.setMapMode(MM_LOMETRIC).setWindowExt(500, -500);
+    const Case cases[] = {
+        {"reset", reset, 1440, 1440},
+        {"negative_extent", negative, 960, 480},
+        // roundHalfUp(-189.12) = -188: half a unit up before truncation toward zero.
+        {"lometric", lometric, 189, 188},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Metafile m = c.prefix;
+        probe(m, 1, 1).eof();
+        Session session(services, m.bare());
+        ASSERT_TRUE(session.open());
+        EXPECT_EQ(session.info().pixelWidth, c.width);
+        EXPECT_EQ(session.info().pixelHeight, c.height);
+        EXPECT_DOUBLE_EQ(session.info().widthInches, c.width / 96.0);
+        EXPECT_DOUBLE_EQ(session.info().heightInches, c.height / 96.0);
+    }
+}
+
+// Once drawing has begun, a new window extent keeps the frame: points are rescaled to it.
+TEST_F(MappingTest, WindowChangesAfterDrawingBeganKeepTheFrame)
+{
+    Metafile m;
+    m.setMapMode(MM_ANISOTROPIC).setWindowExt(300, 300);
+    probe(m, 100, 100);
+    m.setWindowExt(600, 600);
+    probe(m, 100, 100);
+    m.setWindowExt(300, 300);
+    probe(m, 100, 100);
+    // A viewport scale stops the rescale.
+    m.setWindowExt(600, 600).record(fn::SCALEVIEWPORTEXT, {1, 1, 1, 1});
+    probe(m, 100, 100);
+    EXPECT_EQ(probes(services, m), (Points{{100, 200}, {50, 250}, {100, 200}, {100, 500}}));
+}
+
+TEST_F(MappingTest, ZeroExtentsAndDenominatorsAreIgnored)
+{
+    struct Case {
+        const char *name;
+        Metafile records;
+    };
+    Metafile windowZero;
+    windowZero.setWindowExt(0, 300);
+    Metafile windowZeroY;
+    windowZeroY.setWindowExt(300, 0);
+    Metafile scaleWindowZeroDen;
+    scaleWindowZeroDen.record(fn::SCALEWINDOWEXT, {0, 1, 1, 1});
+    Metafile scaleWindowToZero;
+    scaleWindowToZero.record(fn::SCALEWINDOWEXT, {1, 1, 1, 0});
+    Metafile scaleViewportZeroDen;
+    scaleViewportZeroDen.record(fn::SCALEVIEWPORTEXT, {1, 1, 0, 1});
+    Metafile viewportDerivingZero;
+    viewportDerivingZero.setViewportExt(0, 100);
+    Metafile tooShort;
+    tooShort.record(fn::SETWINDOWEXT, {50});
+    const Case cases[] = {
+        {"window_x_0", windowZero},
+        {"window_y_0", windowZeroY},
+        {"scale_window_zero_denominator", scaleWindowZeroDen},
+        {"scale_window_to_zero", scaleWindowToZero},
+        {"scale_viewport_zero_denominator", scaleViewportZeroDen},
+        {"viewport_deriving_zero_window", viewportDerivingZero},
+        {"record_too_short", tooShort},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // In front of the first drawing record and after it.
+        Metafile m = c.records;
+        probe(m, 30, 40);
+        m.raw(c.records.records());
+        probe(m, 30, 40);
+        EXPECT_EQ(probes(services, m), (Points{{30, 1400}, {30, 1400}}));
+    }
+}
+
+TEST_F(MappingTest, SavedStateRestoresTheMapping)
+{
+    Metafile m;
+    m.setWindowExt(720, 720);
+    probe(m, 100, 100);
+    m.record(fn::SAVEDC, {}).setMapMode(MM_LOMETRIC).setWindowOrg(5, 5).setWindowExt(10, 10);
+    probe(m, 100, 100);
+    m.record(fn::RESTOREDC, {-1});
+    probe(m, 100, 100);
+    const Points points = probes(services, m);
+    ASSERT_EQ(points.size(), 3u);
+    EXPECT_EQ(points[0], (std::pair<int32_t, int32_t>{100, 620}));
+    EXPECT_NE(points[1], points[0]);
+    EXPECT_EQ(points[2], points[0]);
+}
+
+} // namespace
+} // namespace wmftest
