@@ -122,7 +122,8 @@ int32_t createObjectSlot(WMFsrc *src, int32_t referenceOnly)
     // The copied byte count for a region, 0 for the other copies, the untouched parameter
     // count for a pattern brush.
     slot.dataSize = r.recordLeft;
-    r.recordLeft = 0;
+    if (r.recordFunction == kCreateRegion)
+        r.recordLeft = 0;
     slot.recordFunction = r.recordFunction;
     return index;
 }

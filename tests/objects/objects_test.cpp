@@ -1,0 +1,377 @@
+// The object table, selection and the attribute objects: indices and their reuse, how stored
+// pens and brushes become GO_PEN and GO_FILL, the host code tables, the dirty flags, and the
+// overview's example picture.
+#include <gtest/gtest.h>
+
+#include "tests/support/harness.h"
+
+namespace wmftest {
+namespace {
+
+using ObjectsTest = HostTest;
+using Types = std::vector<int32_t>;
+
+std::vector<Object> pull(wmfhost::Services &services, Metafile m)
+{
+    m.eof();
+    Session session(services, m.bare());
+    if (!session.open())
+        return {};
+    return session.pullObjects();
+}
+
+// The pen colour of each GO_FILL, which tells which pen object an index held.
+std::vector<uint32_t> fillLineColors(const std::vector<Object> &objects)
+{
+    std::vector<uint32_t> colors;
+    for (const GoFill *fill : objectsOf<GoFill>(objects, GO_FILL))
+        colors.push_back(rgb(fill->lineColor));
+    return colors;
+}
+
+// Pens whose red component is their creation number.
+Metafile &numberedPen(Metafile &m, int number) { return m.pen(0, 1, uint8_t(number), 0, 0); }
+
+Metafile &selectAndDraw(Metafile &m, int index)
+{
+    return m.select(index).rectangle(0, 0, 10, 10);
+}
+
+uint32_t red(int number) { return uint32_t(number) << 16; }
+
+TEST_F(ObjectsTest, CreationTakesTheLowestFreeIndex)
+{
+    Metafile m;
+    for (int n = 1; n <= 3; ++n)
+        numberedPen(m, n);                 // indices 0, 1, 2
+    m.deleteObject(1);
+    numberedPen(m, 4);                     // reuses 1
+    numberedPen(m, 5);                     // 3
+    m.deleteObject(2).deleteObject(0);
+    numberedPen(m, 6);                     // 0, the lowest, not the last deleted
+    numberedPen(m, 7);                     // 2
+    for (int index = 0; index <= 3; ++index)
+        selectAndDraw(m, index);
+    EXPECT_EQ(fillLineColors(pull(services, m)), (std::vector<uint32_t>{red(6), red(4), red(7),
+                                                                         red(5)}));
+}
+
+TEST_F(ObjectsTest, DeletionIsCountedOnce)
+{
+    Metafile m;
+    for (int n = 1; n <= 3; ++n)
+        numberedPen(m, n);
+    m.deleteObject(1).deleteObject(1).deleteObject(7).deleteObject(-1);
+    numberedPen(m, 4);                     // 1
+    numberedPen(m, 5);                     // 3: a second count of the deletion would fail here
+    selectAndDraw(m, 1);
+    selectAndDraw(m, 3);
+    const std::vector<Object> objects = pull(services, m);
+    EXPECT_EQ(fillLineColors(objects), (std::vector<uint32_t>{red(4), red(5)}));
+    EXPECT_EQ(typeOf(objects.back()), GO_END);
+}
+
+TEST_F(ObjectsTest, DeletedObjectsStayCurrentAndCannotBeSelected)
+{
+    Metafile m;
+    numberedPen(m, 1);
+    numberedPen(m, 2);
+    selectAndDraw(m, 0);
+    m.deleteObject(0).deleteObject(1);
+    m.record(fn::SETBKMODE, {2});          // a fresh GO_FILL, still with pen 1
+    selectAndDraw(m, 1);                   // a deleted index: ignored
+    EXPECT_EQ(fillLineColors(pull(services, m)), (std::vector<uint32_t>{red(1), red(1)}));
+}
+
+TEST_F(ObjectsTest, EveryObjectKindTakesAnIndex)
+{
+    Metafile m;
+    m.record(fn::CREATEPALETTE, Params().u16(0x300).u16(1).color(1, 2, 3));
+    m.record(fn::DIBCREATEPATTERNBRUSH, Params().s16(5).s16(0).zeros(40));
+    m.record(fn::CREATEREGION, Params().zeros(20));
+    m.record(0x00F8, Params().zeros(4)).record(0x02FD, Params().zeros(4));
+    m.record(0x06FE, Params().zeros(4)).record(0x01F9, Params().zeros(4));
+    numberedPen(m, 9);                     // index 7
+    for (int index = 0; index <= 6; ++index)
+        m.select(index);                   // none of them is a pen, brush or font
+    selectAndDraw(m, 7);
+    const std::vector<Object> objects = pull(services, m);
+    EXPECT_EQ(fillLineColors(objects), (std::vector<uint32_t>{red(9)}));
+    EXPECT_EQ(typesOf(objects), (Types{GO_FILL, GO_RECT, GO_END}));
+}
+
+// The overview's example: the prescan applies the extent, the pen and its selection; the
+// rectangle comes after a GO_FILL with that pen and the default white brush.
+TEST_F(ObjectsTest, OverviewExample)
+{
+    Metafile m;
+    m.setWindowExt(1000, 500).pen(0, 2, 10, 20, 30).select(0).rectangle(100, 100, 300, 200);
+    m.eof();
+    Session session(services, m.bare());
+    ASSERT_TRUE(session.open());
+    EXPECT_EQ(session.info().pixelWidth, 1000);
+    EXPECT_EQ(session.info().pixelHeight, 500);
+    const std::vector<Object> objects = session.pullObjects();
+    ASSERT_EQ(typesOf(objects), (Types{GO_FILL, GO_RECT, GO_END}));
+    const GoFill &fill = as<GoFill>(objects[0]);
+    EXPECT_EQ(fill.lineStyle, uint32_t{WMF_LINE_SOLID});
+    EXPECT_EQ(fill.lineWidth, 2);
+    EXPECT_EQ(rgb(fill.lineColor), 0x0A141Eu);
+    EXPECT_EQ(fill.lineVisible, 1u);
+    EXPECT_EQ(fill.fillStyle, uint32_t{WMF_FILL_SOLID});
+    EXPECT_EQ(rgb(fill.fillColor), 0xFFFFFFu);
+    EXPECT_EQ(rgb(fill.backColor), 0xFFFFFFu);
+    EXPECT_EQ(fill.backOpaque, 1u);
+    EXPECT_EQ(fill.rasterOp, 0u);
+    const GoRect &rect = as<GoRect>(objects[1]);
+    EXPECT_EQ(std::vector<int32_t>({rect.x1, rect.y1, rect.x2, rect.y2}),
+              std::vector<int32_t>({300, 300, 100, 400}));
+}
+
+TEST_F(ObjectsTest, PenStylesWidthsAndVisibility)
+{
+    struct Case {
+        const char *name;
+        int style, width;
+        uint32_t lineStyle;
+        int32_t lineWidth;
+        uint32_t lineVisible;
+    };
+    const Case cases[] = {
+        {"solid", 0, 3, WMF_LINE_SOLID, 3, 1},
+        {"dash_width_0", 1, 0, WMF_LINE_DASH, 1, 1},
+        {"dot", 2, 1, WMF_LINE_DOT, 1, 1},
+        {"dash_dot", 3, 1, WMF_LINE_DASH_DOT, 1, 1},
+        {"dash_dot_dot", 4, 1, WMF_LINE_DASH_DOT_DOT, 1, 1},
+        {"null_width_0", 5, 0, WMF_LINE_SOLID, 0, 0},
+        {"null_width_1", 5, 1, WMF_LINE_SOLID, 1, 0},
+        {"inside_frame", 6, 2, WMF_LINE_SOLID, 2, 1},
+        {"unknown_style", 77, 2, WMF_LINE_SOLID, 2, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Metafile m;
+        m.pen(c.style, c.width, 1, 2, 3).select(0).lineTo(5, 5).rectangle(0, 0, 1, 1);
+        const std::vector<Object> objects = pull(services, m);
+        ASSERT_EQ(typesOf(objects), (Types{GO_PEN, GO_POLYLINE, GO_FILL, GO_RECT, GO_END}));
+        const GoPen &pen = as<GoPen>(objects[0]);
+        EXPECT_EQ(pen.lineStyle, c.lineStyle);
+        EXPECT_EQ(pen.lineWidth, c.lineWidth);
+        EXPECT_EQ(rgb(pen.lineColor), 0x010203u);
+        const GoFill &fill = as<GoFill>(objects[2]);
+        EXPECT_EQ(fill.lineStyle, c.lineStyle);
+        EXPECT_EQ(fill.lineWidth, c.lineWidth);
+        EXPECT_EQ(fill.lineVisible, c.lineVisible);
+    }
+}
+
+// A viewport scale of 240 over a window of 960 scales pen widths by a quarter, rounding half up.
+TEST_F(ObjectsTest, PenWidthsFollowTheViewportScale)
+{
+    for (auto [width, scaled] : {std::pair{1, 0}, {2, 1}, {8, 2}}) {
+        SCOPED_TRACE(width);
+        Metafile m;
+        m.setMapMode(8).setWindowExt(960, 960).record(fn::SCALEVIEWPORTEXT, {4, 1, 4, 1});
+        m.pen(0, width, 0, 0, 0).select(0).rectangle(0, 0, 1, 1);
+        const std::vector<Object> objects = pull(services, m);
+        ASSERT_EQ(typeOf(objects[0]), GO_FILL);
+        EXPECT_EQ(as<GoFill>(objects[0]).lineWidth, scaled);
+        EXPECT_EQ(as<GoFill>(objects[0]).lineVisible, scaled ? 1u : 0u);
+    }
+}
+
+TEST_F(ObjectsTest, BrushStylesAndHatches)
+{
+    struct Case {
+        const char *name;
+        int style, hatch;
+        uint32_t fillStyle;
+    };
+    const Case cases[] = {
+        {"solid", 0, 0, WMF_FILL_SOLID},
+        {"null", 1, 3, WMF_FILL_HOLLOW},
+        {"horizontal", 2, 0, WMF_FILL_HORIZONTAL},
+        {"vertical", 2, 1, WMF_FILL_VERTICAL},
+        {"fdiagonal", 2, 2, WMF_FILL_FDIAGONAL},
+        {"bdiagonal", 2, 3, WMF_FILL_BDIAGONAL},
+        {"cross", 2, 4, WMF_FILL_CROSS},
+        {"diagcross", 2, 5, WMF_FILL_DIAGCROSS},
+        {"unknown_hatch", 2, 9, WMF_FILL_HORIZONTAL},
+        {"pattern", 3, 0, WMF_FILL_SOLID},
+        {"indexed", 4, 0, WMF_FILL_SOLID},
+        // A DIB pattern brush named by a record that carries no pattern fills solid.
+        {"dib_pattern_without_pattern", 5, 0, WMF_FILL_SOLID},
+        {"dib_pattern_far_position", 5, 31000, WMF_FILL_SOLID},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Metafile m;
+        m.brush(c.style, 9, 8, 7, c.hatch).select(0).rectangle(0, 0, 1, 1);
+        const std::vector<Object> objects = pull(services, m);
+        ASSERT_EQ(typeOf(objects[0]), GO_FILL);
+        const GoFill &fill = as<GoFill>(objects[0]);
+        EXPECT_EQ(fill.fillStyle, c.fillStyle);
+        EXPECT_EQ(rgb(fill.fillColor), 0x090807u);
+    }
+}
+
+TEST_F(ObjectsTest, BackgroundAndRasterOperation)
+{
+    Metafile m;
+    m.record(fn::SETBKCOLOR, Params().color(1, 2, 3)).record(fn::SETBKMODE, {1});
+    m.rectangle(0, 0, 1, 1);
+    m.record(fn::SETBKMODE, {2}).rectangle(0, 0, 1, 1);
+    const std::vector<Object> objects = pull(services, m);
+    const auto fills = objectsOf<GoFill>(objects, GO_FILL);
+    ASSERT_EQ(fills.size(), 2u);
+    EXPECT_EQ(rgb(fills[0]->backColor), 0x010203u);
+    EXPECT_EQ(fills[0]->backOpaque, 0u);
+    EXPECT_EQ(fills[1]->backOpaque, 1u);
+}
+
+TEST_F(ObjectsTest, RasterOperationCodes)
+{
+    // R2_ modes 1 to 16, then modes outside the table, which keep the operation in force.
+    const uint32_t codes[] = {0, 3, 5, 1, 5, 6, 6, 5, 4, 7, 0xFFFF, 3, 0, 3, 2, 0};
+    for (int mode = 1; mode <= 16; ++mode) {
+        SCOPED_TRACE(mode);
+        Metafile m;
+        m.record(fn::SETROP2, {2}).record(fn::SETROP2, {mode}).lineTo(1, 1);
+        const std::vector<Object> objects = pull(services, m);
+        ASSERT_EQ(typeOf(objects[0]), GO_PEN);
+        const GoPen &pen = as<GoPen>(objects[0]);
+        if (codes[mode - 1] == 0xFFFF) {
+            EXPECT_EQ(pen.lineStyle, uint32_t{WMF_LINE_NONE});
+            EXPECT_EQ(pen.lineWidth, 0) << "nothing but the style is written";
+        } else {
+            EXPECT_EQ(pen.rasterOp, codes[mode - 1]);
+            EXPECT_EQ(pen.lineWidth, 1);
+        }
+    }
+    for (int mode : {0, 17, -3}) {
+        SCOPED_TRACE(mode);
+        Metafile m;
+        m.record(fn::SETROP2, {10}).lineTo(1, 1).record(fn::SETROP2, {mode}).lineTo(2, 2);
+        const std::vector<Object> objects = pull(services, m);
+        EXPECT_EQ(typesOf(objects), (Types{GO_PEN, GO_POLYLINE, GO_PEN, GO_POLYLINE, GO_END}));
+        EXPECT_EQ(as<GoPen>(objects[2]).rasterOp, 7u);
+    }
+}
+
+TEST_F(ObjectsTest, NothingDrawnFillCarriesOnlyItsStyles)
+{
+    Metafile m;
+    m.record(fn::SETROP2, {11}).rectangle(0, 0, 1, 1);
+    const std::vector<Object> objects = pull(services, m);
+    ASSERT_EQ(typeOf(objects[0]), GO_FILL);
+    const GoFill &fill = as<GoFill>(objects[0]);
+    EXPECT_EQ(fill.lineStyle, 0u);
+    EXPECT_EQ(fill.fillStyle, 0u);
+    EXPECT_EQ(fill.lineWidth, 0);
+    EXPECT_EQ(fill.lineVisible, 0u);
+    EXPECT_EQ(rgb(fill.fillColor), 0u);
+    EXPECT_EQ(fill.rasterOp, 0u);
+}
+
+// Which attribute object goes ahead of a line (GO_PEN) and of a rectangle (GO_FILL) after each
+// kind of change.
+TEST_F(ObjectsTest, DirtyFlags)
+{
+    struct Case {
+        const char *name;
+        Metafile change;
+        Types after;
+    };
+    Metafile pen;
+    pen.pen(0, 1, 0, 0, 0).select(2);
+    Metafile brush;
+    brush.brush(0, 1, 1, 1).select(2);
+    Metafile palette;
+    palette.record(fn::CREATEPALETTE, Params().u16(0x300).u16(0)).select(2);
+    Metafile bkColor;
+    bkColor.record(fn::SETBKCOLOR, Params().color(0, 0, 0));
+    Metafile rop;
+    rop.record(fn::SETROP2, {13});
+    Metafile textColor;
+    textColor.record(fn::SETTEXTCOLOR, Params().color(0, 0, 0));
+    Metafile saveRestore;
+    saveRestore.record(fn::SAVEDC, {}).record(fn::RESTOREDC, {-1});
+    const Case cases[] = {
+        {"pen", pen, {GO_PEN, GO_POLYLINE, GO_FILL, GO_RECT}},
+        {"brush", brush, {GO_POLYLINE, GO_FILL, GO_RECT}},
+        {"palette", palette, {GO_POLYLINE, GO_RECT}},
+        {"background", bkColor, {GO_POLYLINE, GO_FILL, GO_RECT}},
+        {"raster_operation", rop, {GO_PEN, GO_POLYLINE, GO_FILL, GO_RECT}},
+        {"text_colour", textColor, {GO_POLYLINE, GO_RECT}},
+        {"save_restore", saveRestore, {GO_PEN, GO_POLYLINE, GO_FILL, GO_RECT}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Metafile m;
+        // Two objects at indices 0 and 1 so that the change's own object is index 2.
+        m.pen(0, 1, 0, 0, 0).brush(0, 0, 0, 0);
+        m.lineTo(1, 1).rectangle(0, 0, 1, 1);
+        m.raw(c.change.records());
+        m.lineTo(2, 2).rectangle(0, 0, 2, 2);
+        Types expected{GO_PEN, GO_POLYLINE, GO_FILL, GO_RECT};
+        expected.insert(expected.end(), c.after.begin(), c.after.end());
+        expected.push_back(GO_END);
+        EXPECT_EQ(typesOf(pull(services, m)), expected);
+    }
+}
+
+// Stored blocks shorter than their fields read the missing bytes as zero.
+TEST_F(ObjectsTest, ShortStoredBlocks)
+{
+    Metafile m;
+    m.record(fn::CREATEPENINDIRECT, Params().s16(1).s16(4));     // no colour
+    m.record(fn::CREATEBRUSHINDIRECT, Params().s16(2).u8(200));  // red only, no hatch
+    m.record(fn::CREATEPENINDIRECT, Bytes{});                      // nothing at all
+    m.select(0).select(1).rectangle(0, 0, 1, 1).select(2).rectangle(0, 0, 1, 1);
+    const std::vector<Object> objects = pull(services, m);
+    const auto fills = objectsOf<GoFill>(objects, GO_FILL);
+    ASSERT_EQ(fills.size(), 2u);
+    EXPECT_EQ(fills[0]->lineStyle, uint32_t{WMF_LINE_DASH});
+    EXPECT_EQ(fills[0]->lineWidth, 4);
+    EXPECT_EQ(rgb(fills[0]->lineColor), 0u);
+    EXPECT_EQ(fills[0]->fillStyle, uint32_t{WMF_FILL_HORIZONTAL});
+    EXPECT_EQ(rgb(fills[0]->fillColor), 0xC80000u);
+    EXPECT_EQ(fills[1]->lineStyle, uint32_t{WMF_LINE_SOLID});
+    EXPECT_EQ(fills[1]->lineWidth, 1) << "a width of 0 becomes 1";
+    EXPECT_EQ(typeOf(objects.back()), GO_END);
+}
+
+TEST_F(ObjectsTest, EveryAllocationFailureIsReleased)
+{
+    Metafile m;
+    for (int n = 0; n < 40; ++n)
+        numberedPen(m, n);
+    m.deleteObject(3).brush(2, 1, 1, 1, 1).select(3).select(7).rectangle(0, 0, 5, 5);
+    m.lineTo(3, 3).record(fn::SAVEDC, {}).record(fn::SETBKMODE, {1});
+    m.record(fn::INTERSECTCLIPRECT, {10, 10, 0, 0}).record(fn::RESTOREDC, {-1});
+    m.eof();
+    const Bytes data = m.bare();
+    uint64_t attempts;
+    {
+        Session session(services, data);
+        ASSERT_TRUE(session.open());
+        ASSERT_EQ(session.pullTypes().back(), GO_END);
+        attempts = services.allocationCount();
+    }
+    for (uint64_t n = 1; n <= attempts; ++n) {
+        SCOPED_TRACE(n);
+        {
+            Session session(services, data);
+            services.failAllocation(n);
+            if (session.open()) {
+                session.pullTypes();
+                session.pullTypes();
+            }
+        }
+        services.failAllocation(0);
+        EXPECT_EQ(services.liveBlocks(), 0u) << services.leakReport();
+    }
+}
+
+} // namespace
+} // namespace wmftest
