@@ -106,10 +106,13 @@ struct ClipState {
     int32_t clipRect[4];
 };
 
+// A poly-polygon whose outlines are still being handed out, one per call.
 struct PolyPolygonState {
-    PointList *polyPolygonPoints;
-    int16_t *polyPolygonCounts;
-    int32_t polyPolygonLeft;
+    int32_t polyPolygonLeft;   // outlines still to come; 0 when none is in progress
+    int32_t *polyPolygonCounts; // point counts, the first polygon's in the last element
+    PointList *polyPolygonPoints; // every point of the record, mapped, in record order
+    int32_t polyPolygonNext;   // the next outline's first point
+    int32_t polyPolygonPenStyle; // the pen style of the outlines
 };
 
 // One pattern brush: the object index the table gave it, its brush style as read, and the first

@@ -10,8 +10,10 @@
 #include "regions/clipping.h"
 #include "shapes/arcs.h"
 #include "shapes/lines.h"
+#include "shapes/poly_polygon.h"
 #include "shapes/rectangles.h"
 #include "state/attributes.h"
+#include "text/text_out.h"
 #include "state/mapping.h"
 #include "state/saved_states.h"
 
@@ -62,8 +64,8 @@ constexpr RecordKind kRecordKinds[] = {
     {0x0416, H::Direct, P::Stop, nullptr, intersectClipRect, 0},      // META_INTERSECTCLIPRECT
     {0x0418, H::FillPath, P::Stop, nullptr, ellipse, 0},              // META_ELLIPSE
     {0x041B, H::FillPath, P::Stop, nullptr, rectangle, 0},            // META_RECTANGLE
-    {0x0521, H::FontPath, P::Stop, nullptr, nullptr, 0},              // META_TEXTOUT
-    {0x0538, H::FillPath, P::Stop, nullptr, nullptr, 0},              // META_POLYPOLYGON
+    {0x0521, H::FontPath, P::Stop, nullptr, textOut, 0},              // META_TEXTOUT
+    {0x0538, H::FillPath, P::Stop, nullptr, polyPolygon, 0},          // META_POLYPOLYGON
     {0x061C, H::FillPath, P::Stop, nullptr, roundRect, 0},            // META_ROUNDRECT
     {0x061D, H::FillPath, P::Stop, nullptr, nullptr, 0},              // META_PATBLT
     {0x06FE, H::State, P::Apply, createObjectRecord, nullptr, 0},     // META_CREATEBITMAP
@@ -72,7 +74,7 @@ constexpr RecordKind kRecordKinds[] = {
     {0x081A, H::FillPath, P::Stop, nullptr, pie, 0},                  // META_PIE
     {0x0830, H::FillPath, P::Stop, nullptr, chord, 0},                // META_CHORD
     {0x0940, H::Bitmap, P::Stop, nullptr, nullptr, 20},               // META_DIBBITBLT
-    {0x0A32, H::TextFillPath, P::Stop, nullptr, nullptr, 0},          // META_EXTTEXTOUT
+    {0x0A32, H::TextFillPath, P::Stop, nullptr, extTextOut, 0},       // META_EXTTEXTOUT
     {0x0B41, H::Bitmap, P::Stop, nullptr, nullptr, 24},               // META_DIBSTRETCHBLT
     {0x0F43, H::Bitmap, P::Stop, nullptr, nullptr, 20},               // META_STRETCHDIB
 };

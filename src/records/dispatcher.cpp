@@ -3,10 +3,12 @@
 // A call resumes from the state kept in the WMFsrc, in this order:
 //   1. Draining: objects wait in `pending` (attribute objects queued behind the shape they
 //      govern, further text runs, clip objects): the head is handed out, nothing else happens.
-//   2. Leftover: the previous record was not consumed to its end (image rows the host did not
+//   2. Outlines: a poly-polygon still has outlines to hand out: the next one goes out, with a
+//      GO_PEN ahead of it when the pen changed.
+//   3. Leftover: the previous record was not consumed to its end (image rows the host did not
 //      read, or a handler that failed): its rest is skipped, and the image's row reader is
 //      detached, so it delivers nothing more.
-//   3. Reading: records are read one after another; a state record changes the drawing state
+//   4. Reading: records are read one after another; a state record changes the drawing state
 //      and the next one is read in the same call, until a record yields an object. The
 //      record's handling in the record table says which attribute object goes first.
 // After GO_END a further call reads on behind META_EOF; at the end of the data the reader
@@ -15,6 +17,7 @@
 #include "objects/attribute_objects.h"
 #include "records/dispatch_table.h"
 #include "records/reader.h"
+#include "shapes/poly_polygon.h"
 
 namespace wmfsrc {
 
@@ -175,6 +178,10 @@ extern "C" GraphicObject *getWMFobject(WMFsrc *src)
     using namespace wmfsrc;
     if (src->pending)
         return src->host().queueRemoveFirst(&src->pending);
+    if (src->polyPolygon.polyPolygonLeft) {
+        GraphicObject *outline;
+        return polyPolygonOutline(src, &outline) ? penPath(src, outline) : nullptr;
+    }
     if (src->records.recordLeft != 0 && !skipLeftover(src))
         return nullptr;
     GraphicObject *result = nullptr;

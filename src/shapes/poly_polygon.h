@@ -1,0 +1,15 @@
+// Poly-polygons: one filled shape joining all the polygons, then the outlines one per call.
+#pragma once
+
+#include "boundary/context.h"
+
+namespace wmfsrc {
+
+// META_POLYPOLYGON: 1 with the joined GO_POLYGON (or null when the record holds no point),
+// 0 on failure.
+int32_t polyPolygon(WMFsrc *src, GraphicObject **object);
+
+// The next outline while polyPolygonLeft is not 0: 1 with the GO_POLYLINE, 0 on failure.
+int32_t polyPolygonOutline(WMFsrc *src, GraphicObject **object);
+
+} // namespace wmfsrc

@@ -1,0 +1,312 @@
+// Text output. Each run becomes a GO_TEXT with the run's bytes as stored, one position in device
+// units and the host character set of the current font; the reader converts no character.
+// Extended text is cut into runs wherever a character advance leaves a gap wider than twice the
+// average character width, except in the double-byte character sets, whose strings are never
+// cut (a cut could split a character).
+//
+// Malformed records read nothing beyond their end: META_TEXTOUT whose string leaves no room for
+// its position, or a negative string length, yields nothing; META_EXTTEXTOUT whose string runs
+// past the record keeps the characters the record holds.
+#include "text/text_out.h"
+
+#include <string.h>
+
+#include "common/arith.h"
+#include "common/scope_guard.h"
+#include "objects/attribute_objects.h"
+#include "records/reader.h"
+#include "state/mapping.h"
+
+namespace wmfsrc {
+
+namespace {
+
+constexpr uint32_t kEtoOpaque = 0x0002;
+constexpr uint32_t kEtoClipped = 0x0004;
+constexpr int32_t kBrushSolid = 0;
+constexpr int32_t kPenNull = 5;
+constexpr uint32_t kTextClipKind = 5;
+
+// SHIFTJIS_CHARSET, JOHAB_CHARSET, GB2312_CHARSET, CHINESEBIG5_CHARSET.
+constexpr uint8_t kUncutCharsets[] = {0x80, 0x82, 0x86, 0x88};
+
+bool mayCutRuns(const WMFsrc *src)
+{
+    for (uint8_t charset : kUncutCharsets)
+        if (src->current.logFont.lfCharSet == charset)
+            return false;
+    return true;
+}
+
+// A GO_TEXT holding a copy of the bytes and a NUL.
+GoText *makeRun(WMFsrc *src, const uint8_t *bytes, uint32_t length)
+{
+    const Host host = src->host();
+    GoText *text = host.newObject<GoText>();
+    if (!text)
+        return nullptr;
+    char *buffer = static_cast<char *>(host.memAlloc(length + 1));
+    if (!buffer) {
+        host.freeObject(text);
+        return nullptr;
+    }
+    if (length)
+        memcpy(buffer, bytes, length);
+    buffer[length] = '\0';
+    text->text = buffer;
+    text->textKind = 1;
+    return text;
+}
+
+void placeRun(GoText *text, int32_t x, int32_t y)
+{
+    text->x1 = text->x2 = x;
+    text->y1 = text->y2 = y;
+}
+
+void advanceCurPos(WMFsrc *src, int64_t by)
+{
+    src->curPosX = saturate(int64_t{src->curPosX} + by);
+}
+
+// Places a run at the current position, or at the logical point mapped.
+void placeAt(WMFsrc *src, GoText *text, const int32_t logical[2])
+{
+    if (src->attributes.updateCurPos) {
+        placeRun(text, src->curPosX, src->curPosY);
+        return;
+    }
+    int32_t point[2] = {logical[0], logical[1]};
+    mapPoint(src, point);
+    placeRun(text, point[0], point[1]);
+}
+
+// The extended text record's fields.
+struct ExtText {
+    int32_t start[2];          // logical x, y
+    uint32_t options;
+    int32_t rect[4];           // left, top, right, bottom
+    const uint8_t *string;
+    uint32_t length;
+    RecordCursor dx;           // exactly one value per character, or empty
+};
+
+// False when the record is too short for its fixed fields or its length is negative.
+bool readExtText(RecordCursor &cursor, ExtText &t)
+{
+    int32_t n;
+    uint32_t options;
+    if (!cursor.readShort(t.start[1]) || !cursor.readShort(t.start[0]) ||
+        !cursor.readShort(n) || !cursor.readUShort(options) || n < 0)
+        return false;
+    t.options = options;
+    uint32_t header = 8;
+    if (options & (kEtoOpaque | kEtoClipped)) {
+        for (int32_t &v : t.rect)
+            if (!cursor.readShort(v))
+                return false;
+        header = 16;
+    }
+    t.length = static_cast<uint32_t>(n) < cursor.left() ? static_cast<uint32_t>(n) : cursor.left();
+    t.string = cursor.take(t.length);
+    if ((header + t.length) % 2)
+        cursor.skip(1);
+    t.dx = RecordCursor();
+    if (t.length > 0 && cursor.left() == 2 * t.length)
+        cursor.sub(cursor.left(), t.dx);
+    return true;
+}
+
+GoRect *makeOpaqueRect(WMFsrc *src, const ExtText &t)
+{
+    GoRect *rect = src->host().newObject<GoRect>();
+    if (!rect)
+        return nullptr;
+    int32_t leftTop[2] = {t.rect[0], t.rect[1]};
+    int32_t rightBottom[2] = {t.rect[2], t.rect[3]};
+    mapPoint(src, leftTop);
+    mapPoint(src, rightBottom);
+    rect->x1 = leftTop[0];
+    rect->y1 = leftTop[1];
+    rect->x2 = rightBottom[0];
+    rect->y2 = rightBottom[1];
+    return rect;
+}
+
+GoTextClip *makeTextClip(WMFsrc *src, const ExtText &t)
+{
+    const Host host = src->host();
+    GoTextClip *clip = host.newObject<GoTextClip>();
+    if (!clip)
+        return nullptr;
+    DevicePoint *points = static_cast<DevicePoint *>(host.memAlloc(2 * sizeof(DevicePoint)));
+    if (!points) {
+        host.freeObject(clip);
+        return nullptr;
+    }
+    int32_t rightTop[2] = {t.rect[2], t.rect[1]};
+    int32_t leftBottom[2] = {t.rect[0], t.rect[3]};
+    mapPoint(src, rightTop);
+    mapPoint(src, leftBottom);
+    points[0] = DevicePoint{rightTop[0], rightTop[1]};
+    points[1] = DevicePoint{leftBottom[0], leftBottom[1]};
+    clip->clipKind = kTextClipKind;
+    clip->clipBytes = 2 * sizeof(DevicePoint);
+    clip->clipPoints = points;
+    return clip;
+}
+
+bool appendPending(WMFsrc *src, GraphicObject *object)
+{
+    if (src->host().queueInsert(&src->pending, object, kQueueTail))
+        return true;
+    src->host().freeObject(object);
+    return false;
+}
+
+// The one GO_FILL ahead of the opaque rectangle paints with the background colour and draws
+// no outline; the next GO_FILL puts the real pen and brush back.
+void overrideForBackground(WMFsrc *src)
+{
+    CurrentObjects &c = src->current;
+    AttributeObjects &d = src->dirty;
+    d.savedBrushStyle = c.brushStyle;
+    d.savedBrushHatch = c.brushHatch;
+    d.savedBrushColor = c.brushColor;
+    c.brushColor = src->attributes.bkColor;
+    c.brushStyle = kBrushSolid;
+    d.savedPenStyle = c.penStyle;
+    d.savedPenWidth = c.penWidth;
+    d.savedPenColor = c.penColor;
+    c.penStyle = kPenNull;
+    d.brushOverride = 1;
+    d.penOverride = 1;
+    d.fillDirty = 1;
+}
+
+// Makes the runs of the string, placed one after another. Every run is appended to the pending
+// queue except, when keepLast, the last, which is returned. Null on failure.
+bool makeRuns(WMFsrc *src, ExtText &t, bool keepLast, GoText **last)
+{
+    const int32_t fontWidth = src->current.fontWidth;
+    const int64_t threshold = 2 * int64_t{fontWidth};
+    const bool cut = t.dx.left() > 0 && mayCutRuns(src);
+    const int32_t charset = charsetCode(src);
+    uint32_t runStart = 0, count = 0, cuts = 0;
+    for (uint32_t i = 0; i <= t.length; ++i) {
+        const bool end = i == t.length;
+        int32_t dx = 0;
+        if (!end) {
+            ++count;
+            if (!cut || !t.dx.readShort(dx) || dx <= threshold || cuts + 1 >= t.length)
+                continue;
+            ++cuts;
+        }
+        // A run ends: after a cut, or at the end of the string (empty after a final cut).
+        const uint32_t m = count;
+        GoText *run = makeRun(src, t.string + runStart, m);
+        if (!run)
+            return false;
+        run->textCharset = static_cast<uint32_t>(charset);
+        placeAt(src, run, t.start);
+        if (end) {
+            if (src->attributes.updateCurPos)
+                advanceCurPos(src, int64_t{fontWidth} * m);
+        } else {
+            const int64_t advance = (int64_t{m} - 1) * fontWidth + dx;
+            if (src->attributes.updateCurPos)
+                advanceCurPos(src, advance);
+            else
+                t.start[0] = saturate(t.start[0] + advance);
+        }
+        if (end && keepLast) {
+            *last = run;
+            return true;
+        }
+        if (!appendPending(src, &run->object))
+            return false;
+        runStart += m;
+        count = 0;
+    }
+    return true;
+}
+
+} // namespace
+
+int32_t textOut(WMFsrc *src, GraphicObject **object)
+{
+    *object = nullptr;
+    RecordCursor cursor;
+    if (!takeRecord(src, cursor))
+        return 0;
+    int32_t n;
+    if (!cursor.readShort(n) || n < 0)
+        return 1;
+    const uint32_t length = static_cast<uint32_t>(n);
+    const uint8_t *string = cursor.take(length);
+    int32_t point[2];
+    if (!string || !cursor.skip(length % 2) || !cursor.readShort(point[1]) ||
+        !cursor.readShort(point[0]))
+        return 1;
+    GoText *text = makeRun(src, string, length);
+    if (!text)
+        return 0;
+    text->textCharset = static_cast<uint32_t>(charsetCode(src));
+    if (src->attributes.updateCurPos) {
+        placeRun(text, src->curPosX, src->curPosY);
+        advanceCurPos(src, int64_t{src->current.fontWidth} * length);
+    } else {
+        mapPoint(src, point);
+        placeRun(text, point[0], point[1]);
+    }
+    *object = &text->object;
+    return 1;
+}
+
+int32_t extTextOut(WMFsrc *src, GraphicObject **object)
+{
+    *object = nullptr;
+    RecordCursor cursor;
+    if (!takeRecord(src, cursor))
+        return 0;
+    ExtText t;
+    if (!readExtText(cursor, t))
+        return 1;
+    const bool opaque = t.options & kEtoOpaque;
+    const bool clipped = t.options & kEtoClipped;
+    const Host host = src->host();
+    if (t.length == 0 && !opaque && !clipped) {
+        GoText *empty = makeRun(src, nullptr, 0);
+        *object = empty ? &empty->object : nullptr;
+        return empty ? 1 : 0;
+    }
+
+    GoRect *rect = nullptr;
+    GoTextClip *textClip = nullptr;
+    ScopeGuard release([&] {
+        if (rect)
+            host.freeObject(rect);
+        if (textClip)
+            host.freeObject(textClip);
+    });
+    if (opaque && !(rect = makeOpaqueRect(src, t)))
+        return 0;
+    if (clipped && !(textClip = makeTextClip(src, t)))
+        return 0;
+    if (opaque && textClip) {
+        GoTextClip *queued = textClip;
+        textClip = nullptr;
+        if (!appendPending(src, &queued->object))
+            return 0;
+    }
+    GoText *last = nullptr;
+    if (!makeRuns(src, t, !opaque && !clipped, &last))
+        return 0;
+    if (opaque)
+        overrideForBackground(src);
+    release.release();
+    *object = rect ? &rect->object : textClip ? &textClip->object : &last->object;
+    return 1;
+}
+
+} // namespace wmfsrc
