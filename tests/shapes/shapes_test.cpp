@@ -1,0 +1,360 @@
+// Lines, rectangles, ellipses, arcs, pies, chords and poly-polygons: the worked numbers, the
+// box geometry, malformed counts, and the outlines of poly-polygons one call at a time.
+#include <gtest/gtest.h>
+
+#include "tests/support/harness.h"
+
+namespace wmftest {
+namespace {
+
+using ShapesTest = HostTest;
+using Types = std::vector<int32_t>;
+using Values = std::vector<int32_t>;
+constexpr int32_t Y = 1440 - 50;
+
+std::vector<Object> pull(wmfhost::Services &services, Metafile m)
+{
+    m.eof();
+    Session session(services, m.bare());
+    if (!session.open())
+        return {};
+    return session.pullObjects();
+}
+
+// The object's 32-bit fields from offset 0x10 on.
+Values fields(const Object &object, size_t count)
+{
+    const int32_t *words = reinterpret_cast<const int32_t *>(object.get()) + 4;
+    return Values(words, words + count);
+}
+
+Values points(const PointList *list)
+{
+    Values v;
+    for (int32_t i = 0; i < list->count; ++i) {
+        v.push_back(list->point[i].x);
+        v.push_back(list->point[i].y);
+    }
+    return v;
+}
+
+// The one shape a record yields after its attribute object.
+Object shapeOf(wmfhost::Services &services, const Metafile &m, int32_t type)
+{
+    std::vector<Object> objects = pull(services, m);
+    for (Object &object : objects)
+        if (typeOf(object) == type)
+            return std::move(object);
+    ADD_FAILURE() << "no object of type " << type;
+    return Object(nullptr, ObjectDeleter{services.table()});
+}
+
+Params points16(std::initializer_list<int> values)
+{
+    Params p;
+    for (int v : values)
+        p.s16(v);
+    return p;
+}
+
+TEST_F(ShapesTest, LinesFromTheCurrentPosition)
+{
+    Metafile m;
+    m.lineTo(5, 5);                        // from the device origin
+    m.moveTo(20, 10).lineTo(40, 30);
+    m.setWindowOrg(100, 100);              // does not move the start, mapped when it was set
+    m.lineTo(140, 130);
+    m.record(fn::POLYLINE, points16({2, 1, 2, 3, 4}));
+    m.lineTo(200, 200);                    // the polyline left the position alone
+    const std::vector<Object> objects = pull(services, m);
+    const auto lines = objectsOf<GoPolyline>(objects, GO_POLYLINE);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(points(lines[0]->points), (Values{0, 0, 5, 1435}));
+    EXPECT_EQ(points(lines[1]->points), (Values{20, 1430, 40, 1410}));
+    EXPECT_EQ(points(lines[2]->points), (Values{40, 1410, 40, 1410}));
+    EXPECT_EQ(points(lines[3]->points), (Values{-99, 1538, -97, 1536}));
+    EXPECT_EQ(points(lines[4]->points), (Values{40, 1410, 100, 1340}));
+    for (const GoPolyline *line : lines)
+        EXPECT_EQ(line->zero, 0u);
+}
+
+TEST_F(ShapesTest, PointCountsAreCutToTheRecord)
+{
+    struct Case {
+        const char *name;
+        Params params;
+        Values points;  // empty: no object
+    };
+    const Case cases[] = {
+        {"one_point", points16({1, 7, 8}), {7, 1432}},
+        {"count_beyond_record", points16({5, 1, 2, 3, 4}), {1, 1438, 3, 1436}},
+        {"count_0", points16({0, 1, 2}), {}},
+        {"count_negative", points16({-3, 1, 2}), {}},
+        {"no_count", Params(), {}},
+        {"half_a_point", points16({1, 9}), {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (uint16_t function : {fn::POLYLINE, fn::POLYGON}) {
+            Metafile m;
+            m.record(function, c.params).rectangle(0, 0, 1, 1);
+            const std::vector<Object> objects = pull(services, m);
+            ASSERT_EQ(typeOf(objects.back()), GO_END);
+            const int32_t type = function == fn::POLYLINE ? GO_POLYLINE : GO_POLYGON;
+            Values got;
+            for (const Object &object : objects) {
+                if (typeOf(object) == GO_POLYLINE)
+                    got = points(as<GoPolyline>(object).points);
+                if (typeOf(object) == GO_POLYGON)
+                    got = points(as<GoPolygon>(object).points);
+            }
+            EXPECT_EQ(got, c.points);
+            if (c.points.empty())
+                EXPECT_EQ(objectsOf<GoPolygon>(objects, type).size(), 0u);
+        }
+    }
+}
+
+TEST_F(ShapesTest, RectanglesAndEllipses)
+{
+    struct Case {
+        const char *name;
+        uint16_t function;
+        std::vector<int> params;  // record order
+        int32_t type;
+        Values values;
+    };
+    const Case cases[] = {
+        {"rectangle", fn::RECTANGLE, {50, 100, 0, 0}, GO_RECT, {100, Y, 0, 1440}},
+        {"ellipse", fn::ELLIPSE, {50, 100, 0, 0}, GO_ELLIPSE,
+         {50, 1440 - 25, 100, 1440 - 25, 50, 1440}},
+        {"circle_101", fn::ELLIPSE, {101, 101, 0, 0}, GO_CIRCLE, {51, 1440 - 50, 51}},
+        {"ellipse_100_by_101", fn::ELLIPSE, {101, 100, 0, 0}, GO_ELLIPSE,
+         {50, 1440 - 50, 100, 1440 - 50, 50, 1440 + 1}},
+        {"zero_width", fn::ELLIPSE, {2, 10, 0, 10}, GO_CIRCLE, {10, 1439, 1}},
+        // Left of the origin: the centre keeps the sign of the corners' sum.
+        {"left_of_origin", fn::ELLIPSE, {10, -50, 0, -100}, GO_ELLIPSE,
+         {-75, 1435, -50, 1435, -75, 1440}},
+        {"roundrect", fn::ROUNDRECT, {10, 120, 50, 100, 0, 0}, GO_ROUNDRECT,
+         {0, Y, 100, 1440, 50, 10}},
+        {"roundrect_negative_corner", fn::ROUNDRECT, {-10, -20, 50, 100, 0, 0}, GO_ROUNDRECT,
+         {0, Y, 100, 1440, 20, 10}},
+        {"roundrect_tall_corner", fn::ROUNDRECT, {90, 5, 50, 100, 0, 0}, GO_ROUNDRECT,
+         {0, Y, 100, 1440, 5, 25}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Metafile m;
+        Params p;
+        for (int v : c.params)
+            p.s16(v);
+        m.record(c.function, p);
+        const Object shape = shapeOf(services, m, c.type);
+        ASSERT_NE(shape, nullptr);
+        EXPECT_EQ(fields(shape, c.values.size()), c.values);
+    }
+}
+
+// A window extent changed after drawing began rescales the corner size by the frame ratio.
+TEST_F(ShapesTest, RoundRectCornerFollowsTheFrame)
+{
+    Metafile m;
+    m.setMapMode(8).setWindowExt(300, 300).rectangle(0, 0, 1, 1).setWindowExt(600, 600);
+    m.record(fn::ROUNDRECT, {40, 40, 600, 600, 0, 0});
+    const Object shape = shapeOf(services, m, GO_ROUNDRECT);
+    EXPECT_EQ(fields(shape, 6), (Values{0, 0, 300, 300, 20, 20}));
+}
+
+TEST_F(ShapesTest, ArcsPiesAndChords)
+{
+    // end y, end x, start y, start x, bottom, right, top, left
+    const Params circleBox = points16({0, 50, 50, 100, 100, 100, 0, 0});
+    const Params wideBox = points16({0, 50, 50, 100, 100, 200, 0, 0});
+    struct Case {
+        const char *name;
+        uint16_t function;
+        Params params;
+        int32_t type;
+        Values values;
+    };
+    const Case cases[] = {
+        {"circle_arc", fn::ARC, circleBox, GO_CIRCLE_ARC, {1, 50, Y, 100, Y, 50, 1440, 50}},
+        {"circle_pie", fn::PIE, circleBox, GO_CIRCLE_PIE, {1, 0, 50, Y, 50, 0, 0, 50, 50}},
+        {"circle_chord", fn::CHORD, circleBox, GO_CIRCLE_PIE,
+         {1, 1, 50, Y, 100, Y, 50, 1440, 50}},
+        {"ellipse_pie", fn::PIE, wideBox, GO_ELLIPSE_PIE,
+         {0, 100, Y, 200, Y, 100, 1440, 100, Y, 50, 1440}},
+        {"ellipse_chord", fn::CHORD, wideBox, GO_ELLIPSE_PIE,
+         {1, 100, Y, 200, Y, 100, 1440, 100, Y, 50, 1440}},
+        {"ellipse_arc", fn::ARC, wideBox, GO_ELLIPSE_ARC,
+         {100, Y, 200, Y, 100, 1440, 100, Y, 50, 1440}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Metafile m;
+        m.record(c.function, c.params);
+        const Object shape = shapeOf(services, m, c.type);
+        ASSERT_NE(shape, nullptr);
+        EXPECT_EQ(fields(shape, c.values.size()), c.values);
+    }
+}
+
+TEST_F(ShapesTest, ShapesGoOutOnTheirAttributePaths)
+{
+    Metafile m;
+    m.record(fn::ARC, points16({0, 0, 0, 0, 10, 10, 0, 0}));
+    m.record(fn::PIE, points16({0, 0, 0, 0, 10, 10, 0, 0}));
+    m.record(fn::ELLIPSE, {10, 10, 0, 0}).record(fn::ROUNDRECT, {1, 1, 10, 10, 0, 0});
+    EXPECT_EQ(typesOf(pull(services, m)),
+              (Types{GO_PEN, GO_CIRCLE_ARC, GO_FILL, GO_CIRCLE_PIE, GO_CIRCLE, GO_ROUNDRECT,
+                     GO_END}));
+}
+
+TEST_F(ShapesTest, ShortRecordsYieldNothing)
+{
+    for (uint16_t function : {fn::RECTANGLE, fn::ELLIPSE, fn::ROUNDRECT, fn::ARC, fn::PIE,
+                              fn::CHORD, fn::LINETO}) {
+        SCOPED_TRACE(function);
+        Metafile m;
+        if (function == fn::LINETO)
+            m.record(function, {1});
+        else
+            m.record(function, {1, 2, 3});
+        m.lineTo(1, 1);
+        EXPECT_EQ(typesOf(pull(services, m)), (Types{GO_PEN, GO_POLYLINE, GO_END}));
+    }
+}
+
+Params polyPolygonParams(const std::vector<std::vector<int>> &polygons)
+{
+    Params p;
+    p.s16(int(polygons.size()));
+    for (const auto &polygon : polygons)
+        p.s16(int(polygon.size() / 2));
+    for (const auto &polygon : polygons)
+        for (int v : polygon)
+            p.s16(v);
+    return p;
+}
+
+TEST_F(ShapesTest, PolyPolygonJoinsAndThenOutlines)
+{
+    Metafile m;
+    m.pen(0, 2, 1, 2, 3).select(0);
+    m.record(fn::POLYPOLYGON, polyPolygonParams({{0, 0, 10, 0, 10, 10, 0, 10},
+                                                 {20, 20, 30, 20, 30, 30},
+                                                 {40, 40, 50, 40, 50, 50, 40, 50, 45, 45}}));
+    m.rectangle(0, 0, 1, 1);
+    const std::vector<Object> objects = pull(services, m);
+    ASSERT_EQ(typesOf(objects), (Types{GO_FILL, GO_POLYGON, GO_PEN, GO_POLYLINE, GO_PEN,
+                                       GO_POLYLINE, GO_PEN, GO_POLYLINE, GO_FILL, GO_RECT,
+                                       GO_END}));
+    const GoFill &fill = as<GoFill>(objects[0]);
+    EXPECT_EQ(fill.lineVisible, 0u);
+    const Values joined = points(as<GoPolygon>(objects[1]).points);
+    ASSERT_EQ(joined.size(), 26u);
+    // Polygon 1, polygon 2, the bridge back to point 0, polygon 3.
+    EXPECT_EQ(Values(joined.begin() + 8, joined.begin() + 18),
+              (Values{20, 1420, 30, 1420, 30, 1410, 0, 1440, 40, 1400}));
+    EXPECT_EQ(Values(joined.end() - 2, joined.end()), (Values{45, 1395}));
+    for (size_t i : {2u, 4u, 6u}) {
+        const GoPen &pen = as<GoPen>(objects[i]);
+        EXPECT_EQ(pen.lineWidth, 2);
+        EXPECT_EQ(rgb(pen.lineColor), 0x010203u);
+    }
+    EXPECT_EQ(as<GoPolyline>(objects[3]).points->count, 4);
+    EXPECT_EQ(as<GoPolyline>(objects[5]).points->count, 3);
+    EXPECT_EQ(as<GoPolyline>(objects[7]).points->count, 5);
+    EXPECT_EQ(points(as<GoPolyline>(objects[5]).points), (Values{20, 1420, 30, 1420, 30, 1410}));
+    // The real pen is back for the next filled shape.
+    EXPECT_EQ(as<GoFill>(objects[8]).lineVisible, 1u);
+    EXPECT_EQ(rgb(as<GoFill>(objects[8]).lineColor), 0x010203u);
+}
+
+TEST_F(ShapesTest, PolyPolygonWithoutOutlines)
+{
+    struct Case {
+        const char *name;
+        int penStyle;
+        std::vector<std::vector<int>> polygons;
+        int32_t points;
+    };
+    const Case cases[] = {
+        {"two_polygons_no_bridge", 5, {{0, 0, 1, 1}, {2, 2, 3, 3, 4, 4}}, 5},
+        {"single_polygon", 0, {{0, 0, 1, 1, 2, 2}}, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Metafile m;
+        m.pen(c.penStyle, 1, 9, 9, 9).select(0).record(fn::POLYPOLYGON, polyPolygonParams(c.polygons));
+        const std::vector<Object> objects = pull(services, m);
+        ASSERT_EQ(typesOf(objects), (Types{GO_FILL, GO_POLYGON, GO_END}));
+        EXPECT_EQ(as<GoPolygon>(objects[1]).points->count, c.points);
+        EXPECT_EQ(rgb(as<GoFill>(objects[0]).lineColor), 0x090909u) << "the pen is not replaced";
+    }
+}
+
+TEST_F(ShapesTest, MalformedPolyPolygonsYieldNothing)
+{
+    const Params cases[] = {
+        points16({0}),
+        points16({-2, 3, 3}),
+        points16({2, 1}),                      // counts missing
+        points16({2, 2, 2, 0, 0, 1, 1, 2, 2}), // points missing
+        points16({1, 0}),                      // no point at all
+    };
+    for (const Params &params : cases) {
+        Metafile m;
+        m.record(fn::POLYPOLYGON, params).lineTo(1, 1);
+        EXPECT_EQ(typesOf(pull(services, m)), (Types{GO_PEN, GO_POLYLINE, GO_END}));
+    }
+}
+
+// A rewind in the middle of the outlines, and a failure in the middle, leave no buffer behind.
+TEST_F(ShapesTest, PolyPolygonInterruptedByARewind)
+{
+    Metafile m;
+    m.record(fn::POLYPOLYGON, polyPolygonParams({{0, 0, 1, 1}, {2, 2, 3, 3}})).eof();
+    Session session(services, m.bare());
+    ASSERT_TRUE(session.open());
+    EXPECT_EQ(session.pullTypes(3), (Types{GO_FILL, GO_POLYGON, GO_PEN}));
+    ASSERT_EQ(session.rewind(1), 1);
+    EXPECT_EQ(session.pullTypes(), (Types{GO_FILL, GO_POLYGON, GO_PEN, GO_POLYLINE, GO_PEN,
+                                          GO_POLYLINE, GO_END}));
+}
+
+TEST_F(ShapesTest, EveryAllocationFailureIsReleased)
+{
+    Metafile m;
+    m.pen(0, 1, 0, 0, 0).select(0).lineTo(3, 3).record(fn::POLYLINE, points16({2, 1, 1, 2, 2}));
+    m.record(fn::POLYPOLYGON, polyPolygonParams({{0, 0, 1, 1}, {2, 2, 3, 3}, {4, 4, 5, 5}}));
+    m.record(fn::ARC, points16({0, 0, 0, 0, 10, 20, 0, 0}));
+    m.record(fn::ROUNDRECT, {1, 1, 10, 10, 0, 0}).record(fn::ELLIPSE, {10, 10, 0, 0});
+    m.eof();
+    const Bytes data = m.bare();
+    uint64_t attempts;
+    {
+        Session session(services, data);
+        ASSERT_TRUE(session.open());
+        ASSERT_EQ(session.pullTypes().back(), GO_END);
+        attempts = services.allocationCount();
+    }
+    for (uint64_t n = 1; n <= attempts; ++n) {
+        SCOPED_TRACE(n);
+        {
+            Session session(services, data);
+            services.failAllocation(n);
+            if (session.open()) {
+                session.pullTypes();
+                session.pullTypes();
+                session.rewind(1);
+                session.pullTypes();
+            }
+        }
+        services.failAllocation(0);
+        EXPECT_EQ(services.liveBlocks(), 0u) << services.leakReport();
+    }
+}
+
+} // namespace
+} // namespace wmftest
