@@ -1,0 +1,477 @@
+// Text: fonts as selected and handed out in GO_FONT, text runs of META_TEXTOUT and
+// META_EXTTEXTOUT with their positions, cuts, character sets and the four object orders.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/harness.h"
+
+namespace wmftest {
+namespace {
+
+using TextTest = HostTest;
+using Types = std::vector<int32_t>;
+constexpr unsigned ETO_OPAQUE = 2, ETO_CLIPPED = 4;
+
+std::vector<Object> pull(wmfhost::Services &services, Metafile m)
+{
+    m.eof();
+    Session session(services, m.bare());
+    if (!session.open())
+        return {};
+    return session.pullObjects();
+}
+
+Metafile &textOut(Metafile &m, int x, int y, const std::string &s)
+{
+    Params p;
+    p.s16(int(s.size()));
+    for (char c : s)
+        p.u8(uint8_t(c));
+    if (s.size() % 2)
+        p.u8(0);
+    p.s16(y).s16(x);
+    return m.record(fn::TEXTOUT, p);
+}
+
+struct Rect {
+    int left, top, right, bottom;
+};
+
+Metafile &extTextOut(Metafile &m, int x, int y, unsigned options, const std::string &s,
+                     std::vector<int> dx = {}, Rect rect = {0, 0, 0, 0})
+{
+    Params p;
+    p.s16(y).s16(x).s16(int(s.size())).u16(options);
+    size_t header = 8;
+    if (options & (ETO_OPAQUE | ETO_CLIPPED)) {
+        p.s16(rect.left).s16(rect.top).s16(rect.right).s16(rect.bottom);
+        header = 16;
+    }
+    for (char c : s)
+        p.u8(uint8_t(c));
+    if ((header + s.size()) % 2)
+        p.u8(0);
+    for (int d : dx)
+        p.s16(d);
+    return m.record(fn::EXTTEXTOUT, p);
+}
+
+struct TextRun {
+    std::string text;
+    int32_t x, y;
+    bool operator==(const TextRun &o) const { return text == o.text && x == o.x && y == o.y; }
+};
+
+std::ostream &operator<<(std::ostream &out, const TextRun &r)
+{
+    return out << "{\"" << r.text << "\", " << r.x << ", " << r.y << "}";
+}
+
+std::vector<TextRun> runs(const std::vector<Object> &objects)
+{
+    std::vector<TextRun> found;
+    for (const GoText *t : objectsOf<GoText>(objects, GO_TEXT)) {
+        EXPECT_EQ(t->textKind, 1u);
+        EXPECT_EQ(t->x1, t->x2);
+        EXPECT_EQ(t->y1, t->y2);
+        found.push_back({t->text, t->x1, t->y1});
+    }
+    return found;
+}
+
+TEST_F(TextTest, FontSelectionAndGoFont)
+{
+    Metafile m;
+    m.font(-12, 0, 0, 700, "Courier New", 0, 0x31, 1, 1, 1).select(0);
+    m.record(fn::SETTEXTCOLOR, Params().color(1, 2, 3)).record(fn::SETTEXTALIGN, {0x1E});
+    textOut(m, 0, 0, "a");
+    const std::vector<Object> objects = pull(services, m);
+    ASSERT_EQ(typesOf(objects), (Types{GO_FONT, GO_TEXT, GO_END}));
+    const GoFont &font = as<GoFont>(objects[0]);
+    EXPECT_EQ(rgb(font.textColor), 0x010203u);
+    EXPECT_EQ(font.height, 12);
+    EXPECT_EQ(font.width, 7);
+    EXPECT_EQ(font.hAlign, uint32_t{WMF_HALIGN_CENTER});
+    EXPECT_EQ(font.vAlign, uint32_t{WMF_VALIGN_BASELINE});
+    EXPECT_EQ(font.angle, 0);
+    ASSERT_NE(font.fontDesc, nullptr);
+    const FontDesc &d = *font.fontDesc;
+    EXPECT_STREQ(d.faceName, "Courier New");
+    EXPECT_EQ(std::vector<uint32_t>({d.bold, d.italic, d.underline, d.strikeOut, d.family,
+                                     d.pitch, d.charset, d.hasLogFont}),
+              std::vector<uint32_t>({1, 1, 1, 1, 3, 1, 1, 1}));
+    EXPECT_EQ(d.logFont.lfHeight, -12);
+    EXPECT_EQ(d.logFont.lfWidth, 0);
+    EXPECT_EQ(d.logFont.lfWeight, 700);
+    EXPECT_EQ(d.logFont.lfPitchAndFamily, 0x31);
+    EXPECT_STREQ(d.logFont.lfFaceName, "Courier New");
+}
+
+TEST_F(TextTest, DefaultFontAfterARewind)
+{
+    Metafile m;
+    textOut(m, 0, 0, "a");
+    const std::vector<Object> objects = pull(services, m);
+    ASSERT_EQ(typeOf(objects[0]), GO_FONT);
+    const GoFont &font = as<GoFont>(objects[0]);
+    EXPECT_EQ(font.height, 0);
+    EXPECT_EQ(font.width, 0);
+    EXPECT_STREQ(font.fontDesc->faceName, "Times");
+    EXPECT_EQ(font.fontDesc->family, 1u);
+    EXPECT_EQ(font.fontDesc->pitch, 2u);
+    EXPECT_EQ(font.fontDesc->charset, 1u);
+    EXPECT_EQ(font.hAlign, uint32_t{WMF_HALIGN_LEFT});
+    EXPECT_EQ(font.vAlign, uint32_t{WMF_VALIGN_TOP});
+}
+
+TEST_F(TextTest, FontSizesWeightsFamiliesAndCharsets)
+{
+    struct Case {
+        const char *name;
+        int height, width, weight;
+        uint8_t charset, pitchAndFamily;
+        int32_t fontHeight, fontWidth;
+        uint32_t bold, family, pitch, charsetCode;
+    };
+    const Case cases[] = {
+        {"height_only", -12, 0, 400, 0, 0x22, 12, 7, 0, 2, 2, 1},
+        {"width_only", 0, 6, 401, 1, 0x31, 10, 6, 1, 3, 1, 0},
+        {"neither", 0, 0, 700, 2, 0x06, 0, 0, 1, 0, 0, 3},
+        {"other_charset", 20, -8, 0, 128, 0x50, 20, 8, 0, 5, 0, 2},
+        {"dont_care_family", 20, 8, 0, 204, 0x60, 20, 8, 0, 0, 0, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Metafile m;
+        m.font(c.height, c.width, 0, c.weight, "F", c.charset, c.pitchAndFamily).select(0);
+        textOut(m, 0, 0, "a");
+        const std::vector<Object> objects = pull(services, m);
+        ASSERT_EQ(typeOf(objects[0]), GO_FONT);
+        const GoFont &font = as<GoFont>(objects[0]);
+        EXPECT_EQ(font.height, c.fontHeight);
+        EXPECT_EQ(font.width, c.fontWidth);
+        EXPECT_EQ(font.fontDesc->logFont.lfHeight, -c.fontHeight);
+        EXPECT_EQ(font.fontDesc->logFont.lfWidth, c.width);
+        EXPECT_EQ(font.fontDesc->bold, c.bold);
+        EXPECT_EQ(font.fontDesc->family, c.family);
+        EXPECT_EQ(font.fontDesc->pitch, c.pitch);
+        EXPECT_EQ(font.fontDesc->charset, c.charsetCode);
+    }
+}
+
+TEST_F(TextTest, Escapement)
+{
+    struct Case {
+        int escapement;
+        bool flippedWindow;
+        int32_t angle;
+    };
+    const Case cases[] = {{-900, false, 2700}, {3600, false, 0}, {4500, false, 900},
+                          {0, true, 3600}, {900, true, 2700}, {-7300, false, 2 * 3600 - 7300 + 3600}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.escapement);
+        Metafile m;
+        if (c.flippedWindow)
+            m.setWindowExt(100, -100);
+        m.font(10, 0, c.escapement).select(0);
+        textOut(m, 0, 0, "a");
+        const std::vector<Object> objects = pull(services, m);
+        ASSERT_EQ(typeOf(objects[0]), GO_FONT);
+        EXPECT_EQ(as<GoFont>(objects[0]).angle, c.angle);
+        EXPECT_EQ(as<GoFont>(objects[0]).fontDesc->logFont.lfEscapement, c.escapement);
+        EXPECT_EQ(as<GoFont>(objects[0]).fontDesc->logFont.lfOrientation, c.escapement);
+    }
+}
+
+TEST_F(TextTest, FaceNamesAreCutAndNeverReadPastTheCopy)
+{
+    const std::string forty(40, 'a'), thirtyTwo(32, 'b'), thirtyOne(31, 'c');
+    struct Case {
+        const char *name;
+        Params record;
+        std::string face;
+    };
+    auto fontRecord = [](const std::string &face, bool nul) {
+        Params p;
+        p.s16(10).s16(0).s16(0).s16(0).s16(400).zeros(8);
+        for (char c : face)
+            p.u8(uint8_t(c));
+        if (nul)
+            p.u8(0);
+        return p;
+    };
+    const Case cases[] = {
+        {"forty", fontRecord(forty, true), std::string(31, 'a')},
+        {"thirty_two", fontRecord(thirtyTwo, true), std::string(31, 'b')},
+        {"thirty_one", fontRecord(thirtyOne, true), thirtyOne},
+        {"no_nul", fontRecord("Abc", false), "Abc"},
+        {"no_face_at_all", fontRecord("", false), ""},
+        {"cut_in_the_sizes", Params().s16(14).s16(0), ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Metafile m;
+        m.record(fn::CREATEFONTINDIRECT, c.record).select(0);
+        textOut(m, 0, 0, "a");
+        const std::vector<Object> objects = pull(services, m);
+        ASSERT_EQ(typeOf(objects[0]), GO_FONT);
+        EXPECT_EQ(std::string(as<GoFont>(objects[0]).fontDesc->faceName), c.face);
+        EXPECT_EQ(std::string(as<GoFont>(objects[0]).fontDesc->logFont.lfFaceName, c.face.size()),
+                  c.face);
+    }
+}
+
+TEST_F(TextTest, AlignmentCodes)
+{
+    struct Case {
+        int align;
+        uint32_t vAlign, hAlign;
+    };
+    const Case cases[] = {{0x1E, 4, 3}, {0x0A, 5, 2}, {0x0004, 1, 1}, {0x0001, 1, 1},
+                          {0x0018, 4, 1}, {0x0006, 1, 3}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.align);
+        Metafile m;
+        m.record(fn::SETTEXTALIGN, {c.align});
+        textOut(m, 0, 0, "a");
+        const std::vector<Object> objects = pull(services, m);
+        EXPECT_EQ(as<GoFont>(objects[0]).vAlign, c.vAlign);
+        EXPECT_EQ(as<GoFont>(objects[0]).hAlign, c.hAlign);
+    }
+}
+
+TEST_F(TextTest, TextOutPositionsAndCurrentPosition)
+{
+    Metafile m;
+    m.font(20, 10).select(0);
+    textOut(m, 30, 40, "hello");           // odd: one padding byte before y
+    textOut(m, 5, 5, "");
+    m.moveTo(100, 100).record(fn::SETTEXTALIGN, {0x0001});
+    textOut(m, 0, 0, "abcde");             // at the current position, which moves by 5 x 10
+    textOut(m, 0, 0, "xy");
+    m.record(fn::SAVEDC, {}).record(fn::SETTEXTALIGN, {0x0000}).record(fn::RESTOREDC, {-1});
+    textOut(m, 0, 0, "z");                 // the restore brought TA_UPDATECP back
+    const std::vector<Object> objects = pull(services, m);
+    EXPECT_EQ(runs(objects), (std::vector<TextRun>{{"hello", 30, 1400}, {"", 5, 1435},
+                                               {"abcde", 100, 1340}, {"xy", 150, 1340},
+                                               {"z", 170, 1340}}));
+}
+
+TEST_F(TextTest, TextOutMalformedRecordsYieldNothing)
+{
+    const Params cases[] = {
+        Params().s16(-1).s16(0).s16(0),
+        Params().s16(10).u8('a').u8('b').s16(0).s16(0),   // string longer than the record
+        Params().s16(2).u8('a').u8('b').s16(0),            // no x
+        Params(),
+    };
+    for (const Params &params : cases) {
+        Metafile m;
+        m.record(fn::TEXTOUT, params).lineTo(1, 1);
+        EXPECT_EQ(typesOf(pull(services, m)), (Types{GO_PEN, GO_POLYLINE, GO_END}));
+    }
+}
+
+TEST_F(TextTest, ExtTextRunsAreCutAtWideGaps)
+{
+    struct Case {
+        const char *name;
+        uint8_t charset;
+        int fontWidth;             // 0: no font selected
+        std::vector<int> dx;
+        std::vector<TextRun> runs;     // in the order the host receives them
+    };
+    const std::vector<int> gap{10, 10, 25, 10, 10, 10};
+    const Case cases[] = {
+        // The last run comes first when no option is set.
+        {"two_runs", 0, 10, gap, {{"def", 75, 1440}, {"abc", 30, 1440}}},
+        {"cut_after_last", 0, 10, {10, 10, 10, 10, 10, 30}, {{"", 110, 1440}, {"abcdef", 30, 1440}}},
+        {"no_wide_gap", 0, 10, {20, 20, 20, 20, 20, 20}, {{"abcdef", 30, 1440}}},
+        {"dx_short", 0, 10, {10, 10, 25}, {{"abcdef", 30, 1440}}},
+        {"dx_long", 0, 10, {10, 10, 25, 10, 10, 10, 10}, {{"abcdef", 30, 1440}}},
+        {"shiftjis", 0x80, 10, gap, {{"abcdef", 30, 1440}}},
+        {"johab", 0x82, 10, gap, {{"abcdef", 30, 1440}}},
+        {"hangul_cut", 0x81, 10, gap, {{"def", 75, 1440}, {"abc", 30, 1440}}},
+        // Width 0: every positive advance is a gap; the cuts stop at n - 1.
+        {"no_font", 0, 0, {1, 1, 1, 1, 1, 1},
+         {{"f", 35, 1440}, {"a", 30, 1440}, {"b", 31, 1440}, {"c", 32, 1440}, {"d", 33, 1440},
+          {"e", 34, 1440}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Metafile m;
+        if (c.fontWidth)
+            m.font(20, c.fontWidth, 0, 400, "F", c.charset).select(0);
+        extTextOut(m, 30, 0, 0, "abcdef", c.dx);
+        const std::vector<Object> objects = pull(services, m);
+        EXPECT_EQ(runs(objects), c.runs);
+    }
+}
+
+TEST_F(TextTest, ExtTextRunsAdvanceTheCurrentPosition)
+{
+    Metafile m;
+    m.font(20, 10).select(0).moveTo(100, 0).record(fn::SETTEXTALIGN, {0x0001});
+    extTextOut(m, 0, 0, 0, "abcdefghi", {10, 10, 25, 10, 30, 10, 10, 10, 10});
+    textOut(m, 0, 0, "x");
+    const std::vector<Object> objects = pull(services, m);
+    // Runs 3, 2, 4 long with gaps 25 and 30: each placed where the position stood.
+    EXPECT_EQ(runs(objects), (std::vector<TextRun>{{"fghi", 100 + 45 + 40, 1440},
+                                               {"abc", 100, 1440},
+                                               {"de", 145, 1440},
+                                               {"x", 100 + 45 + 40 + 40, 1440}}));
+}
+
+TEST_F(TextTest, ExtTextObjectOrders)
+{
+    struct Case {
+        const char *name;
+        unsigned options;
+        Types types;
+    };
+    const Case cases[] = {
+        {"opaque_and_clipped", ETO_OPAQUE | ETO_CLIPPED,
+         {GO_FONT, GO_FILL, GO_RECT, GO_TEXT_CLIP, GO_TEXT, GO_TEXT}},
+        {"opaque", ETO_OPAQUE, {GO_FONT, GO_FILL, GO_RECT, GO_TEXT, GO_TEXT}},
+        {"clipped", ETO_CLIPPED, {GO_FONT, GO_FILL, GO_TEXT_CLIP, GO_TEXT, GO_TEXT}},
+        {"neither", 0, {GO_FONT, GO_FILL, GO_TEXT, GO_TEXT}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Metafile m;
+        m.font(20, 10).select(0);
+        extTextOut(m, 30, 0, c.options, "abcdef", {10, 10, 25, 10, 10, 10}, {1, 2, 3, 4});
+        m.rectangle(0, 0, 1, 1);
+        std::vector<Object> objects = pull(services, m);
+        Types expected = c.types;
+        // The real pen and brush come back with a fresh GO_FILL ahead of the next shape.
+        const Types tail = c.options & ETO_OPAQUE ? Types{GO_FILL, GO_RECT, GO_END}
+                                                  : Types{GO_RECT, GO_END};
+        expected.insert(expected.end(), tail.begin(), tail.end());
+        EXPECT_EQ(typesOf(objects), expected);
+        std::vector<TextRun> expectedRuns{{"abc", 30, 1440}, {"def", 75, 1440}};
+        if (!c.options)
+            std::swap(expectedRuns[0], expectedRuns[1]);
+        EXPECT_EQ(runs(objects), expectedRuns);
+        if (c.options & ETO_OPAQUE) {
+            const GoFill &fill = as<GoFill>(objects[1]);
+            EXPECT_EQ(fill.lineVisible, 0u);
+            EXPECT_EQ(fill.fillStyle, uint32_t{WMF_FILL_SOLID});
+            EXPECT_EQ(rgb(fill.fillColor), 0xFFFFFFu);
+            const GoRect &rect = as<GoRect>(objects[2]);
+            EXPECT_EQ(std::vector<int32_t>({rect.x1, rect.y1, rect.x2, rect.y2}),
+                      std::vector<int32_t>({1, 1438, 3, 1436}));
+            EXPECT_EQ(as<GoFill>(objects[objects.size() - 3]).lineVisible, 1u);
+        }
+        if (c.options & ETO_CLIPPED) {
+            const GoTextClip &clip = as<GoTextClip>(objects[c.options & ETO_OPAQUE ? 3 : 2]);
+            EXPECT_EQ(clip.clipKind, 5u);
+            EXPECT_EQ(clip.clipBytes, 16u);
+            EXPECT_EQ(std::vector<int32_t>({clip.clipPoints[0].x, clip.clipPoints[0].y,
+                                            clip.clipPoints[1].x, clip.clipPoints[1].y}),
+                      std::vector<int32_t>({3, 1438, 1, 1436}));
+        }
+    }
+}
+
+// An empty string with ETO_OPAQUE paints the background; with no option it is one empty run.
+TEST_F(TextTest, EmptyExtText)
+{
+    Metafile opaque;
+    extTextOut(opaque, 30, 40, ETO_OPAQUE, "", {}, {0, 0, 100, 100});
+    std::vector<Object> objects = pull(services, opaque);
+    EXPECT_EQ(typesOf(objects), (Types{GO_FONT, GO_FILL, GO_RECT, GO_TEXT, GO_END}));
+    EXPECT_EQ(runs(objects), (std::vector<TextRun>{{"", 30, 1400}}));
+    EXPECT_EQ(as<GoText>(objects[3]).textCharset, 7u);
+
+    Metafile plain;
+    extTextOut(plain, 30, 40, 0, "");
+    objects = pull(services, plain);
+    ASSERT_EQ(typesOf(objects), (Types{GO_FONT, GO_FILL, GO_TEXT, GO_END}));
+    EXPECT_STREQ(as<GoText>(objects[2]).text, "");
+    EXPECT_EQ(as<GoText>(objects[2]).x1, 0) << "no position is written";
+}
+
+TEST_F(TextTest, ExtTextOddStringWithOpaqueRectangle)
+{
+    Metafile m;
+    m.font(20, 10).select(0);
+    // 16-byte header and 5 characters: the dx values start after one padding byte.
+    extTextOut(m, 0, 0, ETO_OPAQUE, "abcde", {10, 30, 10, 10, 10}, {0, 0, 5, 5});
+    EXPECT_EQ(runs(pull(services, m)), (std::vector<TextRun>{{"ab", 0, 1440}, {"cde", 40, 1440}}));
+}
+
+TEST_F(TextTest, ExtTextMalformedRecords)
+{
+    // A string running past the record keeps the characters the record holds.
+    Metafile cut;
+    cut.record(fn::EXTTEXTOUT, Params().s16(0).s16(0).s16(50).u16(0).u8('a').u8('b'));
+    EXPECT_EQ(runs(pull(services, cut)), (std::vector<TextRun>{{"ab", 0, 1440}}));
+    const Params nothing[] = {
+        Params().s16(0).s16(0).s16(-4).u16(0),
+        Params().s16(0).s16(0).s16(2),
+        Params().s16(0).s16(0).s16(2).u16(ETO_OPAQUE).s16(1).s16(1),
+    };
+    for (const Params &params : nothing) {
+        Metafile m;
+        m.record(fn::EXTTEXTOUT, params).lineTo(1, 1);
+        EXPECT_EQ(typesOf(pull(services, m)), (Types{GO_PEN, GO_POLYLINE, GO_END}));
+    }
+}
+
+TEST_F(TextTest, RunCharsetCodes)
+{
+    struct Case {
+        uint8_t lfCharSet;
+        uint32_t code;
+    };
+    const Case cases[] = {{0x80, 1}, {0x86, 2}, {0x88, 3}, {0x81, 4}, {0xEE, 5}, {0xCC, 6},
+                          {0xA1, 8}, {0xA2, 9}, {0xB1, 10}, {0xB2, 11}, {0xBA, 12}, {0xDE, 41},
+                          {0x82, 7}, {0xA3, 7}, {0xFF, 7}, {0x00, 7}, {0x02, 7}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.lfCharSet));
+        Metafile m;
+        m.font(10, 0, 0, 400, "F", c.lfCharSet).select(0);
+        textOut(m, 0, 0, "a");
+        extTextOut(m, 0, 0, 0, "b");
+        const std::vector<Object> objects = pull(services, m);
+        for (const GoText *t : objectsOf<GoText>(objects, GO_TEXT))
+            EXPECT_EQ(t->textCharset, c.code);
+    }
+}
+
+TEST_F(TextTest, EveryAllocationFailureIsReleased)
+{
+    Metafile m;
+    m.font(20, 10).select(0);
+    textOut(m, 1, 1, "ab");
+    extTextOut(m, 30, 0, ETO_OPAQUE | ETO_CLIPPED, "abcdef", {10, 10, 25, 10, 30, 10}, {1, 2, 3, 4});
+    extTextOut(m, 30, 0, ETO_CLIPPED, "abcdef", {10, 10, 25, 10, 30, 10}, {1, 2, 3, 4});
+    extTextOut(m, 30, 0, 0, "abcdef", {10, 10, 25, 10, 30, 10});
+    m.eof();
+    const Bytes data = m.bare();
+    uint64_t attempts;
+    {
+        Session session(services, data);
+        ASSERT_TRUE(session.open());
+        ASSERT_EQ(session.pullTypes().back(), GO_END);
+        attempts = services.allocationCount();
+    }
+    for (uint64_t n = 1; n <= attempts; ++n) {
+        SCOPED_TRACE(n);
+        {
+            Session session(services, data);
+            services.failAllocation(n);
+            if (session.open()) {
+                session.pullTypes();
+                session.pullTypes();
+            }
+        }
+        services.failAllocation(0);
+        EXPECT_EQ(services.liveBlocks(), 0u) << services.leakReport();
+    }
+}
+
+} // namespace
+} // namespace wmftest
