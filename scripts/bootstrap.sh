@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(
   build-essential g++ g++-multilib cmake make binutils
-  googletest
+  googletest libbenchmark-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -109,8 +109,9 @@ TEST_F(ShapesTest, PointCountsAreCutToTheRecord)
                     got = points(as<GoPolygon>(object).points);
             }
             EXPECT_EQ(got, c.points);
-            if (c.points.empty())
+            if (c.points.empty()) {
                 EXPECT_EQ(objectsOf<GoPolygon>(objects, type).size(), 0u);
+            }
         }
     }
 }
