@@ -60,11 +60,9 @@ GraphicObject *circleArc(const Host &host, const ArcParams &a)
     return &o->object;
 }
 
-GraphicObject *ellipseArc(const Host &host, const ArcParams &a)
+// The fields that the ellipse arc and the ellipse pie share, from the centre to the end point.
+template <class Layout> void setEllipseFields(Layout *o, const ArcParams &a)
 {
-    GoEllipseArc *o = host.newObject<GoEllipseArc>();
-    if (!o)
-        return nullptr;
     o->cx = a.box.cx;
     o->cy = a.box.cy;
     o->xAxisX = addSaturated(a.box.cx, a.box.rx);
@@ -75,6 +73,14 @@ GraphicObject *ellipseArc(const Host &host, const ArcParams &a)
     o->startY = a.start[1];
     o->endX = a.end[0];
     o->endY = a.end[1];
+}
+
+GraphicObject *ellipseArc(const Host &host, const ArcParams &a)
+{
+    GoEllipseArc *o = host.newObject<GoEllipseArc>();
+    if (!o)
+        return nullptr;
+    setEllipseFields(o, a);
     return &o->object;
 }
 
@@ -102,16 +108,7 @@ GraphicObject *ellipsePie(const Host &host, const ArcParams &a, Curve curve)
     if (!o)
         return nullptr;
     o->closure = curve == Curve::Chord ? WMF_CLOSURE_CHORD : WMF_CLOSURE_PIE;
-    o->cx = a.box.cx;
-    o->cy = a.box.cy;
-    o->xAxisX = addSaturated(a.box.cx, a.box.rx);
-    o->xAxisY = a.box.cy;
-    o->yAxisX = a.box.cx;
-    o->yAxisY = addSaturated(a.box.cy, a.box.ry);
-    o->startX = a.start[0];
-    o->startY = a.start[1];
-    o->endX = a.end[0];
-    o->endY = a.end[1];
+    setEllipseFields(o, a);
     return &o->object;
 }
 

@@ -195,33 +195,7 @@ TEST_F(SourceTest, OpenAndCloseAreCalledOnce)
 TEST_F(SourceTest, EveryAllocationFailureIsReleased)
 {
     const Bytes data = epsWrap(minimalPicture().placeable({0, 0, 10, 10, 96}));
-    uint64_t attempts;
-    {
-        Session session(services, data);
-        ASSERT_TRUE(session.open());
-        session.pullTypes();
-        ASSERT_EQ(session.rewind(1), 1);
-        session.pullTypes();
-        session.shutDown();
-        attempts = services.allocationCount();
-    }
-    ASSERT_GT(attempts, 2u);
-    for (uint64_t n = 1; n <= attempts; ++n) {
-        SCOPED_TRACE(n);
-        {
-            Session session(services, data);
-            services.failAllocation(n);
-            if (session.open()) {
-                session.pullTypes();
-                session.rewind(1);
-                session.pullTypes();
-            }
-            session.shutDown();
-            EXPECT_EQ(session.stream().counts().closes, session.stream().counts().opens);
-        }
-        services.failAllocation(0);
-        EXPECT_EQ(services.liveBlocks(), 0u) << services.leakReport();
-    }
+    sweepAllocationFailures(services, data);
 }
 
 } // namespace

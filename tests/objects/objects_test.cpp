@@ -11,15 +11,6 @@ namespace {
 using ObjectsTest = HostTest;
 using Types = std::vector<int32_t>;
 
-std::vector<Object> pull(wmfhost::Services &services, Metafile m)
-{
-    m.eof();
-    Session session(services, m.bare());
-    if (!session.open())
-        return {};
-    return session.pullObjects();
-}
-
 // The pen colour of each GO_FILL, which tells which pen object an index held.
 std::vector<uint32_t> fillLineColors(const std::vector<Object> &objects)
 {
@@ -52,7 +43,7 @@ TEST_F(ObjectsTest, CreationTakesTheLowestFreeIndex)
     numberedPen(m, 7);                     // 2
     for (int index = 0; index <= 3; ++index)
         selectAndDraw(m, index);
-    EXPECT_EQ(fillLineColors(pull(services, m)), (std::vector<uint32_t>{red(6), red(4), red(7),
+    EXPECT_EQ(fillLineColors(pullPicture(services, m)), (std::vector<uint32_t>{red(6), red(4), red(7),
                                                                          red(5)}));
 }
 
@@ -66,7 +57,7 @@ TEST_F(ObjectsTest, DeletionIsCountedOnce)
     numberedPen(m, 5);                     // 3: a second count of the deletion would fail here
     selectAndDraw(m, 1);
     selectAndDraw(m, 3);
-    const std::vector<Object> objects = pull(services, m);
+    const std::vector<Object> objects = pullPicture(services, m);
     EXPECT_EQ(fillLineColors(objects), (std::vector<uint32_t>{red(4), red(5)}));
     EXPECT_EQ(typeOf(objects.back()), GO_END);
 }
@@ -80,7 +71,7 @@ TEST_F(ObjectsTest, DeletedObjectsStayCurrentAndCannotBeSelected)
     m.deleteObject(0).deleteObject(1);
     m.record(fn::SETBKMODE, {2});          // a fresh GO_FILL, still with pen 1
     selectAndDraw(m, 1);                   // a deleted index: ignored
-    EXPECT_EQ(fillLineColors(pull(services, m)), (std::vector<uint32_t>{red(1), red(1)}));
+    EXPECT_EQ(fillLineColors(pullPicture(services, m)), (std::vector<uint32_t>{red(1), red(1)}));
 }
 
 TEST_F(ObjectsTest, EveryObjectKindTakesAnIndex)
@@ -95,7 +86,7 @@ TEST_F(ObjectsTest, EveryObjectKindTakesAnIndex)
     for (int index = 0; index <= 6; ++index)
         m.select(index);                   // none of them is a pen, brush or font
     selectAndDraw(m, 7);
-    const std::vector<Object> objects = pull(services, m);
+    const std::vector<Object> objects = pullPicture(services, m);
     EXPECT_EQ(fillLineColors(objects), (std::vector<uint32_t>{red(9)}));
     EXPECT_EQ(typesOf(objects), (Types{GO_FILL, GO_RECT, GO_END}));
 }
@@ -152,7 +143,7 @@ TEST_F(ObjectsTest, PenStylesWidthsAndVisibility)
         SCOPED_TRACE(c.name);
         Metafile m;
         m.pen(c.style, c.width, 1, 2, 3).select(0).lineTo(5, 5).rectangle(0, 0, 1, 1);
-        const std::vector<Object> objects = pull(services, m);
+        const std::vector<Object> objects = pullPicture(services, m);
         ASSERT_EQ(typesOf(objects), (Types{GO_PEN, GO_POLYLINE, GO_FILL, GO_RECT, GO_END}));
         const GoPen &pen = as<GoPen>(objects[0]);
         EXPECT_EQ(pen.lineStyle, c.lineStyle);
@@ -173,7 +164,7 @@ TEST_F(ObjectsTest, PenWidthsFollowTheViewportScale)
         Metafile m;
         m.setMapMode(8).setWindowExt(960, 960).record(fn::SCALEVIEWPORTEXT, {4, 1, 4, 1});
         m.pen(0, width, 0, 0, 0).select(0).rectangle(0, 0, 1, 1);
-        const std::vector<Object> objects = pull(services, m);
+        const std::vector<Object> objects = pullPicture(services, m);
         ASSERT_EQ(typeOf(objects[0]), GO_FILL);
         EXPECT_EQ(as<GoFill>(objects[0]).lineWidth, scaled);
         EXPECT_EQ(as<GoFill>(objects[0]).lineVisible, scaled ? 1u : 0u);
@@ -207,7 +198,7 @@ TEST_F(ObjectsTest, BrushStylesAndHatches)
         SCOPED_TRACE(c.name);
         Metafile m;
         m.brush(c.style, 9, 8, 7, c.hatch).select(0).rectangle(0, 0, 1, 1);
-        const std::vector<Object> objects = pull(services, m);
+        const std::vector<Object> objects = pullPicture(services, m);
         ASSERT_EQ(typeOf(objects[0]), GO_FILL);
         const GoFill &fill = as<GoFill>(objects[0]);
         EXPECT_EQ(fill.fillStyle, c.fillStyle);
@@ -221,7 +212,7 @@ TEST_F(ObjectsTest, BackgroundAndRasterOperation)
     m.record(fn::SETBKCOLOR, Params().color(1, 2, 3)).record(fn::SETBKMODE, {1});
     m.rectangle(0, 0, 1, 1);
     m.record(fn::SETBKMODE, {2}).rectangle(0, 0, 1, 1);
-    const std::vector<Object> objects = pull(services, m);
+    const std::vector<Object> objects = pullPicture(services, m);
     const auto fills = objectsOf<GoFill>(objects, GO_FILL);
     ASSERT_EQ(fills.size(), 2u);
     EXPECT_EQ(rgb(fills[0]->backColor), 0x010203u);
@@ -237,7 +228,7 @@ TEST_F(ObjectsTest, RasterOperationCodes)
         SCOPED_TRACE(mode);
         Metafile m;
         m.record(fn::SETROP2, {2}).record(fn::SETROP2, {mode}).lineTo(1, 1);
-        const std::vector<Object> objects = pull(services, m);
+        const std::vector<Object> objects = pullPicture(services, m);
         ASSERT_EQ(typeOf(objects[0]), GO_PEN);
         const GoPen &pen = as<GoPen>(objects[0]);
         if (codes[mode - 1] == 0xFFFF) {
@@ -252,7 +243,7 @@ TEST_F(ObjectsTest, RasterOperationCodes)
         SCOPED_TRACE(mode);
         Metafile m;
         m.record(fn::SETROP2, {10}).lineTo(1, 1).record(fn::SETROP2, {mode}).lineTo(2, 2);
-        const std::vector<Object> objects = pull(services, m);
+        const std::vector<Object> objects = pullPicture(services, m);
         EXPECT_EQ(typesOf(objects), (Types{GO_PEN, GO_POLYLINE, GO_PEN, GO_POLYLINE, GO_END}));
         EXPECT_EQ(as<GoPen>(objects[2]).rasterOp, 7u);
     }
@@ -262,7 +253,7 @@ TEST_F(ObjectsTest, NothingDrawnFillCarriesOnlyItsStyles)
 {
     Metafile m;
     m.record(fn::SETROP2, {11}).rectangle(0, 0, 1, 1);
-    const std::vector<Object> objects = pull(services, m);
+    const std::vector<Object> objects = pullPicture(services, m);
     ASSERT_EQ(typeOf(objects[0]), GO_FILL);
     const GoFill &fill = as<GoFill>(objects[0]);
     EXPECT_EQ(fill.lineStyle, 0u);
@@ -316,7 +307,7 @@ TEST_F(ObjectsTest, DirtyFlags)
         Types expected{GO_PEN, GO_POLYLINE, GO_FILL, GO_RECT};
         expected.insert(expected.end(), c.after.begin(), c.after.end());
         expected.push_back(GO_END);
-        EXPECT_EQ(typesOf(pull(services, m)), expected);
+        EXPECT_EQ(typesOf(pullPicture(services, m)), expected);
     }
 }
 
@@ -328,7 +319,7 @@ TEST_F(ObjectsTest, ShortStoredBlocks)
     m.record(fn::CREATEBRUSHINDIRECT, Params().s16(2).u8(200));  // red only, no hatch
     m.record(fn::CREATEPENINDIRECT, Bytes{});                      // nothing at all
     m.select(0).select(1).rectangle(0, 0, 1, 1).select(2).rectangle(0, 0, 1, 1);
-    const std::vector<Object> objects = pull(services, m);
+    const std::vector<Object> objects = pullPicture(services, m);
     const auto fills = objectsOf<GoFill>(objects, GO_FILL);
     ASSERT_EQ(fills.size(), 2u);
     EXPECT_EQ(fills[0]->lineStyle, uint32_t{WMF_LINE_DASH});
@@ -350,27 +341,7 @@ TEST_F(ObjectsTest, EveryAllocationFailureIsReleased)
     m.lineTo(3, 3).record(fn::SAVEDC, {}).record(fn::SETBKMODE, {1});
     m.record(fn::INTERSECTCLIPRECT, {10, 10, 0, 0}).record(fn::RESTOREDC, {-1});
     m.eof();
-    const Bytes data = m.bare();
-    uint64_t attempts;
-    {
-        Session session(services, data);
-        ASSERT_TRUE(session.open());
-        ASSERT_EQ(session.pullTypes().back(), GO_END);
-        attempts = services.allocationCount();
-    }
-    for (uint64_t n = 1; n <= attempts; ++n) {
-        SCOPED_TRACE(n);
-        {
-            Session session(services, data);
-            services.failAllocation(n);
-            if (session.open()) {
-                session.pullTypes();
-                session.pullTypes();
-            }
-        }
-        services.failAllocation(0);
-        EXPECT_EQ(services.liveBlocks(), 0u) << services.leakReport();
-    }
+    sweepAllocationFailures(services, m.bare());
 }
 
 } // namespace

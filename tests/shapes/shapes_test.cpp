@@ -12,15 +12,6 @@ using Types = std::vector<int32_t>;
 using Values = std::vector<int32_t>;
 constexpr int32_t Y = 1440 - 50;
 
-std::vector<Object> pull(wmfhost::Services &services, Metafile m)
-{
-    m.eof();
-    Session session(services, m.bare());
-    if (!session.open())
-        return {};
-    return session.pullObjects();
-}
-
 // The object's 32-bit fields from offset 0x10 on.
 Values fields(const Object &object, size_t count)
 {
@@ -41,7 +32,7 @@ Values points(const PointList *list)
 // The one shape a record yields after its attribute object.
 Object shapeOf(wmfhost::Services &services, const Metafile &m, int32_t type)
 {
-    std::vector<Object> objects = pull(services, m);
+    std::vector<Object> objects = pullPicture(services, m);
     for (Object &object : objects)
         if (typeOf(object) == type)
             return std::move(object);
@@ -66,7 +57,7 @@ TEST_F(ShapesTest, LinesFromTheCurrentPosition)
     m.lineTo(140, 130);
     m.record(fn::POLYLINE, points16({2, 1, 2, 3, 4}));
     m.lineTo(200, 200);                    // the polyline left the position alone
-    const std::vector<Object> objects = pull(services, m);
+    const std::vector<Object> objects = pullPicture(services, m);
     const auto lines = objectsOf<GoPolyline>(objects, GO_POLYLINE);
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(points(lines[0]->points), (Values{0, 0, 5, 1435}));
@@ -98,7 +89,7 @@ TEST_F(ShapesTest, PointCountsAreCutToTheRecord)
         for (uint16_t function : {fn::POLYLINE, fn::POLYGON}) {
             Metafile m;
             m.record(function, c.params).rectangle(0, 0, 1, 1);
-            const std::vector<Object> objects = pull(services, m);
+            const std::vector<Object> objects = pullPicture(services, m);
             ASSERT_EQ(typeOf(objects.back()), GO_END);
             const int32_t type = function == fn::POLYLINE ? GO_POLYLINE : GO_POLYGON;
             Values got;
@@ -206,7 +197,7 @@ TEST_F(ShapesTest, ShapesGoOutOnTheirAttributePaths)
     m.record(fn::ARC, points16({0, 0, 0, 0, 10, 10, 0, 0}));
     m.record(fn::PIE, points16({0, 0, 0, 0, 10, 10, 0, 0}));
     m.record(fn::ELLIPSE, {10, 10, 0, 0}).record(fn::ROUNDRECT, {1, 1, 10, 10, 0, 0});
-    EXPECT_EQ(typesOf(pull(services, m)),
+    EXPECT_EQ(typesOf(pullPicture(services, m)),
               (Types{GO_PEN, GO_CIRCLE_ARC, GO_FILL, GO_CIRCLE_PIE, GO_CIRCLE, GO_ROUNDRECT,
                      GO_END}));
 }
@@ -222,7 +213,7 @@ TEST_F(ShapesTest, ShortRecordsYieldNothing)
         else
             m.record(function, {1, 2, 3});
         m.lineTo(1, 1);
-        EXPECT_EQ(typesOf(pull(services, m)), (Types{GO_PEN, GO_POLYLINE, GO_END}));
+        EXPECT_EQ(typesOf(pullPicture(services, m)), (Types{GO_PEN, GO_POLYLINE, GO_END}));
     }
 }
 
@@ -246,7 +237,7 @@ TEST_F(ShapesTest, PolyPolygonJoinsAndThenOutlines)
                                                  {20, 20, 30, 20, 30, 30},
                                                  {40, 40, 50, 40, 50, 50, 40, 50, 45, 45}}));
     m.rectangle(0, 0, 1, 1);
-    const std::vector<Object> objects = pull(services, m);
+    const std::vector<Object> objects = pullPicture(services, m);
     ASSERT_EQ(typesOf(objects), (Types{GO_FILL, GO_POLYGON, GO_PEN, GO_POLYLINE, GO_PEN,
                                        GO_POLYLINE, GO_PEN, GO_POLYLINE, GO_FILL, GO_RECT,
                                        GO_END}));
@@ -288,7 +279,7 @@ TEST_F(ShapesTest, PolyPolygonWithoutOutlines)
         SCOPED_TRACE(c.name);
         Metafile m;
         m.pen(c.penStyle, 1, 9, 9, 9).select(0).record(fn::POLYPOLYGON, polyPolygonParams(c.polygons));
-        const std::vector<Object> objects = pull(services, m);
+        const std::vector<Object> objects = pullPicture(services, m);
         ASSERT_EQ(typesOf(objects), (Types{GO_FILL, GO_POLYGON, GO_END}));
         EXPECT_EQ(as<GoPolygon>(objects[1]).points->count, c.points);
         EXPECT_EQ(rgb(as<GoFill>(objects[0]).lineColor), 0x090909u) << "the pen is not replaced";
@@ -307,7 +298,7 @@ TEST_F(ShapesTest, MalformedPolyPolygonsYieldNothing)
     for (const Params &params : cases) {
         Metafile m;
         m.record(fn::POLYPOLYGON, params).lineTo(1, 1);
-        EXPECT_EQ(typesOf(pull(services, m)), (Types{GO_PEN, GO_POLYLINE, GO_END}));
+        EXPECT_EQ(typesOf(pullPicture(services, m)), (Types{GO_PEN, GO_POLYLINE, GO_END}));
     }
 }
 
@@ -332,29 +323,7 @@ TEST_F(ShapesTest, EveryAllocationFailureIsReleased)
     m.record(fn::ARC, points16({0, 0, 0, 0, 10, 20, 0, 0}));
     m.record(fn::ROUNDRECT, {1, 1, 10, 10, 0, 0}).record(fn::ELLIPSE, {10, 10, 0, 0});
     m.eof();
-    const Bytes data = m.bare();
-    uint64_t attempts;
-    {
-        Session session(services, data);
-        ASSERT_TRUE(session.open());
-        ASSERT_EQ(session.pullTypes().back(), GO_END);
-        attempts = services.allocationCount();
-    }
-    for (uint64_t n = 1; n <= attempts; ++n) {
-        SCOPED_TRACE(n);
-        {
-            Session session(services, data);
-            services.failAllocation(n);
-            if (session.open()) {
-                session.pullTypes();
-                session.pullTypes();
-                session.rewind(1);
-                session.pullTypes();
-            }
-        }
-        services.failAllocation(0);
-        EXPECT_EQ(services.liveBlocks(), 0u) << services.leakReport();
-    }
+    sweepAllocationFailures(services, m.bare());
 }
 
 } // namespace

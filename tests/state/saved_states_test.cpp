@@ -18,15 +18,6 @@ Metafile &clip(Metafile &m, int left, int top, int right, int bottom)
     return m.record(fn::INTERSECTCLIPRECT, {bottom, right, top, left});
 }
 
-std::vector<Object> pull(wmfhost::Services &services, Metafile m)
-{
-    m.eof();
-    Session session(services, m.bare());
-    if (!session.open())
-        return {};
-    return session.pullObjects();
-}
-
 std::vector<int32_t> corners(const GoRect *rect) { return {rect->x1, rect->y1, rect->x2, rect->y2}; }
 
 TEST_F(SavedStateTest, ClipRectangleIsMappedRightBottomFirst)
@@ -35,7 +26,7 @@ TEST_F(SavedStateTest, ClipRectangleIsMappedRightBottomFirst)
     m.rectangle(0, 0, 1, 1);
     clip(m, 20, 10, 200, 100);
     clip(m, 500, 500, 600, 600);           // replaces the first, though they do not meet
-    const std::vector<Object> objects = pull(services, m);
+    const std::vector<Object> objects = pullPicture(services, m);
     ASSERT_EQ(typesOf(objects), (Types{GO_FILL, GO_RECT, GO_CLIP, GO_CLIP, GO_END}));
     const GoClip &first = as<GoClip>(objects[2]);
     EXPECT_EQ(first.clipMode, uint32_t{WMF_CLIP_RECT});
@@ -91,7 +82,7 @@ TEST_F(SavedStateTest, RestoreQueuesTheClipItChanges)
         Types expected{GO_FILL, GO_RECT};
         expected.insert(expected.end(), c.types.begin(), c.types.end());
         expected.push_back(GO_END);
-        const std::vector<Object> objects = pull(services, m);
+        const std::vector<Object> objects = pullPicture(services, m);
         EXPECT_EQ(typesOf(objects), expected);
         if (expected.size() == 6) {
             const GoClip &off = as<GoClip>(objects[4]);
@@ -114,7 +105,7 @@ TEST_F(SavedStateTest, ClipStaysActiveAcrossRestores)
     save(m);
     clip(m, 3, 3, 7, 7);
     restore(m);                            // back to the second rectangle
-    const std::vector<Object> objects = pull(services, m);
+    const std::vector<Object> objects = pullPicture(services, m);
     ASSERT_EQ(typesOf(objects), (Types{GO_FILL, GO_RECT, GO_CLIP, GO_FILL, GO_CLIP, GO_CLIP,
                                        GO_CLIP, GO_FILL, GO_CLIP, GO_END}));
     EXPECT_EQ(corners(as<GoClip>(objects[8]).clipShape), (std::vector<int32_t>{6, 1434, 2, 1438}));
@@ -133,7 +124,7 @@ TEST_F(SavedStateTest, RestorePopsExactlyOneLevel)
     m.rectangle(0, 0, 1, 1);
     restore(m);                            // nothing left: the picture ends
     std::vector<uint32_t> colors;
-    const std::vector<Object> objects = pull(services, m);
+    const std::vector<Object> objects = pullPicture(services, m);
     for (const GoFill *fill : objectsOf<GoFill>(objects, GO_FILL))
         colors.push_back(rgb(fill->lineColor));
     EXPECT_EQ(colors, (std::vector<uint32_t>{0x010000, 0x030000, 0x020000, 0x010000}));

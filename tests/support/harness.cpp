@@ -72,4 +72,55 @@ Metafile minimalPicture()
     return m;
 }
 
+std::vector<Object> pullPicture(wmfhost::Services &services, Metafile picture)
+{
+    picture.eof();
+    Session session(services, picture.bare());
+    if (!session.open())
+        return {};
+    return session.pullObjects();
+}
+
+namespace {
+
+void pullRewindPull(Session &session)
+{
+    if (!session.open())
+        return;
+    session.pullTypes();
+    session.pullTypes();
+    session.rewind(1);
+    session.pullTypes();
+}
+
+} // namespace
+
+void sweepAllocationFailures(wmfhost::Services &services, const Bytes &data)
+{
+    uint64_t attempts;
+    {
+        Session session(services, data);
+        ASSERT_TRUE(session.open());
+        ASSERT_EQ(session.pullTypes().back(), GO_END);
+        session.shutDown();
+        Session again(services, data);
+        pullRewindPull(again);
+        again.shutDown();
+        attempts = services.allocationCount();
+    }
+    ASSERT_EQ(services.liveBlocks(), 0u) << services.leakReport();
+    for (uint64_t n = 1; n <= attempts; ++n) {
+        SCOPED_TRACE(n);
+        {
+            Session session(services, data);
+            services.failAllocation(n);
+            pullRewindPull(session);
+            session.shutDown();
+            EXPECT_EQ(session.stream().counts().closes, session.stream().counts().opens);
+        }
+        services.failAllocation(0);
+        EXPECT_EQ(services.liveBlocks(), 0u) << services.leakReport();
+    }
+}
+
 } // namespace wmftest

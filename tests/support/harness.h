@@ -92,7 +92,16 @@ protected:
     wmfhost::Services services;
 };
 
-// A picture that opens: one drawing record the reader may not handle yet, then META_EOF.
+// A picture that opens: one rectangle, then META_EOF.
 Metafile minimalPicture();
+
+// Opens the picture, with META_EOF appended, and pulls every object; empty when it does not
+// open.
+std::vector<Object> pullPicture(wmfhost::Services &services, Metafile picture);
+
+// Opens the metafile and pulls it whole, pulls on after the end or a failure, rewinds and pulls
+// it again, then shuts down; first as it is, then with each allocation of that run failing in
+// turn. Every run must leave nothing allocated and close the stream exactly when it opened it.
+void sweepAllocationFailures(wmfhost::Services &services, const Bytes &data);
 
 } // namespace wmftest

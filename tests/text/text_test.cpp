@@ -13,15 +13,6 @@ using TextTest = HostTest;
 using Types = std::vector<int32_t>;
 constexpr unsigned ETO_OPAQUE = 2, ETO_CLIPPED = 4;
 
-std::vector<Object> pull(wmfhost::Services &services, Metafile m)
-{
-    m.eof();
-    Session session(services, m.bare());
-    if (!session.open())
-        return {};
-    return session.pullObjects();
-}
-
 Metafile &textOut(Metafile &m, int x, int y, const std::string &s)
 {
     Params p;
@@ -86,7 +77,7 @@ TEST_F(TextTest, FontSelectionAndGoFont)
     m.font(-12, 0, 0, 700, "Courier New", 0, 0x31, 1, 1, 1).select(0);
     m.record(fn::SETTEXTCOLOR, Params().color(1, 2, 3)).record(fn::SETTEXTALIGN, {0x1E});
     textOut(m, 0, 0, "a");
-    const std::vector<Object> objects = pull(services, m);
+    const std::vector<Object> objects = pullPicture(services, m);
     ASSERT_EQ(typesOf(objects), (Types{GO_FONT, GO_TEXT, GO_END}));
     const GoFont &font = as<GoFont>(objects[0]);
     EXPECT_EQ(rgb(font.textColor), 0x010203u);
@@ -112,7 +103,7 @@ TEST_F(TextTest, DefaultFontAfterARewind)
 {
     Metafile m;
     textOut(m, 0, 0, "a");
-    const std::vector<Object> objects = pull(services, m);
+    const std::vector<Object> objects = pullPicture(services, m);
     ASSERT_EQ(typeOf(objects[0]), GO_FONT);
     const GoFont &font = as<GoFont>(objects[0]);
     EXPECT_EQ(font.height, 0);
@@ -146,7 +137,7 @@ TEST_F(TextTest, FontSizesWeightsFamiliesAndCharsets)
         Metafile m;
         m.font(c.height, c.width, 0, c.weight, "F", c.charset, c.pitchAndFamily).select(0);
         textOut(m, 0, 0, "a");
-        const std::vector<Object> objects = pull(services, m);
+        const std::vector<Object> objects = pullPicture(services, m);
         ASSERT_EQ(typeOf(objects[0]), GO_FONT);
         const GoFont &font = as<GoFont>(objects[0]);
         EXPECT_EQ(font.height, c.fontHeight);
@@ -176,7 +167,7 @@ TEST_F(TextTest, Escapement)
             m.setWindowExt(100, -100);
         m.font(10, 0, c.escapement).select(0);
         textOut(m, 0, 0, "a");
-        const std::vector<Object> objects = pull(services, m);
+        const std::vector<Object> objects = pullPicture(services, m);
         ASSERT_EQ(typeOf(objects[0]), GO_FONT);
         EXPECT_EQ(as<GoFont>(objects[0]).angle, c.angle);
         EXPECT_EQ(as<GoFont>(objects[0]).fontDesc->logFont.lfEscapement, c.escapement);
@@ -214,7 +205,7 @@ TEST_F(TextTest, FaceNamesAreCutAndNeverReadPastTheCopy)
         Metafile m;
         m.record(fn::CREATEFONTINDIRECT, c.record).select(0);
         textOut(m, 0, 0, "a");
-        const std::vector<Object> objects = pull(services, m);
+        const std::vector<Object> objects = pullPicture(services, m);
         ASSERT_EQ(typeOf(objects[0]), GO_FONT);
         EXPECT_EQ(std::string(as<GoFont>(objects[0]).fontDesc->faceName), c.face);
         EXPECT_EQ(std::string(as<GoFont>(objects[0]).fontDesc->logFont.lfFaceName, c.face.size()),
@@ -235,7 +226,7 @@ TEST_F(TextTest, AlignmentCodes)
         Metafile m;
         m.record(fn::SETTEXTALIGN, {c.align});
         textOut(m, 0, 0, "a");
-        const std::vector<Object> objects = pull(services, m);
+        const std::vector<Object> objects = pullPicture(services, m);
         EXPECT_EQ(as<GoFont>(objects[0]).vAlign, c.vAlign);
         EXPECT_EQ(as<GoFont>(objects[0]).hAlign, c.hAlign);
     }
@@ -252,7 +243,7 @@ TEST_F(TextTest, TextOutPositionsAndCurrentPosition)
     textOut(m, 0, 0, "xy");
     m.record(fn::SAVEDC, {}).record(fn::SETTEXTALIGN, {0x0000}).record(fn::RESTOREDC, {-1});
     textOut(m, 0, 0, "z");                 // the restore brought TA_UPDATECP back
-    const std::vector<Object> objects = pull(services, m);
+    const std::vector<Object> objects = pullPicture(services, m);
     EXPECT_EQ(runs(objects), (std::vector<TextRun>{{"hello", 30, 1400}, {"", 5, 1435},
                                                {"abcde", 100, 1340}, {"xy", 150, 1340},
                                                {"z", 170, 1340}}));
@@ -269,7 +260,7 @@ TEST_F(TextTest, TextOutMalformedRecordsYieldNothing)
     for (const Params &params : cases) {
         Metafile m;
         m.record(fn::TEXTOUT, params).lineTo(1, 1);
-        EXPECT_EQ(typesOf(pull(services, m)), (Types{GO_PEN, GO_POLYLINE, GO_END}));
+        EXPECT_EQ(typesOf(pullPicture(services, m)), (Types{GO_PEN, GO_POLYLINE, GO_END}));
     }
 }
 
@@ -304,7 +295,7 @@ TEST_F(TextTest, ExtTextRunsAreCutAtWideGaps)
         if (c.fontWidth)
             m.font(20, c.fontWidth, 0, 400, "F", c.charset).select(0);
         extTextOut(m, 30, 0, 0, "abcdef", c.dx);
-        const std::vector<Object> objects = pull(services, m);
+        const std::vector<Object> objects = pullPicture(services, m);
         EXPECT_EQ(runs(objects), c.runs);
     }
 }
@@ -315,7 +306,7 @@ TEST_F(TextTest, ExtTextRunsAdvanceTheCurrentPosition)
     m.font(20, 10).select(0).moveTo(100, 0).record(fn::SETTEXTALIGN, {0x0001});
     extTextOut(m, 0, 0, 0, "abcdefghi", {10, 10, 25, 10, 30, 10, 10, 10, 10});
     textOut(m, 0, 0, "x");
-    const std::vector<Object> objects = pull(services, m);
+    const std::vector<Object> objects = pullPicture(services, m);
     // Runs 3, 2, 4 long with gaps 25 and 30: each placed where the position stood.
     EXPECT_EQ(runs(objects), (std::vector<TextRun>{{"fghi", 100 + 45 + 40, 1440},
                                                {"abc", 100, 1440},
@@ -343,7 +334,7 @@ TEST_F(TextTest, ExtTextObjectOrders)
         m.font(20, 10).select(0);
         extTextOut(m, 30, 0, c.options, "abcdef", {10, 10, 25, 10, 10, 10}, {1, 2, 3, 4});
         m.rectangle(0, 0, 1, 1);
-        std::vector<Object> objects = pull(services, m);
+        std::vector<Object> objects = pullPicture(services, m);
         Types expected = c.types;
         // The real pen and brush come back with a fresh GO_FILL ahead of the next shape.
         const Types tail = c.options & ETO_OPAQUE ? Types{GO_FILL, GO_RECT, GO_END}
@@ -380,14 +371,14 @@ TEST_F(TextTest, EmptyExtText)
 {
     Metafile opaque;
     extTextOut(opaque, 30, 40, ETO_OPAQUE, "", {}, {0, 0, 100, 100});
-    std::vector<Object> objects = pull(services, opaque);
+    std::vector<Object> objects = pullPicture(services, opaque);
     EXPECT_EQ(typesOf(objects), (Types{GO_FONT, GO_FILL, GO_RECT, GO_TEXT, GO_END}));
     EXPECT_EQ(runs(objects), (std::vector<TextRun>{{"", 30, 1400}}));
     EXPECT_EQ(as<GoText>(objects[3]).textCharset, 7u);
 
     Metafile plain;
     extTextOut(plain, 30, 40, 0, "");
-    objects = pull(services, plain);
+    objects = pullPicture(services, plain);
     ASSERT_EQ(typesOf(objects), (Types{GO_FONT, GO_FILL, GO_TEXT, GO_END}));
     EXPECT_STREQ(as<GoText>(objects[2]).text, "");
     EXPECT_EQ(as<GoText>(objects[2]).x1, 0) << "no position is written";
@@ -399,7 +390,7 @@ TEST_F(TextTest, ExtTextOddStringWithOpaqueRectangle)
     m.font(20, 10).select(0);
     // 16-byte header and 5 characters: the dx values start after one padding byte.
     extTextOut(m, 0, 0, ETO_OPAQUE, "abcde", {10, 30, 10, 10, 10}, {0, 0, 5, 5});
-    EXPECT_EQ(runs(pull(services, m)), (std::vector<TextRun>{{"ab", 0, 1440}, {"cde", 40, 1440}}));
+    EXPECT_EQ(runs(pullPicture(services, m)), (std::vector<TextRun>{{"ab", 0, 1440}, {"cde", 40, 1440}}));
 }
 
 TEST_F(TextTest, ExtTextMalformedRecords)
@@ -407,7 +398,7 @@ TEST_F(TextTest, ExtTextMalformedRecords)
     // A string running past the record keeps the characters the record holds.
     Metafile cut;
     cut.record(fn::EXTTEXTOUT, Params().s16(0).s16(0).s16(50).u16(0).u8('a').u8('b'));
-    EXPECT_EQ(runs(pull(services, cut)), (std::vector<TextRun>{{"ab", 0, 1440}}));
+    EXPECT_EQ(runs(pullPicture(services, cut)), (std::vector<TextRun>{{"ab", 0, 1440}}));
     const Params nothing[] = {
         Params().s16(0).s16(0).s16(-4).u16(0),
         Params().s16(0).s16(0).s16(2),
@@ -416,7 +407,7 @@ TEST_F(TextTest, ExtTextMalformedRecords)
     for (const Params &params : nothing) {
         Metafile m;
         m.record(fn::EXTTEXTOUT, params).lineTo(1, 1);
-        EXPECT_EQ(typesOf(pull(services, m)), (Types{GO_PEN, GO_POLYLINE, GO_END}));
+        EXPECT_EQ(typesOf(pullPicture(services, m)), (Types{GO_PEN, GO_POLYLINE, GO_END}));
     }
 }
 
@@ -435,7 +426,7 @@ TEST_F(TextTest, RunCharsetCodes)
         m.font(10, 0, 0, 400, "F", c.lfCharSet).select(0);
         textOut(m, 0, 0, "a");
         extTextOut(m, 0, 0, 0, "b");
-        const std::vector<Object> objects = pull(services, m);
+        const std::vector<Object> objects = pullPicture(services, m);
         for (const GoText *t : objectsOf<GoText>(objects, GO_TEXT))
             EXPECT_EQ(t->textCharset, c.code);
     }
@@ -450,27 +441,7 @@ TEST_F(TextTest, EveryAllocationFailureIsReleased)
     extTextOut(m, 30, 0, ETO_CLIPPED, "abcdef", {10, 10, 25, 10, 30, 10}, {1, 2, 3, 4});
     extTextOut(m, 30, 0, 0, "abcdef", {10, 10, 25, 10, 30, 10});
     m.eof();
-    const Bytes data = m.bare();
-    uint64_t attempts;
-    {
-        Session session(services, data);
-        ASSERT_TRUE(session.open());
-        ASSERT_EQ(session.pullTypes().back(), GO_END);
-        attempts = services.allocationCount();
-    }
-    for (uint64_t n = 1; n <= attempts; ++n) {
-        SCOPED_TRACE(n);
-        {
-            Session session(services, data);
-            services.failAllocation(n);
-            if (session.open()) {
-                session.pullTypes();
-                session.pullTypes();
-            }
-        }
-        services.failAllocation(0);
-        EXPECT_EQ(services.liveBlocks(), 0u) << services.leakReport();
-    }
+    sweepAllocationFailures(services, m.bare());
 }
 
 } // namespace
