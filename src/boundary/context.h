@@ -130,8 +130,23 @@ struct PatternTable {
     int32_t patternCapacity;
 };
 
+// The state of one bitmap's row reader.
 struct DIBReader {
-    int32_t rowsDone;          // rows delivered so far; -1 when no bitmap is attached
+    WMFsrc *src;               // whose record buffer the rows come from
+    int32_t rowsDone;          // rows delivered so far, padding included; -1 when none attached
+    int32_t coreHeader;        // 1 for a 12-byte core header
+    int32_t colorCount;        // colour-table entries of the depth; 0 above 8 bits
+    int32_t width;             // pixels per delivered row; preset by the caller, 0 for the own
+    int32_t height;            // rows, negative when top-down; preset likewise
+    int32_t bitCount;          // stored bits per pixel
+    int32_t compression;
+    int32_t rowBytes;          // bytes of one delivered row
+    int32_t strideBytes;       // bytes of one stored row
+    int32_t padRows;           // rows added below the image to reach a multiple of 8
+    int32_t padRowsLeft;
+    int32_t padBits;           // columns added at the right to reach a multiple of 8
+    uint8_t padFill;           // 0x00 or 0xFF
+    int32_t rgb555;            // 1 for 5-5-5 pixels, 0 for 5-6-5
 };
 
 } // namespace wmfsrc

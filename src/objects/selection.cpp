@@ -10,6 +10,7 @@
 
 #include "common/arith.h"
 #include "objects/object_table.h"
+#include "objects/pattern_table.h"
 #include "records/reader.h"
 #include "state/mapping.h"
 
@@ -29,6 +30,8 @@ constexpr uint32_t kFaceNameOffset = 18;
 constexpr int32_t kCreatePenIndirect = 0x02FA;
 constexpr int32_t kCreateFontIndirect = 0x02FB;
 constexpr int32_t kCreateBrushIndirect = 0x02FC;
+constexpr int32_t kDibCreatePatternBrush = 0x0142;
+constexpr int32_t kBrushDibPattern = 5;
 
 // The stored parameters of an object, with zero behind their end.
 class StoredBlock {
@@ -171,6 +174,8 @@ void selectFont(WMFsrc *src, const StoredBlock &block)
 
 } // namespace
 
+void selectStoredBrush(WMFsrc *src, const ObjectSlot &slot) { selectBrush(src, StoredBlock(slot)); }
+
 void resetCurrentObjects(WMFsrc *src)
 {
     CurrentObjects &c = src->current;
@@ -192,27 +197,41 @@ void resetCurrentObjects(WMFsrc *src)
 
 int32_t selectObject(WMFsrc *src)
 {
-    return applyShortParams<1>(src, [src](const int32_t *params) {
-        ObjectSlot *slot = findObjectSlot(src, params[0]);
-        if (!slot || !slot->inUse)
-            return;
-        slot->selected = 1;
-        const StoredBlock block(*slot);
-        switch (slot->recordFunction) {
-        case kCreatePenIndirect:
-            selectPen(src, block);
-            break;
-        case kCreateBrushIndirect:
-            selectBrush(src, block);
-            break;
-        case kCreateFontIndirect:
-            selectFont(src, block);
-            break;
-        default:
-            // Palettes, regions and the other kinds are only marked as selected.
-            break;
-        }
-    });
+    RecordCursor cursor;
+    if (!takeRecord(src, cursor))
+        return 0;
+    int32_t index;
+    if (!cursor.readShort(index))
+        return 1;
+    ObjectSlot *slot = findObjectSlot(src, index);
+    if (!slot || !slot->inUse)
+        return 1;
+    slot->selected = 1;
+    const StoredBlock block(*slot);
+    switch (slot->recordFunction) {
+    case kCreatePenIndirect:
+        selectPen(src, block);
+        return 1;
+    case kCreateBrushIndirect:
+        selectBrush(src, block);
+        return 1;
+    case kCreateFontIndirect:
+        selectFont(src, block);
+        return 1;
+    case kDibCreatePatternBrush: {
+        src->current.brushStyle = kBrushDibPattern;
+        // A pattern brush whose pattern was never recorded ends the picture.
+        const int32_t position = findPattern(src, index);
+        if (position < 0)
+            return 0;
+        src->current.brushHatch = position;
+        src->dirty.fillDirty = 1;
+        return 1;
+    }
+    default:
+        // Palettes, regions and the other kinds are only marked as selected.
+        return 1;
+    }
 }
 
 } // namespace wmfsrc

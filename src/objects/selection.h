@@ -2,13 +2,18 @@
 #pragma once
 
 #include "boundary/context.h"
+#include "objects/object_table.h"
 
 namespace wmfsrc {
 
 // A solid black pen of width 1, a solid white brush and the font "Times".
 void resetCurrentObjects(WMFsrc *src);
 
-// META_SELECTOBJECT: 1, or 0 when the record cannot be buffered.
+// META_SELECTOBJECT: 1, or 0 when the record cannot be buffered or names a pattern brush
+// without a pattern.
 int32_t selectObject(WMFsrc *src);
+
+// The brush of a stored META_CREATEBRUSHINDIRECT made current; raises fillDirty.
+void selectStoredBrush(WMFsrc *src, const ObjectSlot &slot);
 
 } // namespace wmfsrc

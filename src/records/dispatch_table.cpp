@@ -4,10 +4,12 @@
 
 #include <array>
 
+#include "bitmaps/bitmap_records.h"
 #include "bitmaps/pattern_brush.h"
 #include "objects/object_table.h"
 #include "objects/selection.h"
 #include "regions/clipping.h"
+#include "regions/regions.h"
 #include "shapes/arcs.h"
 #include "shapes/lines.h"
 #include "shapes/poly_polygon.h"
@@ -33,8 +35,8 @@ constexpr RecordKind kRecordKinds[] = {
     {0x0103, H::State, P::Apply, setMapMode, nullptr, 0},             // META_SETMAPMODE
     {0x0104, H::State, P::Apply, setROP2, nullptr, 0},                // META_SETROP2
     {0x0127, H::Restore, P::Apply, restoreDC, nullptr, 0},            // META_RESTOREDC
-    {0x012A, H::FillPath, P::Stop, nullptr, nullptr, 0},              // META_INVERTREGION
-    {0x012B, H::FillPath, P::Stop, nullptr, nullptr, 0},              // META_PAINTREGION
+    {0x012A, H::FillPath, P::Stop, nullptr, invertRegion, 0},         // META_INVERTREGION
+    {0x012B, H::FillPath, P::Stop, nullptr, paintRegion, 0},          // META_PAINTREGION
     {0x012D, H::State, P::Apply, selectObject, nullptr, 0},           // META_SELECTOBJECT
     {0x012E, H::State, P::Apply, setTextAlign, nullptr, 0},           // META_SETTEXTALIGN
     {0x0142, H::Direct, P::Queue, nullptr, dibCreatePatternBrush, 0}, // META_DIBCREATEPATTERNBRUSH
@@ -52,7 +54,7 @@ constexpr RecordKind kRecordKinds[] = {
     // The prescan stops at a move although the dispatcher applies it as state, and at a clip,
     // which the host must receive before what it clips.
     {0x0214, H::State, P::Stop, moveTo, nullptr, 0},                  // META_MOVETO
-    {0x0228, H::FillPath, P::Stop, nullptr, nullptr, 0},              // META_FILLREGION
+    {0x0228, H::FillPath, P::Stop, nullptr, fillRegion, 0},           // META_FILLREGION
     {0x02FA, H::State, P::Apply, createObjectRecord, nullptr, 0},     // META_CREATEPENINDIRECT
     {0x02FB, H::State, P::Apply, createObjectRecord, nullptr, 0},     // META_CREATEFONTINDIRECT
     {0x02FC, H::State, P::Apply, createObjectRecord, nullptr, 0},     // META_CREATEBRUSHINDIRECT
@@ -67,16 +69,16 @@ constexpr RecordKind kRecordKinds[] = {
     {0x0521, H::FontPath, P::Stop, nullptr, textOut, 0},              // META_TEXTOUT
     {0x0538, H::FillPath, P::Stop, nullptr, polyPolygon, 0},          // META_POLYPOLYGON
     {0x061C, H::FillPath, P::Stop, nullptr, roundRect, 0},            // META_ROUNDRECT
-    {0x061D, H::FillPath, P::Stop, nullptr, nullptr, 0},              // META_PATBLT
+    {0x061D, H::FillPath, P::Stop, nullptr, patBlt, 0},               // META_PATBLT
     {0x06FE, H::State, P::Apply, createObjectRecord, nullptr, 0},     // META_CREATEBITMAP
     {0x06FF, H::State, P::Apply, createObjectRecord, nullptr, 0},     // META_CREATEREGION
     {0x0817, H::PenPath, P::Stop, nullptr, arc, 0},                   // META_ARC
     {0x081A, H::FillPath, P::Stop, nullptr, pie, 0},                  // META_PIE
     {0x0830, H::FillPath, P::Stop, nullptr, chord, 0},                // META_CHORD
-    {0x0940, H::Bitmap, P::Stop, nullptr, nullptr, 20},               // META_DIBBITBLT
+    {0x0940, H::Bitmap, P::Stop, nullptr, dibBitBlt, 20},             // META_DIBBITBLT
     {0x0A32, H::TextFillPath, P::Stop, nullptr, extTextOut, 0},       // META_EXTTEXTOUT
-    {0x0B41, H::Bitmap, P::Stop, nullptr, nullptr, 24},               // META_DIBSTRETCHBLT
-    {0x0F43, H::Bitmap, P::Stop, nullptr, nullptr, 20},               // META_STRETCHDIB
+    {0x0B41, H::Bitmap, P::Stop, nullptr, dibStretchBlt, 24},         // META_DIBSTRETCHBLT
+    {0x0F43, H::Bitmap, P::Stop, nullptr, stretchDIB, 20},            // META_STRETCHDIB
 };
 
 // The low byte of a function number tells the records apart; the whole number must match.

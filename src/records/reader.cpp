@@ -108,6 +108,14 @@ void readRecordHeader(WMFsrc *src)
     r.recordLeft = static_cast<int32_t>(sizeWords * 2u - 6u);
 }
 
+bool bufferRecordBytes(WMFsrc *src, uint32_t n)
+{
+    if (recordBytesBuffered(src) >= n)
+        return true;
+    refillBuffer(src);
+    return recordBytesBuffered(src) >= n;
+}
+
 bool takeRecord(WMFsrc *src, RecordCursor &cursor)
 {
     if (!ensureRecord(src))

@@ -35,6 +35,69 @@ void readRecordHeader(WMFsrc *src);
 // until the next refill. False when the record cannot be buffered whole.
 bool takeRecord(WMFsrc *src, RecordCursor &cursor);
 
+// Records read piece by piece (bitmaps, whose rows the host pulls after the record's header
+// has been handled) go through these: none of them reads past the current record or the
+// buffered data.
+
+// Bytes of the current record that the buffer holds now.
+inline uint32_t recordBytesBuffered(const WMFsrc *src)
+{
+    const int32_t buffered = bufferedBytes(src);
+    const int32_t left = src->records.recordLeft;
+    return static_cast<uint32_t>(left < buffered ? (left > 0 ? left : 0) : buffered);
+}
+
+// True when the next n bytes of the record are in the buffer, after one refill if needed.
+bool bufferRecordBytes(WMFsrc *src, uint32_t n);
+
+// Steps over n buffered bytes of the record.
+inline void consumeRecordBytes(WMFsrc *src, uint32_t n)
+{
+    src->records.readPtr += n;
+    src->records.recordLeft -= static_cast<int32_t>(n);
+}
+
+// Hands the next n bytes of the record to take(bytes, count) in pieces as the buffer holds
+// them, each a multiple of granule bytes, refilling as needed, and consumes them. Returns the
+// bytes handed over: fewer than n when the record or the stream ends first.
+template <class Take> uint32_t pullRecordBytes(WMFsrc *src, uint32_t n, uint32_t granule, Take take)
+{
+    uint32_t handed = 0;
+    bool refilled = false;
+    while (handed < n) {
+        uint32_t chunk = recordBytesBuffered(src);
+        if (chunk > n - handed)
+            chunk = n - handed;
+        chunk -= chunk % granule;
+        if (chunk == 0) {
+            if (refilled)
+                break;
+            refillBuffer(src);
+            refilled = true;
+            continue;
+        }
+        take(src->records.readPtr, chunk);
+        consumeRecordBytes(src, chunk);
+        handed += chunk;
+        refilled = false;
+    }
+    return handed;
+}
+
+// The next byte of the record, refilling when the buffer is empty; false at the end of the
+// record or of the stream.
+inline bool nextRecordByte(WMFsrc *src, uint8_t &byte)
+{
+    if (recordBytesBuffered(src) == 0) {
+        refillBuffer(src);
+        if (recordBytesBuffered(src) == 0)
+            return false;
+    }
+    byte = *src->records.readPtr;
+    consumeRecordBytes(src, 1);
+    return true;
+}
+
 } // namespace wmfsrc
 
 namespace wmfsrc {

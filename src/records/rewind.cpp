@@ -66,7 +66,8 @@ int32_t prescanRecord(WMFsrc *src)
             GraphicObject *object;
             if (!kind->draw(src, &object))
                 return 0;
-            if (object && !host.queueInsert(&src->pending, object, kQueueHead)) {
+            // Every pattern made before the first drawing record reaches the host, in order.
+            if (object && !host.queueInsert(&src->pending, object, kQueueTail)) {
                 host.freeObject(object);
                 return 0;
             }

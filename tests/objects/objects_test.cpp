@@ -78,17 +78,17 @@ TEST_F(ObjectsTest, EveryObjectKindTakesAnIndex)
 {
     Metafile m;
     m.record(fn::CREATEPALETTE, Params().u16(0x300).u16(1).color(1, 2, 3));
-    m.record(fn::DIBCREATEPATTERNBRUSH, Params().s16(5).s16(0).zeros(40));
+    m.record(fn::DIBCREATEPATTERNBRUSH, Params().s16(5).s16(0).bytes(dibBytes(patternDib())));
     m.record(fn::CREATEREGION, Params().zeros(20));
     m.record(0x00F8, Params().zeros(4)).record(0x02FD, Params().zeros(4));
     m.record(0x06FE, Params().zeros(4)).record(0x01F9, Params().zeros(4));
     numberedPen(m, 9);                     // index 7
-    for (int index = 0; index <= 6; ++index)
+    for (int index : {0, 2, 3, 4, 5, 6})
         m.select(index);                   // none of them is a pen, brush or font
     selectAndDraw(m, 7);
     const std::vector<Object> objects = pullPicture(services, m);
     EXPECT_EQ(fillLineColors(objects), (std::vector<uint32_t>{red(9)}));
-    EXPECT_EQ(typesOf(objects), (Types{GO_FILL, GO_RECT, GO_END}));
+    EXPECT_EQ(typesOf(objects), (Types{GO_PATTERN, GO_FILL, GO_RECT, GO_END}));
 }
 
 // The overview's example: the prescan applies the extent, the pen and its selection; the

@@ -3,6 +3,8 @@
 
 #include <string.h>
 
+#include <algorithm>
+
 namespace wmftest {
 
 Session::Session(wmfhost::Services &services, Bytes data, wmfhost::StreamSwitches switches)
@@ -63,6 +65,35 @@ std::vector<int32_t> typesOf(const std::vector<Object> &objects)
     for (const Object &object : objects)
         types.push_back(typeOf(object));
     return types;
+}
+
+std::vector<Bytes> readRows(const ImageFields &image, size_t limit)
+{
+    ImageFields fields = image;
+    std::vector<Bytes> rows;
+    Bytes row(fields.rowBytes + 16, 0xCD);
+    while (rows.size() < limit) {
+        std::fill(row.begin(), row.end(), 0xCD);
+        const int32_t after = fields.readRow(&fields, row.data());
+        if (after < 0)
+            break;
+        EXPECT_TRUE(std::all_of(row.begin() + fields.rowBytes, row.end(),
+                                [](uint8_t b) { return b == 0xCD; }))
+            << "a row reader wrote past rowBytes";
+        rows.emplace_back(row.begin(), row.begin() + fields.rowBytes);
+        if (fields.height >= rows.size())
+            EXPECT_EQ(uint32_t(after), fields.height - rows.size());
+    }
+    return rows;
+}
+
+Dib patternDib()
+{
+    Dib dib;
+    dib.width = dib.height = 8;
+    dib.palette = {{0, 0, 0}, {255, 255, 255}};
+    dib.pixels = paddedRows(std::vector<Bytes>(8, Bytes{0xAA}));
+    return dib;
 }
 
 Metafile minimalPicture()

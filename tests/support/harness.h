@@ -92,6 +92,13 @@ protected:
     wmfhost::Services services;
 };
 
+// The rows an image's row reader delivers, in order, until it returns -1; each return value
+// must count the rows still to come.
+std::vector<Bytes> readRows(const ImageFields &image, size_t limit = 100000);
+
+// A black-and-white 8 x 8 bitmap for pattern brushes.
+Dib patternDib();
+
 // A picture that opens: one rectangle, then META_EOF.
 Metafile minimalPicture();
 

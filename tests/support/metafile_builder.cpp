@@ -171,6 +171,51 @@ Bytes metaHeader(const MetaHeader &header, uint32_t sizeWords)
     return out;
 }
 
+Bytes dibBytes(const Dib &dib)
+{
+    Bytes out;
+    const uint32_t headerSize = dib.headerSize ? dib.headerSize : dib.core ? 12 : 40;
+    put32(out, headerSize);
+    if (dib.core) {
+        put16(out, static_cast<unsigned>(dib.width) & 0xFFFF);
+        put16(out, static_cast<unsigned>(dib.height) & 0xFFFF);
+        put16(out, 1);
+        put16(out, static_cast<unsigned>(dib.bitCount));
+    } else {
+        put32(out, static_cast<uint32_t>(dib.width));
+        put32(out, static_cast<uint32_t>(dib.height));
+        put16(out, 1);
+        put16(out, static_cast<unsigned>(dib.bitCount) & 0xFFFF);
+        put32(out, dib.compression);
+        put32(out, static_cast<uint32_t>(dib.pixels.size()));
+        put32(out, 3780);
+        put32(out, 3780);
+        put32(out, dib.colorsUsed);
+        put32(out, 0);
+    }
+    while (out.size() < headerSize)
+        out.push_back(0);
+    for (const auto &entry : dib.palette) {
+        out.insert(out.end(), {entry[2], entry[1], entry[0]});
+        if (!dib.core)
+            out.push_back(0);
+    }
+    for (uint32_t mask : dib.masks)
+        put32(out, mask);
+    out.insert(out.end(), dib.pixels.begin(), dib.pixels.end());
+    return out;
+}
+
+Bytes paddedRows(const std::vector<Bytes> &rows)
+{
+    Bytes out;
+    for (const Bytes &row : rows) {
+        out.insert(out.end(), row.begin(), row.end());
+        out.insert(out.end(), (4 - row.size() % 4) % 4, 0);
+    }
+    return out;
+}
+
 Bytes Metafile::bare(const MetaHeader &header) const
 {
     Bytes out = metaHeader(header, static_cast<uint32_t>(9 + records_.size() / 2));

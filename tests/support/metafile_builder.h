@@ -135,6 +135,23 @@ private:
 
 Bytes metaHeader(const MetaHeader &header, uint32_t sizeWords);
 
+// A packed device-independent bitmap: header, colour table or masks, then the stored rows.
+struct Dib {
+    int32_t width = 1, height = 1;
+    int bitCount = 1;
+    uint32_t compression = 0;       // BI_RGB, BI_RLE8 1, BI_RLE4 2, BI_BITFIELDS 3
+    bool core = false;              // a 12-byte core header with three-byte colours
+    uint32_t headerSize = 0;        // 0: 12 or 40 as the header kind says
+    uint32_t colorsUsed = 0;
+    std::vector<std::vector<uint8_t>> palette;  // red, green, blue of each stored entry
+    std::vector<uint32_t> masks;    // the BI_BITFIELDS masks
+    Bytes pixels;                   // the stored rows, as they are
+};
+Bytes dibBytes(const Dib &dib);
+
+// Rows of a bitmap, each padded to a multiple of 4 bytes.
+Bytes paddedRows(const std::vector<Bytes> &rows);
+
 // A DOS EPS binary file: its 30-byte header, a PostScript section, then the given metafile
 // section. sectionOffset and sectionLength override the header's fields when not -1.
 Bytes epsWrap(const Bytes &metafile, int64_t sectionOffset = -1, int64_t sectionLength = -1);

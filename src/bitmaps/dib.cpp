@@ -1,0 +1,417 @@
+// DIB decoding. The delivered pixels are packed palette indices of 1, 4 or 8 bits, or 24-bit
+// red, green, blue, whatever the stored form; no whole-image buffer is ever made.
+//
+// Every size that comes from the file is checked before it is used: a width or preset below 0,
+// a row of more than 2^31 bytes, a header, colour table or masks that the record does not hold
+// are refused. A row reader never reads past the record or the buffered data and never writes
+// past the host's row buffer: what the stream cannot supply is delivered as zero bytes, and the
+// end of the record ends a run-length bitmap. A stored row longer than the buffer is read in
+// pieces across refills.
+#include "bitmaps/dib.h"
+
+#include <string.h>
+
+#include "records/reader.h"
+
+namespace wmfsrc {
+
+namespace {
+
+constexpr uint32_t kCoreHeaderBytes = 12;
+constexpr uint32_t kInfoHeaderBytes = 40;
+constexpr uint32_t kMaskBytes = 12;
+
+enum Compression : int32_t { kRGB = 0, kRLE8 = 1, kRLE4 = 2, kBitfields = 3 };
+
+int32_t readRowPlain(ImageFields *image, uint8_t *row);
+int32_t readRowRLE8(ImageFields *image, uint8_t *row);
+int32_t readRowRLE4(ImageFields *image, uint8_t *row);
+int32_t readRowBitfields(ImageFields *image, uint8_t *row);
+
+// The bit counts and compressions delivered, and what each becomes.
+struct DeliveredFormat {
+    int32_t bitCount;
+    int32_t compression;
+    uint32_t bitsPerPixel;     // delivered
+    uint32_t colorModel;
+    int32_t colorCount;
+    WMFreadRow readRow;
+};
+
+constexpr DeliveredFormat kDeliveredFormats[] = {
+    {1, kRGB, 1, WMF_COLOR_BILEVEL, 2, readRowPlain},
+    {4, kRGB, 4, WMF_COLOR_PALETTE, 16, readRowPlain},
+    {4, kRLE4, 4, WMF_COLOR_PALETTE, 16, readRowRLE4},
+    {8, kRGB, 8, WMF_COLOR_PALETTE, 256, readRowPlain},
+    {8, kRLE8, 8, WMF_COLOR_PALETTE, 256, readRowRLE8},
+    {16, kBitfields, 24, WMF_COLOR_RGB, 0, readRowBitfields},
+    {24, kRGB, 24, WMF_COLOR_RGB, 0, readRowPlain},
+    {32, kBitfields, 24, WMF_COLOR_RGB, 0, readRowBitfields},
+};
+
+const DeliveredFormat *deliveredFormat(int32_t bitCount, int32_t compression)
+{
+    for (const DeliveredFormat &f : kDeliveredFormats)
+        if (f.bitCount == bitCount && f.compression == compression)
+            return &f;
+    return nullptr;
+}
+
+// Bytes of w pixels of the given bits, in 64 bits so that no width can overflow it.
+constexpr int64_t pixelBytes(int64_t w, int32_t bits) { return (w * bits + 7) / 8; }
+
+// The mask of the low n bits of a byte, for the columns that pad a one-bit row.
+constexpr uint8_t kLowBits[8] = {0x00, 0x01, 0x03, 0x07, 0x0F, 0x1F, 0x3F, 0x7F};
+
+DIBReader &readerOf(ImageFields *image) { return *static_cast<DIBReader *>(image->reader); }
+
+int32_t rowsOf(const DIBReader &r) { return r.height < 0 ? -r.height : r.height; }
+
+// The common frame of the row readers: -1 when no row is to be delivered, else the rows that
+// will still come after this one; rowsDone counts the row about to be decoded.
+int32_t beginRow(DIBReader &r, int32_t extraRows)
+{
+    if (r.rowsDone < 0)
+        return -1;
+    const int32_t rows = rowsOf(r);
+    if (r.rowsDone >= rows)
+        return -1;
+    const int64_t after = int64_t{rows} - r.rowsDone - 1 + extraRows;
+    ++r.rowsDone;
+    return after > INT32_MAX ? INT32_MAX : static_cast<int32_t>(after);
+}
+
+void padLastByte(const DIBReader &r, uint8_t *row)
+{
+    if (r.padBits == 0 || r.rowBytes == 0)
+        return;
+    uint8_t &last = row[r.rowBytes - 1];
+    const uint8_t mask = kLowBits[r.padBits];
+    last = r.padFill ? static_cast<uint8_t>(last | mask) : static_cast<uint8_t>(last & ~mask);
+}
+
+// Copies the next n stored bytes of the record into dst, zero where the stream has no more.
+void copyStored(WMFsrc *src, uint8_t *dst, uint32_t n)
+{
+    uint32_t at = 0;
+    pullRecordBytes(src, n, 1, [&](const uint8_t *bytes, uint32_t count) {
+        memcpy(dst + at, bytes, count);
+        at += count;
+    });
+    if (at < n)
+        memset(dst + at, 0, n - at);
+}
+
+void skipStored(WMFsrc *src, uint32_t n)
+{
+    pullRecordBytes(src, n, 1, [](const uint8_t *, uint32_t) {});
+}
+
+int32_t readRowPlain(ImageFields *image, uint8_t *row)
+{
+    DIBReader &r = readerOf(image);
+    if (r.rowsDone < 0)
+        return -1;
+    const uint32_t rowBytes = static_cast<uint32_t>(r.rowBytes);
+    if (r.rowsDone >= rowsOf(r)) {
+        // The rows that pad a one-bit image to a multiple of 8, below it.
+        if (r.padRowsLeft == 0)
+            return -1;
+        ++r.rowsDone;
+        --r.padRowsLeft;
+        memset(row, r.padFill, rowBytes);
+        padLastByte(r, row);
+        return r.padRowsLeft;
+    }
+    const int32_t after = beginRow(r, r.padRows);
+    copyStored(r.src, row, rowBytes);
+    if (r.bitCount == 24) {
+        for (uint32_t i = 0; i + 2 < rowBytes; i += 3) {
+            const uint8_t blue = row[i];
+            row[i] = row[i + 2];
+            row[i + 2] = blue;
+        }
+    }
+    // A narrower width crops the row on the right; the rest and the stored padding are skipped.
+    skipStored(r.src, static_cast<uint32_t>(r.strideBytes) - rowBytes);
+    padLastByte(r, row);
+    return after;
+}
+
+// 5 or 6 bits scaled to 8, truncating: 1, 16, 31 become 8, 131, 255.
+constexpr uint8_t scale5(uint32_t v) { return static_cast<uint8_t>((v & 31) * 255 / 31); }
+constexpr uint8_t scale6(uint32_t v) { return static_cast<uint8_t>((v & 63) * 255 / 63); }
+
+int32_t readRowBitfields(ImageFields *image, uint8_t *row)
+{
+    DIBReader &r = readerOf(image);
+    const int32_t after = beginRow(r, 0);
+    if (after < 0)
+        return -1;
+    WMFsrc *src = r.src;
+    memset(row, 0, static_cast<size_t>(r.rowBytes));
+    const uint32_t bytesPerPixel = r.bitCount == 32 ? 4 : 2;
+    const uint32_t stride = static_cast<uint32_t>(r.strideBytes);
+    const uint32_t left = src->records.recordLeft > 0 ? static_cast<uint32_t>(src->records.recordLeft) : 0;
+    // The record may end inside this row: never more pixels than the row holds.
+    uint32_t pixels = static_cast<uint32_t>(r.width);
+    const uint32_t storedBytes = stride <= left ? stride : left;
+    if (storedBytes / bytesPerPixel < pixels)
+        pixels = storedBytes / bytesPerPixel;
+    uint8_t *out = row;
+    const bool rgb555 = r.rgb555 != 0;
+    const uint32_t pulled = pullRecordBytes(src, pixels * bytesPerPixel, bytesPerPixel,
+                                            [&](const uint8_t *p, uint32_t count) {
+        for (const uint8_t *end = p + count; p < end; p += bytesPerPixel, out += 3) {
+            if (bytesPerPixel == 4) {
+                out[0] = p[2];
+                out[1] = p[1];
+                out[2] = p[0];
+                continue;
+            }
+            const uint32_t v = static_cast<uint32_t>(p[0] | (p[1] << 8));
+            out[0] = rgb555 ? scale5(v >> 10) : scale5(v >> 11);
+            out[1] = rgb555 ? scale5(v >> 5) : scale6(v >> 5);
+            out[2] = scale5(v);
+        }
+    });
+    if (pulled == pixels * bytesPerPixel)
+        skipStored(src, storedBytes - pulled);
+    return after;
+}
+
+// A run-length row: the pairs and escapes shared by RLE8 and RLE4. Put places the pixels.
+enum class RunEnd { Line, Bitmap, Delta };
+
+// Reads count and value; false at the end of the record, which ends the bitmap.
+bool nextPair(WMFsrc *src, uint8_t &count, uint8_t &value)
+{
+    return nextRecordByte(src, count) && nextRecordByte(src, value);
+}
+
+int32_t finishRunRow(DIBReader &r, RunEnd end, int32_t after)
+{
+    if (end == RunEnd::Delta)
+        return -1;
+    if (end == RunEnd::Bitmap)
+        r.rowsDone = rowsOf(r);
+    return after;
+}
+
+int32_t readRowRLE8(ImageFields *image, uint8_t *row)
+{
+    DIBReader &r = readerOf(image);
+    const int32_t after = beginRow(r, 0);
+    if (after < 0)
+        return -1;
+    WMFsrc *src = r.src;
+    const uint32_t rowBytes = static_cast<uint32_t>(r.rowBytes);
+    memset(row, 0, rowBytes);
+    uint32_t x = 0, out = 0;
+    uint8_t c, v;
+    RunEnd end = RunEnd::Bitmap;
+    while (nextPair(src, c, v)) {
+        if (c > 0) {
+            x += c;
+            // A run that would pass the end of the row is dropped whole.
+            if (x <= rowBytes) {
+                memset(row + out, v, c);
+                out += c;
+            }
+            continue;
+        }
+        if (v < 3) {
+            // A delta's two bytes stay unread: a delta ends the image for the host.
+            end = v == 0 ? RunEnd::Line : v == 1 ? RunEnd::Bitmap : RunEnd::Delta;
+            break;
+        }
+        // An absolute run of v pixels, cut at the row's end, padded to a 16-bit boundary.
+        const uint32_t kept = x < rowBytes ? (v < rowBytes - x ? v : rowBytes - x) : 0;
+        copyStored(src, row + out, kept);
+        out += kept;
+        x += kept;
+        skipStored(src, v - kept + (v & 1));
+    }
+    return finishRunRow(r, end, after);
+}
+
+int32_t readRowRLE4(ImageFields *image, uint8_t *row)
+{
+    DIBReader &r = readerOf(image);
+    const int32_t after = beginRow(r, 0);
+    if (after < 0)
+        return -1;
+    WMFsrc *src = r.src;
+    const uint32_t rowBytes = static_cast<uint32_t>(r.rowBytes);
+    const uint32_t width = static_cast<uint32_t>(r.width);
+    memset(row, 0, rowBytes);
+    uint32_t x = 0;
+    // Pixel x is the high nibble of byte x / 2 when x is even, its low nibble when odd.
+    auto put = [&](uint8_t nibble) {
+        if (x < width)
+            row[x / 2] |= static_cast<uint8_t>(x & 1 ? nibble : nibble << 4);
+        ++x;
+    };
+    uint8_t c, v;
+    RunEnd end = RunEnd::Bitmap;
+    while (nextPair(src, c, v)) {
+        if (c > 0) {
+            for (uint32_t i = 0; i < c; ++i)
+                put(i & 1 ? v & 0x0F : v >> 4);
+            continue;
+        }
+        if (v < 3) {
+            end = v == 0 ? RunEnd::Line : v == 1 ? RunEnd::Bitmap : RunEnd::Delta;
+            break;
+        }
+        // An absolute run of v pixels in (v + 1) / 2 bytes, padded to a 16-bit boundary.
+        const uint32_t bytes = (v + 1u) / 2;
+        if (x % 2 == 0) {
+            // Whole bytes, as stored: an odd run's last low nibble stays for the next pixel.
+            const uint32_t at = x / 2;
+            const uint32_t kept = at < rowBytes ? (bytes < rowBytes - at ? bytes : rowBytes - at) : 0;
+            uint8_t stored[128];
+            copyStored(src, stored, bytes);
+            for (uint32_t i = 0; i < kept; ++i)
+                row[at + i] |= stored[i];
+            x += v;
+        } else {
+            for (uint32_t i = 0; i < bytes; ++i) {
+                uint8_t b = 0;
+                nextRecordByte(src, b);
+                put(b >> 4);
+                if (2 * i + 1 < v)
+                    put(b & 0x0F);
+            }
+        }
+        skipStored(src, bytes & 1);
+    }
+    // The low nibble of an odd width's last byte lies past the row.
+    if (width & 1)
+        row[rowBytes - 1] &= 0xF0;
+    return finishRunRow(r, end, after);
+}
+
+} // namespace
+
+int32_t readDIB(WMFsrc *src, ImageFields *image, DIBReader *reader)
+{
+    RecordStream &rs = src->records;
+    if (!bufferRecordBytes(src, 4))
+        return 0;
+    const uint32_t headerBytes = readLong(rs.readPtr);
+    consumeRecordBytes(src, 4);
+    const bool core = headerBytes == kCoreHeaderBytes;
+    if (!core && headerBytes < kInfoHeaderBytes)
+        return 0;
+    if (!bufferRecordBytes(src, headerBytes - 4))
+        return 0;
+    // The header's fields, at their offsets less the 4 bytes of the size already consumed.
+    const uint8_t *h = rs.readPtr;
+    int32_t width, height, bitCount, compression = kRGB;
+    uint32_t colorsUsed = 0;
+    if (core) {
+        width = readShort(h + 0);
+        height = readShort(h + 2);
+        bitCount = readShort(h + 6);
+    } else {
+        width = static_cast<int32_t>(readLong(h + 0));
+        height = static_cast<int32_t>(readLong(h + 4));
+        bitCount = readShort(h + 10);
+        const uint32_t stored = readLong(h + 12);
+        if (stored > kBitfields)
+            return 0;
+        compression = static_cast<int32_t>(stored);
+        colorsUsed = readLong(h + 28);
+    }
+    consumeRecordBytes(src, headerBytes - 4);
+    reader->coreHeader = core ? 1 : 0;
+    reader->bitCount = bitCount;
+    reader->compression = compression;
+
+    // The preset source size may crop the bitmap, never exceed it.
+    const int64_t absHeight = height < 0 ? -int64_t{height} : height;
+    const int64_t presetHeight = reader->height < 0 ? -int64_t{reader->height} : reader->height;
+    if (width < 0 || reader->width < 0 || reader->width > width || presetHeight > absHeight)
+        return 0;
+    if (reader->width == 0)
+        reader->width = width;
+    if (reader->height == 0)
+        reader->height = height == INT32_MIN ? -INT32_MAX : height;
+
+    const DeliveredFormat *format = deliveredFormat(bitCount, compression);
+    if (!format)
+        return 0;
+    const int32_t deliveredBits = static_cast<int32_t>(format->bitsPerPixel);
+    const int64_t rowBytes = pixelBytes(reader->width, deliveredBits);
+    const int64_t strideBytes = (pixelBytes(width, bitCount) + 3) / 4 * 4;
+    if (rowBytes > INT32_MAX || strideBytes > INT32_MAX)
+        return 0;
+    reader->colorCount = format->colorCount;
+    reader->rowBytes = static_cast<int32_t>(rowBytes);
+    reader->strideBytes = static_cast<int32_t>(strideBytes);
+
+    ColorTable *table = nullptr;
+    if (format->colorCount) {
+        const uint32_t storedEntries = core || colorsUsed == 0
+                                           ? static_cast<uint32_t>(format->colorCount)
+                                           : colorsUsed;
+        const uint32_t entryBytes = core ? 3 : 4;
+        if (storedEntries > UINT32_MAX / entryBytes ||
+            !bufferRecordBytes(src, storedEntries * entryBytes))
+            return 0;
+        table = src->host().newColorTable(format->colorCount);
+        if (!table)
+            return 0;
+        const uint8_t *stored = rs.readPtr;
+        const uint32_t filled = storedEntries < static_cast<uint32_t>(format->colorCount)
+                                    ? storedEntries
+                                    : static_cast<uint32_t>(format->colorCount);
+        for (uint32_t i = 0; i < filled; ++i, stored += entryBytes)
+            table->entry[i] = ColorEntry{stored[2], stored[1], stored[0]};
+        consumeRecordBytes(src, storedEntries * entryBytes);
+    } else if (compression == kBitfields) {
+        if (!bufferRecordBytes(src, kMaskBytes))
+            return 0;
+        // Only the red mask tells 5-5-5 (0x7C00) from 5-6-5.
+        reader->rgb555 = rs.readPtr[1] == 0x7C ? 1 : 0;
+        consumeRecordBytes(src, kMaskBytes);
+    }
+
+    image->colorTable = table;
+    image->reader = reader;
+    image->width = static_cast<uint32_t>(reader->width);
+    image->bitsPerPixel = format->bitsPerPixel;
+    image->rowBytes = static_cast<uint32_t>(reader->rowBytes);
+    image->colorModel = format->colorModel;
+    if (reader->height > 0) {
+        image->topDown = 0;
+        image->height = static_cast<uint32_t>(reader->height);
+    } else {
+        image->topDown = 1;
+        image->height = static_cast<uint32_t>(-int64_t{reader->height});
+    }
+    reader->rowsDone = 0;
+    reader->padRows = reader->padRowsLeft = reader->padBits = 0;
+    reader->src = src;
+
+    const PictureInfo *info = src->header.picInfo;
+    if (info && info->padBilevel == 1 && format->bitsPerPixel == 1) {
+        const bool blackFirst = table && table->entry[0].red == 0 && table->entry[0].green == 0 &&
+                                table->entry[0].blue == 0;
+        reader->padFill = blackFirst ? 0xFF : 0x00;
+        while (image->height % 8 && image->height < UINT32_MAX) {
+            ++image->height;
+            ++reader->padRows;
+        }
+        reader->padRowsLeft = reader->padRows;
+        while (image->width % 8 && image->width < UINT32_MAX) {
+            ++image->width;
+            ++reader->padBits;
+        }
+    }
+    image->readRow = format->readRow;
+    return 1;
+}
+
+} // namespace wmfsrc
