@@ -1,0 +1,470 @@
+// Bitmaps: the delivered formats and refusals, the row readers (plain, run-length, bit fields)
+// with their worked pixels, padding of one-bit images, cropping, truncation, the image records'
+// corners and row order, and pattern blits.
+#include <gtest/gtest.h>
+
+#include "tests/support/harness.h"
+
+namespace wmftest {
+namespace {
+
+using BitmapTest = HostTest;
+using Types = std::vector<int32_t>;
+using Rows = std::vector<Bytes>;
+
+struct Placement {
+    int x = 0, y = 0, width = 10, height = 10;
+    int sourceWidth = 0, sourceHeight = 0;  // 0: the bitmap's own
+};
+
+// META_STRETCHDIB: raster operation, colour usage, source height and width, source origin,
+// destination height and width, destination origin, then the DIB.
+Metafile &stretchDib(Metafile &m, const Bytes &dib, Placement p = {})
+{
+    Params params;
+    params.u32(0x00CC0020).u16(0).s16(p.sourceHeight).s16(p.sourceWidth).s16(0).s16(0);
+    params.s16(p.height).s16(p.width).s16(p.y).s16(p.x).bytes(dib);
+    return m.record(fn::STRETCHDIB, params);
+}
+
+Metafile &dibStretchBlt(Metafile &m, const Bytes &dib, Placement p)
+{
+    Params params;
+    params.u32(0x00CC0020).s16(p.sourceHeight).s16(p.sourceWidth).s16(0).s16(0);
+    params.s16(p.height).s16(p.width).s16(p.y).s16(p.x).bytes(dib);
+    return m.record(fn::DIBSTRETCHBLT, params);
+}
+
+Metafile &dibBitBlt(Metafile &m, const Bytes &dib, Placement p)
+{
+    Params params;
+    params.u32(0x00CC0020).s16(0).s16(0).s16(p.height).s16(p.width).s16(p.y).s16(p.x).bytes(dib);
+    return m.record(fn::DIBBITBLT, params);
+}
+
+struct Decoded {
+    Types types;
+    ImageFields image{};
+    Rows rows;
+    std::vector<std::vector<uint8_t>> colors;
+};
+
+// Opens a picture whose first drawing record is a bitmap record and reads the image's rows.
+Decoded decode(wmfhost::Services &services, Metafile m, uint32_t padBilevel = 0)
+{
+    m.eof();
+    Session session(services, m.bare());
+    session.info().padBilevel = padBilevel;
+    Decoded d;
+    if (!session.open())
+        return d;
+    Object first = session.next();
+    d.types.push_back(typeOf(first));
+    if (typeOf(first) == GO_IMAGE) {
+        d.image = as<GoImage>(first).image;
+        d.rows = readRows(d.image);
+        if (const ColorTable *t = d.image.colorTable)
+            for (int32_t i = 0; i < wmfhost::colorCount(t); ++i)
+                d.colors.push_back({t->entry[i].red, t->entry[i].green, t->entry[i].blue});
+    }
+    for (int32_t type : session.pullTypes())
+        d.types.push_back(type);
+    return d;
+}
+
+Dib simple(int bitCount, uint32_t compression, int width, int height, Bytes pixels)
+{
+    Dib dib;
+    dib.bitCount = bitCount;
+    dib.compression = compression;
+    dib.width = width;
+    dib.height = height;
+    dib.pixels = std::move(pixels);
+    const int colors = bitCount <= 8 ? 1 << bitCount : 0;
+    for (int i = 0; i < colors; ++i)
+        dib.palette.push_back({uint8_t(i), uint8_t(i + 1), uint8_t(i + 2)});
+    if (compression == 3)
+        dib.masks = {bitCount == 16 ? 0x7C00u : 0xFF0000u, 0x03E0, 0x001F};
+    return dib;
+}
+
+TEST_F(BitmapTest, DeliveredFormats)
+{
+    struct Case {
+        const char *name;
+        int bitCount;
+        uint32_t compression;
+        Bytes stored;              // one row, 3 pixels wide
+        uint32_t bitsPerPixel, colorModel, rowBytes, colors;
+        Bytes row;
+    };
+    const Case cases[] = {
+        {"1_bit", 1, 0, {0xA0, 0, 0, 0}, 1, WMF_COLOR_BILEVEL, 1, 2, {0xA0}},
+        {"4_bit", 4, 0, {0x12, 0x30, 0, 0}, 4, WMF_COLOR_PALETTE, 2, 16, {0x12, 0x30}},
+        {"8_bit", 8, 0, {1, 2, 3, 0}, 8, WMF_COLOR_PALETTE, 3, 256, {1, 2, 3}},
+        {"24_bit", 24, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0}, 24, WMF_COLOR_RGB, 9, 0,
+         {3, 2, 1, 6, 5, 4, 9, 8, 7}},
+        {"32_bit_fields", 32, 3, {1, 2, 3, 0xFF, 4, 5, 6, 0xFF, 7, 8, 9, 0xFF}, 24, WMF_COLOR_RGB,
+         9, 0, {3, 2, 1, 6, 5, 4, 9, 8, 7}},
+        {"8_bit_rle", 8, 1, {3, 7, 0, 1}, 8, WMF_COLOR_PALETTE, 3, 256, {7, 7, 7}},
+        {"4_bit_rle", 4, 2, {3, 0x12, 0, 1}, 4, WMF_COLOR_PALETTE, 2, 16, {0x12, 0x10}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Metafile m;
+        stretchDib(m, dibBytes(simple(c.bitCount, c.compression, 3, 1, c.stored)));
+        const Decoded d = decode(services, m);
+        ASSERT_EQ(d.types, (Types{GO_IMAGE, GO_END}));
+        EXPECT_EQ(d.image.width, 3u);
+        EXPECT_EQ(d.image.height, 1u);
+        EXPECT_EQ(d.image.bitsPerPixel, c.bitsPerPixel);
+        EXPECT_EQ(d.image.colorModel, c.colorModel);
+        EXPECT_EQ(d.image.rowBytes, c.rowBytes);
+        EXPECT_EQ(d.image.topDown, 0u);
+        EXPECT_EQ(d.colors.size(), c.colors);
+        if (c.colors)
+            EXPECT_EQ(d.colors[1], (std::vector<uint8_t>{1, 2, 3}));
+        EXPECT_EQ(d.rows, Rows{c.row});
+    }
+}
+
+TEST_F(BitmapTest, RefusedFormatsFailTheRecord)
+{
+    struct Case {
+        const char *name;
+        int bitCount;
+        uint32_t compression;
+    };
+    const Case cases[] = {
+        {"16_rgb", 16, 0}, {"32_rgb", 32, 0}, {"24_fields", 24, 3}, {"1_rle8", 1, 1},
+        {"1_rle4", 1, 2}, {"8_rle4", 8, 2}, {"4_rle8", 4, 1}, {"8_fields", 8, 3},
+        {"2_bits", 2, 0}, {"jpeg", 24, 4}, {"no_bits", 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Dib dib = simple(c.bitCount, c.compression, 2, 2, Bytes(64, 0));
+        if (c.compression == 3)
+            dib.masks = {0xF800, 0x07E0, 0x001F};
+        Metafile m;
+        m.rectangle(0, 0, 1, 1);
+        stretchDib(m, dibBytes(dib));
+        m.eof();
+        Session session(services, m.bare());
+        ASSERT_TRUE(session.open());
+        EXPECT_EQ(session.pullTypes(), (Types{GO_FILL, GO_RECT, 0}));
+    }
+}
+
+TEST_F(BitmapTest, SixteenBitPixels)
+{
+    struct Case {
+        const char *name;
+        uint32_t redMask;
+        std::vector<uint16_t> pixels;
+        Bytes row;
+    };
+    const Case cases[] = {
+        {"555_white", 0x7C00, {0x7FFF, 0xFFFF}, {255, 255, 255, 255, 255, 255}},
+        {"555_steps", 0x7C00, {(1 << 10) | (16 << 5) | 31, 0}, {8, 131, 255, 0, 0, 0}},
+        {"565_red", 0xF800, {0xF800, 0x07E0}, {255, 0, 0, 0, 255, 0}},
+        {"565_steps", 0xF800, {(1 << 5) | 1, (32 << 5) | 16}, {0, 4, 8, 0, 129, 131}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Dib dib = simple(16, 3, 2, 1, {});
+        dib.masks = {c.redMask, 0, 0};
+        for (uint16_t p : c.pixels)
+            dib.pixels.insert(dib.pixels.end(), {uint8_t(p), uint8_t(p >> 8)});
+        Metafile m;
+        stretchDib(m, dibBytes(dib));
+        EXPECT_EQ(decode(services, m).rows, Rows{c.row});
+    }
+}
+
+// Colours-used 16 in an 8-bit bitmap: 64 bytes of table, entries 0 to 15, a 256-entry table.
+TEST_F(BitmapTest, ShortColourTable)
+{
+    Dib dib = simple(8, 0, 4, 1, {5, 15, 0, 0});
+    dib.palette.resize(16);
+    dib.colorsUsed = 16;
+    Metafile m;
+    stretchDib(m, dibBytes(dib));
+    const Decoded d = decode(services, m);
+    ASSERT_EQ(d.colors.size(), 256u);
+    EXPECT_EQ(d.colors[15], (std::vector<uint8_t>{15, 16, 17}));
+    EXPECT_EQ(d.rows, Rows{(Bytes{5, 15, 0, 0})});
+}
+
+TEST_F(BitmapTest, CoreHeader)
+{
+    Dib dib = simple(8, 0, 2, 2, paddedRows({{1, 2}, {3, 4}}));
+    dib.core = true;
+    Metafile m;
+    stretchDib(m, dibBytes(dib));
+    const Decoded d = decode(services, m);
+    ASSERT_EQ(d.colors.size(), 256u);
+    EXPECT_EQ(d.colors[255], (std::vector<uint8_t>{255, 0, 1}));
+    EXPECT_EQ(d.rows, (Rows{{1, 2}, {3, 4}}));
+}
+
+TEST_F(BitmapTest, TopDownBitmap)
+{
+    Metafile m;
+    stretchDib(m, dibBytes(simple(8, 0, 1, -3, paddedRows({{1}, {2}, {3}}))));
+    const Decoded d = decode(services, m);
+    EXPECT_EQ(d.image.topDown, 1u);
+    EXPECT_EQ(d.image.height, 3u);
+    EXPECT_EQ(d.rows, (Rows{{1}, {2}, {3}}));
+}
+
+// With padBilevel, a one-bit 10 x 5 bitmap becomes 16 x 8.
+TEST_F(BitmapTest, BilevelPadding)
+{
+    for (bool blackFirst : {true, false}) {
+        SCOPED_TRACE(blackFirst);
+        Dib dib = simple(1, 0, 10, 5, paddedRows(std::vector<Bytes>(5, Bytes{0x80, 0x40})));
+        dib.palette = {{blackFirst ? uint8_t(0) : uint8_t(255), 0, 0}, {255, 255, 255}};
+        if (!blackFirst)
+            dib.palette[0] = {255, 255, 255};
+        Metafile m;
+        stretchDib(m, dibBytes(dib));
+        const Decoded d = decode(services, m, 1);
+        EXPECT_EQ(d.image.width, 16u);
+        EXPECT_EQ(d.image.height, 8u);
+        EXPECT_EQ(d.image.rowBytes, 2u);
+        const Bytes real = blackFirst ? Bytes{0x80, 0x7F} : Bytes{0x80, 0x40};
+        const Bytes pad = blackFirst ? Bytes{0xFF, 0xFF} : Bytes{0x00, 0x00};
+        EXPECT_EQ(d.rows, (Rows{real, real, real, real, real, pad, pad, pad}));
+    }
+}
+
+TEST_F(BitmapTest, RunLengthEightBit)
+{
+    struct Case {
+        const char *name;
+        Bytes stored;
+        int32_t height;
+        Rows rows;
+    };
+    const Case cases[] = {
+        {"runs_and_end_of_line", {2, 5, 1, 6, 0, 0, 1, 9, 0, 1}, 2, {{5, 5, 6, 0}, {9, 0, 0, 0}}},
+        {"run_past_the_row_dropped", {3, 1, 2, 2, 0, 0, 0, 1}, 2, {{1, 1, 1, 0}, {0, 0, 0, 0}}},
+        {"absolute_run_cut", {1, 7, 0, 5, 1, 2, 3, 4, 5, 0, 0, 0, 1}, 2, {{7, 1, 2, 3}, {0, 0, 0, 0}}},
+        {"end_of_bitmap", {1, 3, 0, 1}, 3, {{3, 0, 0, 0}}},
+        {"delta_ends_the_image", {1, 3, 0, 0, 0, 2, 1, 1}, 3, {{3, 0, 0, 0}}},
+        // The end of the record ends the bitmap.
+        {"record_ends", {2, 4}, 3, {{4, 4, 0, 0}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Metafile m;
+        stretchDib(m, dibBytes(simple(8, 1, 4, c.height, c.stored)));
+        EXPECT_EQ(decode(services, m).rows, c.rows);
+    }
+}
+
+TEST_F(BitmapTest, RunLengthFourBit)
+{
+    struct Case {
+        const char *name;
+        Bytes stored;
+        Bytes row;
+    };
+    const Case cases[] = {
+        {"encoded_runs", {3, 0x12, 2, 0x34, 0, 0}, {0x12, 0x13, 0x40}},
+        {"absolute_even", {0, 3, 0xAB, 0xC0, 0, 0}, {0xAB, 0xC0, 0x00}},
+        {"absolute_odd", {1, 0x50, 0, 4, 0xAB, 0xCD, 0, 0}, {0x5A, 0xBC, 0xD0}},
+        // Pixels past the width (5) are not written, the pairs go on where the run ends.
+        {"run_past_the_row", {7, 0x12, 1, 0x90, 0, 0}, {0x12, 0x12, 0x10}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Metafile m;
+        stretchDib(m, dibBytes(simple(4, 2, 5, 1, c.stored)));
+        EXPECT_EQ(decode(services, m).rows, Rows{c.row});
+    }
+}
+
+// A 10 x 10 source from a 100 x 100 bottom-up bitmap: the left 10 columns of the first 10
+// stored rows.
+TEST_F(BitmapTest, SourceSizeCrops)
+{
+    std::vector<Bytes> stored;
+    for (int y = 0; y < 100; ++y) {
+        Bytes row(100);
+        for (int x = 0; x < 100; ++x)
+            row[x] = uint8_t(y + x);
+        stored.push_back(row);
+    }
+    Placement p;
+    p.sourceWidth = p.sourceHeight = 10;
+    Metafile m;
+    dibStretchBlt(m, dibBytes(simple(8, 0, 100, 100, paddedRows(stored))), p);
+    const Decoded d = decode(services, m);
+    ASSERT_EQ(d.rows.size(), 10u);
+    EXPECT_EQ(d.image.width, 10u);
+    for (int y = 0; y < 10; ++y)
+        EXPECT_EQ(d.rows[y], Bytes(stored[y].begin(), stored[y].begin() + 10));
+    // A source larger than the bitmap is refused.
+    p.sourceWidth = 101;
+    Metafile larger;
+    dibStretchBlt(larger, dibBytes(simple(8, 0, 100, 100, paddedRows(stored))), p);
+    EXPECT_EQ(decode(services, larger).types.front(), 0);
+}
+
+TEST_F(BitmapTest, CornersAndRowOrder)
+{
+    struct Case {
+        const char *name;
+        bool flippedWindow;
+        Placement placement;
+        std::vector<int32_t> corners;
+        uint32_t topDown;
+    };
+    const Case cases[] = {
+        {"plain", false, {10, 20, 30, 40, 1, 1}, {10, 1380, 40, 1420, 10, 1420}, 0},
+        {"negative_destination", false, {40, 60, -30, -40, 1, 1}, {10, 1380, 40, 1420, 10, 1420}, 1},
+        {"opposite_heights_in_flipped_window", true, {10, 20, 30, -40, 1, 1},
+         {10, 20, 40, 1420, 10, 1420}, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Metafile m;
+        if (c.flippedWindow)
+            m.setWindowExt(1440, -1440);
+        stretchDib(m, dibBytes(simple(8, 0, 1, 1, {7, 0, 0, 0})), c.placement);
+        const Decoded d = decode(services, m);
+        if (!c.flippedWindow) {
+            const ImageFields &f = d.image;
+            EXPECT_EQ(std::vector<int32_t>({f.corner1X, f.corner1Y, f.corner2X, f.corner2Y,
+                                            f.corner3X, f.corner3Y}),
+                      c.corners);
+        }
+        EXPECT_EQ(d.image.topDown, c.topDown);
+    }
+}
+
+TEST_F(BitmapTest, RecordsTooShortForABitmapAreSkipped)
+{
+    Metafile m;
+    m.rectangle(0, 0, 1, 1);
+    m.record(fn::DIBBITBLT, Bytes(18, 0)).record(fn::DIBSTRETCHBLT, Bytes(22, 0)).lineTo(1, 1);
+    m.eof();
+    Session session(services, m.bare());
+    ASSERT_TRUE(session.open());
+    EXPECT_EQ(session.pullTypes(), (Types{GO_FILL, GO_RECT, GO_PEN, GO_POLYLINE, GO_END}));
+}
+
+TEST_F(BitmapTest, BitBltTakesTheBitmapsOwnSize)
+{
+    Metafile m;
+    dibBitBlt(m, dibBytes(simple(24, 0, 2, 1, {1, 2, 3, 4, 5, 6, 0, 0})), {0, 0, 5, 5});
+    const Decoded d = decode(services, m);
+    EXPECT_EQ(d.image.width, 2u);
+    EXPECT_EQ(d.rows, (Rows{{3, 2, 1, 6, 5, 4}}));
+}
+
+// Rows the stream cannot supply are zero; the record's end ends a bit-field row early.
+TEST_F(BitmapTest, TruncatedBitmaps)
+{
+    Metafile plain;
+    stretchDib(plain, dibBytes(simple(8, 0, 4, 3, {1, 2, 3, 4, 5, 6})));
+    EXPECT_EQ(decode(services, plain).rows, (Rows{{1, 2, 3, 4}, {5, 6, 0, 0}, {0, 0, 0, 0}}));
+
+    // A 2-pixel crop of a 4-pixel 32-bit bitmap whose record ends 12 bytes into its last row.
+    Placement crop;
+    crop.sourceWidth = 2;
+    crop.sourceHeight = 2;
+    Bytes pixels(16, 1);
+    pixels.insert(pixels.end(), 12, 2);
+    Metafile fields;
+    stretchDib(fields, dibBytes(simple(32, 3, 4, 2, pixels)), crop);
+    EXPECT_EQ(decode(services, fields).rows, (Rows{Bytes(6, 1), Bytes(6, 2)}));
+}
+
+TEST_F(BitmapTest, OversizedAndMalformedHeadersAreRefused)
+{
+    auto tweak = [](auto change) {
+        Dib dib = simple(8, 0, 2, 2, Bytes(8, 0));
+        change(dib);
+        return dibBytes(dib);
+    };
+    struct Case {
+        const char *name;
+        Bytes dib;
+    };
+    const Case cases[] = {
+        {"header_size_20", tweak([](Dib &d) { d.headerSize = 20; })},
+        {"header_past_record", [&] {
+             Bytes b = tweak([](Dib &) {});
+             b[0] = 0x88;
+             b[1] = 0x13;
+             return b;
+         }()},
+        {"colours_past_record", tweak([](Dib &d) { d.colorsUsed = 0x40000000; })},
+        {"negative_width", tweak([](Dib &d) { d.width = -2; })},
+        {"row_beyond_32_bits", tweak([](Dib &d) {
+             d.bitCount = 24;
+             d.palette.clear();
+             d.width = 0x7FFFFFFF;
+         })},
+        {"masks_missing", [] {
+             Dib d = simple(16, 3, 2, 2, {});
+             d.masks = {0x7C00};
+             return dibBytes(d);
+         }()},
+        {"no_header", Bytes{0x28, 0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Metafile m;
+        stretchDib(m, c.dib);
+        EXPECT_EQ(decode(services, m).types.front(), 0);
+    }
+}
+
+// Once getWMFobject is called again, the rows the host did not read are gone.
+TEST_F(BitmapTest, RowsEndWhenTheHostMovesOn)
+{
+    Metafile m;
+    stretchDib(m, dibBytes(simple(8, 0, 4, 3, paddedRows({{1, 1, 1, 1}, {2, 2, 2, 2}, {3, 3, 3, 3}}))));
+    m.rectangle(0, 0, 1, 1).eof();
+    Session session(services, m.bare());
+    ASSERT_TRUE(session.open());
+    Object image = session.next();
+    ASSERT_EQ(typeOf(image), GO_IMAGE);
+    ImageFields fields = as<GoImage>(image).image;
+    Bytes row(fields.rowBytes);
+    EXPECT_EQ(fields.readRow(&fields, row.data()), 2);
+    EXPECT_EQ(session.pullTypes(), (Types{GO_FILL, GO_RECT, GO_END}));
+    EXPECT_EQ(fields.readRow(&fields, row.data()), -1);
+}
+
+TEST_F(BitmapTest, PatternBlitPaintsWithoutOutline)
+{
+    Metafile m;
+    m.pen(0, 3, 1, 2, 3).select(0);
+    m.record(fn::PATBLT, Params().u32(0x00F00021).s16(20).s16(30).s16(40).s16(10));
+    m.rectangle(0, 0, 1, 1);
+    const std::vector<Object> objects = pullPicture(services, m);
+    ASSERT_EQ(typesOf(objects), (Types{GO_FILL, GO_RECT, GO_FILL, GO_RECT, GO_END}));
+    EXPECT_EQ(as<GoFill>(objects[0]).lineVisible, 0u);
+    const GoRect &rect = as<GoRect>(objects[1]);
+    EXPECT_EQ(std::vector<int32_t>({rect.x1, rect.y1, rect.x2, rect.y2}),
+              std::vector<int32_t>({10, 1400, 40, 1380}));
+    EXPECT_EQ(as<GoFill>(objects[2]).lineVisible, 1u);
+    EXPECT_EQ(as<GoFill>(objects[2]).lineWidth, 3);
+}
+
+TEST_F(BitmapTest, EveryAllocationFailureIsReleased)
+{
+    Metafile m;
+    stretchDib(m, dibBytes(simple(8, 0, 4, 2, paddedRows({{1, 2, 3, 4}, {5, 6, 7, 8}}))));
+    m.record(fn::PATBLT, Params().u32(0).s16(20).s16(30).s16(40).s16(10));
+    stretchDib(m, dibBytes(simple(4, 2, 5, 1, {3, 0x12, 0, 1})));
+    m.eof();
+    sweepAllocationFailures(services, m.bare());
+}
+
+} // namespace
+} // namespace wmftest
