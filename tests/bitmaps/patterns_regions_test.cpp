@@ -1,0 +1,298 @@
+// Pattern brushes and regions: the pattern table and its numbers, the patterns' fills, the
+// patterns a prescan queues, and GO_REGION objects with their scans and fill switches.
+#include <gtest/gtest.h>
+
+#include "tests/support/harness.h"
+
+namespace wmftest {
+namespace {
+
+using PatternRegionTest = HostTest;
+using Types = std::vector<int32_t>;
+
+Metafile &patternBrush(Metafile &m, const Dib &dib = patternDib(), int style = 5)
+{
+    return m.record(fn::DIBCREATEPATTERNBRUSH, Params().s16(style).s16(0).bytes(dibBytes(dib)));
+}
+
+std::vector<const GoFill *> fills(const std::vector<Object> &objects)
+{
+    return objectsOf<GoFill>(objects, GO_FILL);
+}
+
+TEST_F(PatternRegionTest, PatternObjectsCarryTheirNumberAndAHostCopy)
+{
+    Metafile m;
+    m.rectangle(0, 0, 1, 1);
+    patternBrush(m);
+    patternBrush(m);
+    const std::vector<Object> objects = pullPicture(services, m);
+    ASSERT_EQ(typesOf(objects), (Types{GO_FILL, GO_RECT, GO_PATTERN, GO_PATTERN, GO_END}));
+    for (int i = 0; i < 2; ++i) {
+        const GoPattern &p = as<GoPattern>(objects[2 + i]);
+        EXPECT_EQ(p.patternKind, 1u);
+        EXPECT_EQ(p.patternIndex, i);
+        EXPECT_EQ(p.image.width, 8u);
+        EXPECT_EQ(p.image.height, 8u);
+        ASSERT_NE(p.image.colorTable, nullptr);
+        EXPECT_EQ(wmfhost::colorCount(p.image.colorTable), 2);
+        ImageFields copy = p.image;
+        EXPECT_EQ(wmfhost::readAllRows(copy), Bytes(8, 0xAA));
+    }
+}
+
+TEST_F(PatternRegionTest, SelectedPatternsFill)
+{
+    struct Case {
+        const char *name;
+        Dib dib;
+        int style;
+        uint32_t fillColor, backColor;
+    };
+    Dib trueColor;
+    trueColor.bitCount = 24;
+    trueColor.width = trueColor.height = 1;
+    trueColor.pixels = {1, 2, 3, 0};
+    const Case cases[] = {
+        {"bilevel", patternDib(), 5, 0x000000, 0xFFFFFF},
+        {"rgb_has_no_colours", trueColor, 5, 0, 0},
+        // BS_PATTERN takes the text and background colours.
+        {"style_pattern", patternDib(), 3, 0x102030, 0x405060},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Metafile m;
+        m.record(fn::SETTEXTCOLOR, Params().color(0x10, 0x20, 0x30));
+        m.record(fn::SETBKCOLOR, Params().color(0x40, 0x50, 0x60)).record(fn::SETBKMODE, {1});
+        m.rectangle(0, 0, 1, 1);
+        patternBrush(m, c.dib, c.style);
+        m.select(0).rectangle(0, 0, 1, 1);
+        const std::vector<Object> objects = pullPicture(services, m);
+        ASSERT_EQ(typesOf(objects), (Types{GO_FILL, GO_RECT, GO_PATTERN, GO_FILL, GO_RECT, GO_END}));
+        const GoFill &fill = as<GoFill>(objects[3]);
+        EXPECT_EQ(fill.fillStyle, uint32_t{WMF_FILL_PATTERN});
+        EXPECT_EQ(fill.patternIndex, 0);
+        EXPECT_EQ(rgb(fill.fillColor), c.fillColor);
+        EXPECT_EQ(rgb(fill.backColor), c.backColor);
+        EXPECT_EQ(fill.backOpaque, 1u) << "whatever the background mode";
+    }
+}
+
+// The 33rd pattern grows the table to 64 entries and keeps the first 32; a reused index finds
+// the newest pattern.
+TEST_F(PatternRegionTest, PatternTableGrowsAndReusedIndicesFindTheNewest)
+{
+    Metafile m;
+    m.rectangle(0, 0, 1, 1);
+    for (int i = 0; i < 33; ++i)
+        patternBrush(m);
+    m.deleteObject(0);
+    patternBrush(m);                       // index 0 again, pattern number 33
+    m.select(1).rectangle(0, 0, 1, 1).select(32).rectangle(0, 0, 1, 1);
+    m.select(0).rectangle(0, 0, 1, 1);
+    const std::vector<Object> objects = pullPicture(services, m);
+    const auto f = fills(objects);
+    ASSERT_EQ(f.size(), 4u);
+    EXPECT_EQ(f[1]->patternIndex, 1);
+    EXPECT_EQ(f[2]->patternIndex, 32);
+    EXPECT_EQ(f[3]->patternIndex, 33);
+    EXPECT_EQ(objectsOf<GoPattern>(objects, GO_PATTERN).size(), 34u);
+}
+
+// Every pattern made before the first drawing record reaches the host, in order, first.
+TEST_F(PatternRegionTest, PrescanQueuesEveryPattern)
+{
+    Metafile m;
+    patternBrush(m);
+    m.pen(0, 1, 0, 0, 0);
+    patternBrush(m);
+    m.select(0).rectangle(0, 0, 1, 1).select(2).rectangle(0, 0, 1, 1).eof();
+    Session session(services, m.bare());
+    ASSERT_TRUE(session.open());
+    const std::vector<Object> objects = session.pullObjects();
+    ASSERT_EQ(typesOf(objects), (Types{GO_PATTERN, GO_PATTERN, GO_FILL, GO_RECT, GO_FILL,
+                                       GO_RECT, GO_END}));
+    EXPECT_EQ(as<GoPattern>(objects[0]).patternIndex, 0);
+    EXPECT_EQ(as<GoPattern>(objects[1]).patternIndex, 1);
+    EXPECT_EQ(as<GoFill>(objects[2]).patternIndex, 0);
+    EXPECT_EQ(as<GoFill>(objects[4]).patternIndex, 1);
+}
+
+TEST_F(PatternRegionTest, RefusedPatternEndsThePictureAndKeepsItsIndex)
+{
+    Dib refused = patternDib();
+    refused.bitCount = 16;
+    refused.palette.clear();
+    Metafile m;
+    m.rectangle(0, 0, 1, 1);
+    patternBrush(m, refused);
+    m.pen(0, 1, 9, 0, 0).select(1).rectangle(0, 0, 1, 1).select(0);
+    m.eof();
+    Session session(services, m.bare());
+    ASSERT_TRUE(session.open());
+    EXPECT_EQ(session.pullTypes(), (Types{GO_FILL, GO_RECT, 0}));
+    // The host goes on: the pen took index 1, and the brush without a pattern ends the picture.
+    const std::vector<Object> rest = session.pullObjects();
+    ASSERT_EQ(typesOf(rest), (Types{GO_FILL, GO_RECT, 0}));
+    EXPECT_EQ(rgb(as<GoFill>(rest[0]).lineColor), 0x090000u);
+}
+
+// A stored region: 22 bytes of header, then scans of a count, top, bottom, spans, count.
+Params region(std::vector<std::vector<int>> scans, int left = 0, int top = 0, int right = 10,
+              int bottom = 10)
+{
+    Params p;
+    p.s16(0).s16(6).u32(0).s16(0).s16(int(scans.size())).s16(0);
+    p.s16(left).s16(top).s16(right).s16(bottom);
+    for (const auto &scan : scans) {
+        // top, bottom, then left and right of each span
+        const int count = int(scan.size()) - 2;
+        p.s16(count);
+        for (int v : scan)
+            p.s16(v);
+        p.s16(count);
+    }
+    return p;
+}
+
+TEST_F(PatternRegionTest, RegionScans)
+{
+    Metafile m;
+    m.record(fn::CREATEREGION, region({{0, 5, 1, 2}, {5, 10, 1, 2, 4, 6}}, 1, 0, 6, 10));
+    m.record(fn::CREATEREGION, region({}));
+    m.record(fn::PAINTREGION, {0}).record(fn::INVERTREGION, {1});
+    const std::vector<Object> objects = pullPicture(services, m);
+    ASSERT_EQ(typesOf(objects), (Types{GO_FILL, GO_REGION, GO_REGION, GO_END}));
+    const GoRegion &r = as<GoRegion>(objects[1]);
+    EXPECT_EQ(r.regionOp, uint32_t{WMF_REGION_PAINT});
+    EXPECT_EQ(std::vector<int32_t>({r.boundLeft, r.boundTop, r.boundRight, r.boundBottom}),
+              std::vector<int32_t>({1, 1440, 6, 1430}));
+    EXPECT_EQ(r.regionHeader[2], 6);
+    EXPECT_EQ(r.regionHeader[10], 2) << "the stored scan count, as stored";
+    ASSERT_EQ(wmfhost::scanCount(r.scans), 2);
+    EXPECT_EQ(r.scans->entry[0].top, 1440);
+    EXPECT_EQ(r.scans->entry[0].bottom, 1435);
+    using Spans = std::vector<std::pair<int32_t, int32_t>>;
+    EXPECT_EQ(wmfhost::scanSpans(&r.scans->entry[0]), (Spans{{1, 2}}));
+    EXPECT_EQ(wmfhost::scanSpans(&r.scans->entry[1]), (Spans{{1, 2}, {4, 6}}));
+    const GoRegion &empty = as<GoRegion>(objects[2]);
+    EXPECT_EQ(empty.regionOp, uint32_t{WMF_REGION_INVERT});
+    EXPECT_EQ(wmfhost::scanCount(empty.scans), 0);
+}
+
+TEST_F(PatternRegionTest, ScanWalkStopsAndFails)
+{
+    // A count of 0 ends the walk, whatever follows.
+    Params stops = region({{0, 5, 1, 2}});
+    stops.s16(0).s16(99).s16(99);
+    // The last scan runs past the data.
+    Params past = region({{0, 5, 1, 2}});
+    past.s16(8).s16(0).s16(1);
+    Metafile m;
+    m.record(fn::CREATEREGION, stops).record(fn::CREATEREGION, past);
+    m.record(fn::PAINTREGION, {0}).record(fn::PAINTREGION, {1});
+    const std::vector<Object> objects = pullPicture(services, m);
+    ASSERT_EQ(typesOf(objects), (Types{GO_FILL, GO_REGION, 0}));
+    EXPECT_EQ(wmfhost::scanCount(as<GoRegion>(objects[1]).scans), 1);
+}
+
+TEST_F(PatternRegionTest, RegionsThatCannotBeBuilt)
+{
+    struct Case {
+        const char *name;
+        Metafile records;
+    };
+    Metafile deleted;
+    deleted.record(fn::CREATEREGION, region({})).deleteObject(0).record(fn::PAINTREGION, {0});
+    Metafile shortRegion;
+    shortRegion.record(fn::CREATEREGION, Params().zeros(20)).record(fn::INVERTREGION, {0});
+    Metafile notARegion;
+    notARegion.pen(0, 1, 0, 0, 0).record(fn::PAINTREGION, {0});
+    Metafile pattern;
+    patternBrush(pattern).record(fn::PAINTREGION, {0});
+    const Case cases[] = {
+        {"deleted", deleted}, {"shorter_than_its_header", shortRegion},
+        {"a_pen", notARegion}, {"a_pattern_brush", pattern},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Metafile m;
+        m.rectangle(0, 0, 1, 1).raw(c.records.records());
+        EXPECT_EQ(typesOf(pullPicture(services, m)).back(), 0);
+    }
+}
+
+// A brush never selected is switched in for the region alone.
+TEST_F(PatternRegionTest, FillRegionSwitchesTheBrush)
+{
+    Metafile m;
+    m.record(fn::CREATEREGION, region({}));
+    m.brush(0, 1, 2, 3);                   // 1, never selected
+    m.brush(0, 4, 5, 6);                   // 2, current
+    m.select(2).rectangle(0, 0, 1, 1);
+    m.record(fn::FILLREGION, {0, 1}).rectangle(0, 0, 1, 1);
+    const std::vector<Object> objects = pullPicture(services, m);
+    ASSERT_EQ(typesOf(objects), (Types{GO_FILL, GO_RECT, GO_FILL, GO_REGION, GO_FILL, GO_RECT,
+                                       GO_END}));
+    EXPECT_EQ(rgb(as<GoFill>(objects[2]).fillColor), 0x010203u);
+    EXPECT_EQ(as<GoRegion>(objects[3]).regionOp, uint32_t{WMF_REGION_FILL});
+    EXPECT_EQ(rgb(as<GoFill>(objects[4]).fillColor), 0x040506u);
+}
+
+TEST_F(PatternRegionTest, FillRegionWithASelectedBrushPaints)
+{
+    Metafile m;
+    m.record(fn::CREATEREGION, region({}));
+    m.brush(0, 1, 2, 3).brush(0, 4, 5, 6).select(1).select(2).rectangle(0, 0, 1, 1);
+    m.record(fn::FILLREGION, {0, 1});
+    const std::vector<Object> objects = pullPicture(services, m);
+    ASSERT_EQ(typesOf(objects), (Types{GO_FILL, GO_RECT, GO_REGION, GO_END}));
+    EXPECT_EQ(as<GoRegion>(objects[2]).regionOp, uint32_t{WMF_REGION_PAINT});
+}
+
+TEST_F(PatternRegionTest, FillRegionWithAPatternBrush)
+{
+    Metafile m;
+    m.record(fn::CREATEREGION, region({}));
+    m.rectangle(0, 0, 1, 1);
+    patternBrush(m);                       // index 1, pattern 0
+    m.deleteObject(1);
+    patternBrush(m);                       // index 1 again, pattern 1
+    m.record(fn::FILLREGION, {0, 1});
+    const std::vector<Object> objects = pullPicture(services, m);
+    ASSERT_EQ(typesOf(objects), (Types{GO_FILL, GO_RECT, GO_PATTERN, GO_PATTERN, GO_FILL,
+                                       GO_REGION, GO_FILL, GO_END}));
+    EXPECT_EQ(as<GoFill>(objects[4]).fillStyle, uint32_t{WMF_FILL_PATTERN});
+    EXPECT_EQ(as<GoFill>(objects[4]).patternIndex, 1);
+    EXPECT_EQ(as<GoFill>(objects[6]).fillStyle, uint32_t{WMF_FILL_SOLID});
+}
+
+// A region that cannot be built leaves no brush switch behind.
+TEST_F(PatternRegionTest, FailedFillRegionLeavesTheBrush)
+{
+    Metafile m;
+    m.brush(0, 1, 2, 3).brush(0, 4, 5, 6).select(1).rectangle(0, 0, 1, 1);
+    m.record(fn::FILLREGION, {7, 0}).rectangle(0, 0, 1, 1);
+    m.eof();
+    Session session(services, m.bare());
+    ASSERT_TRUE(session.open());
+    EXPECT_EQ(session.pullTypes(), (Types{GO_FILL, GO_RECT, 0}));
+    const std::vector<Object> rest = session.pullObjects();
+    ASSERT_EQ(typesOf(rest), (Types{GO_RECT, GO_END}));
+}
+
+TEST_F(PatternRegionTest, EveryAllocationFailureIsReleased)
+{
+    Metafile m;
+    patternBrush(m);
+    m.record(fn::CREATEREGION, region({{0, 5, 1, 2}, {5, 10, 1, 2, 4, 6}}));
+    m.brush(0, 1, 2, 3);
+    m.select(0).rectangle(0, 0, 1, 1);
+    patternBrush(m);
+    m.record(fn::PAINTREGION, {1}).record(fn::FILLREGION, {1, 2}).record(fn::FILLREGION, {1, 3});
+    m.eof();
+    sweepAllocationFailures(services, m.bare());
+}
+
+} // namespace
+} // namespace wmftest
