@@ -122,8 +122,9 @@ TEST_F(BitmapTest, DeliveredFormats)
         EXPECT_EQ(d.image.rowBytes, c.rowBytes);
         EXPECT_EQ(d.image.topDown, 0u);
         EXPECT_EQ(d.colors.size(), c.colors);
-        if (c.colors)
+        if (c.colors) {
             EXPECT_EQ(d.colors[1], (std::vector<uint8_t>{1, 2, 3}));
+        }
         EXPECT_EQ(d.rows, Rows{c.row});
     }
 }

@@ -81,8 +81,9 @@ std::vector<Bytes> readRows(const ImageFields &image, size_t limit)
                                 [](uint8_t b) { return b == 0xCD; }))
             << "a row reader wrote past rowBytes";
         rows.emplace_back(row.begin(), row.begin() + fields.rowBytes);
-        if (fields.height >= rows.size())
+        if (fields.height >= rows.size()) {
             EXPECT_EQ(uint32_t(after), fields.height - rows.size());
+        }
     }
     return rows;
 }
