@@ -424,6 +424,27 @@ TEST_F(BitmapTest, OversizedAndMalformedHeadersAreRefused)
     }
 }
 
+// A stored row longer than the record buffer is read in pieces across refills.
+TEST_F(BitmapTest, RowsLongerThanTheBuffer)
+{
+    const int width = 12000;
+    Bytes pixels;
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels.insert(pixels.end(), {uint8_t(x), uint8_t(x >> 8), uint8_t(y)});
+    Metafile m;
+    stretchDib(m, dibBytes(simple(24, 0, width, 2, pixels)));
+    const Decoded d = decode(services, m);
+    ASSERT_EQ(d.rows.size(), 2u);
+    for (int y = 0; y < 2; ++y) {
+        SCOPED_TRACE(y);
+        ASSERT_EQ(d.rows[y].size(), size_t(3 * width));
+        for (int x = 0; x < width; x += 997)
+            EXPECT_EQ(Bytes(d.rows[y].begin() + 3 * x, d.rows[y].begin() + 3 * x + 3),
+                      (Bytes{uint8_t(y), uint8_t(x >> 8), uint8_t(x)}));
+    }
+}
+
 // Once getWMFobject is called again, the rows the host did not read are gone.
 TEST_F(BitmapTest, RowsEndWhenTheHostMovesOn)
 {
@@ -463,6 +484,7 @@ TEST_F(BitmapTest, EveryAllocationFailureIsReleased)
     stretchDib(m, dibBytes(simple(8, 0, 4, 2, paddedRows({{1, 2, 3, 4}, {5, 6, 7, 8}}))));
     m.record(fn::PATBLT, Params().u32(0).s16(20).s16(30).s16(40).s16(10));
     stretchDib(m, dibBytes(simple(4, 2, 5, 1, {3, 0x12, 0, 1})));
+    stretchDib(m, dibBytes(simple(1, 0, 9, 9, {0xFF, 0x80})));
     m.eof();
     sweepAllocationFailures(services, m.bare());
 }
