@@ -76,7 +76,12 @@ public:
     {
         return services_->queueRemove(services_, queue, 0);
     }
-    void queueFree(ObjectQueue **queue) const { services_->queueFree(services_, queue); }
+    // Destroys the queue and what it holds; nothing is asked of the host when there is none.
+    void queueFree(ObjectQueue **queue) const
+    {
+        if (*queue)
+            services_->queueFree(services_, queue);
+    }
 
     ColorTable *newColorTable(int32_t n) const { return services_->newColorTable(services_, n); }
     PointList *newPointList(int32_t n) const { return services_->newPointList(services_, n); }

@@ -12,7 +12,9 @@ namespace {
 void usage(FILE *out)
 {
     fputs("usage: wmfsrc info FILE...\n"
-          "  info   container, header version and picture size of each metafile\n",
+          "       wmfsrc dump [--rows] [--rewind] [--strict] FILE\n"
+          "  info   container, header version and picture size of each metafile\n"
+          "  dump   the object stream as JSON Lines, one object per line\n",
           out);
 }
 
@@ -32,6 +34,8 @@ int main(int argc, char **argv)
     const std::vector<std::string> args(argv + 2, argv + argc);
     if (command == "info")
         return wmfcli::runInfo(args);
+    if (command == "dump")
+        return wmfcli::runDump(args);
     fprintf(stderr, "wmfsrc: unknown command '%s'\n", command.c_str());
     usage(stderr);
     return 2;

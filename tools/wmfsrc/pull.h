@@ -1,0 +1,32 @@
+// Pulling a picture out of the plug-in as a converter does: every object in order, calling on
+// past records the plug-in could not handle. A null from getWMFobject leaves the source usable
+// (the queue comes out next, the rest of the failed record is skipped), so the puller calls
+// again and keeps everything after the failure, with a warning naming the object count. It
+// stops after 16 nulls in a row or 1,000 in all, or at the first with strict.
+#pragma once
+
+#include <stdint.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "wmfsrc/host.h"
+
+namespace wmfcli {
+
+struct PullResult {
+    uint64_t objects = 0;          // objects handed out, GO_END not counted
+    uint64_t failures = 0;         // null results
+    bool ended = false;            // GO_END was reached
+    std::vector<std::string> warnings;
+};
+
+constexpr uint64_t kMaxFailuresInARow = 16;
+constexpr uint64_t kMaxFailures = 1000;
+
+// Hands every object but GO_END to take, which owns it from then on (and must free it).
+PullResult pullObjects(WMFsrc *src, HostServices *services, bool strict,
+                       const std::function<void(GraphicObject *)> &take);
+
+} // namespace wmfcli

@@ -1,0 +1,41 @@
+// One metafile opened through the plug-in and the reference host, as every command opens it,
+// with the reason in words when the plug-in does not accept it.
+#pragma once
+
+#include <string>
+
+#include "container.h"
+#include "host/services.h"
+#include "host/streams.h"
+#include "wmfsrc/host.h"
+
+namespace wmfcli {
+
+class Source {
+public:
+    explicit Source(const std::string &path);
+    ~Source();
+    Source(const Source &) = delete;
+    Source &operator=(const Source &) = delete;
+
+    bool ok() const { return src_ != nullptr; }
+    // "<file>: <reason>" when the file could not be read or was not accepted.
+    const std::string &error() const { return error_; }
+
+    WMFsrc *get() const { return src_; }
+    HostServices *services() { return services_.table(); }
+    wmfhost::Services &host() { return services_; }
+    const PictureInfo &info() const { return info_; }
+    const FileKind &kind() const { return kind_; }
+    bool rewind() { return src_ && reinterpret_cast<WMFsrcHeader *>(src_)->rewind(src_, 1) == 1; }
+
+private:
+    wmfhost::Services services_;
+    wmfhost::FileStream stream_;
+    PictureInfo info_{};
+    FileKind kind_;
+    WMFsrc *src_ = nullptr;
+    std::string error_;
+};
+
+} // namespace wmfcli
