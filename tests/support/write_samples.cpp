@@ -59,6 +59,128 @@ Metafile shapes()
     return m;
 }
 
+Params textRecord(int x, int y, const std::string &bytes)
+{
+    Params p;
+    p.s16(int(bytes.size()));
+    for (char c : bytes)
+        p.u8(static_cast<uint8_t>(c));
+    if (bytes.size() % 2)
+        p.u8(0);
+    p.s16(y).s16(x);
+    return p;
+}
+
+Params fontRecord(int height, int weight, uint8_t charset, const char *face, int escapement = 0)
+{
+    Params p;
+    p.s16(height).s16(0).s16(escapement).s16(escapement).s16(weight);
+    p.u8(0).u8(0).u8(0).u8(charset).u8(0).u8(0).u8(0).u8(0x22);
+    for (const char *c = face; *c; ++c)
+        p.u8(static_cast<uint8_t>(*c));
+    p.u8(0);
+    return p;
+}
+
+// Text in two character sets, aligned three ways, and a rotated line.
+Metafile text()
+{
+    Metafile m;
+    m.record(fn::SETMAPMODE, {8});
+    m.setWindowExt(400, 200).record(fn::SETVIEWPORTEXT, {200, 400});
+    m.record(fn::SETBKMODE, {1});
+    m.record(fn::CREATEFONTINDIRECT, fontRecord(-28, 400, 0, "Times New Roman"));
+    m.record(fn::CREATEFONTINDIRECT, fontRecord(-28, 700, 0xCC, "Arial"));
+    m.record(fn::CREATEFONTINDIRECT, fontRecord(-20, 400, 0, "Courier New", 300));
+    m.record(fn::SELECTOBJECT, {0});
+    m.record(fn::SETTEXTALIGN, {0x0018});
+    m.record(fn::TEXTOUT, textRecord(20, 50, "Caf\xe9 na\xefve"));
+    m.record(fn::SELECTOBJECT, {1}).record(fn::SETTEXTCOLOR, Params().color(160, 0, 0));
+    m.record(fn::SETTEXTALIGN, {0x0006 | 0x0018});
+    // "Привет, мир" in code page 1251.
+    m.record(fn::TEXTOUT, textRecord(200, 110, "\xcf\xf0\xe8\xe2\xe5\xf2, \xec\xe8\xf0"));
+    m.record(fn::SELECTOBJECT, {2}).record(fn::SETTEXTCOLOR, Params().color(0, 0, 160));
+    m.record(fn::SETTEXTALIGN, {0x0002 | 0x0018});
+    m.record(fn::TEXTOUT, textRecord(380, 180, "rotated"));
+    m.eof();
+    return m;
+}
+
+// A 24-bit gradient and an 8-bit palette image side by side.
+Metafile bitmap()
+{
+    Metafile m;
+    m.record(fn::SETMAPMODE, {8});
+    m.setWindowExt(300, 150).record(fn::SETVIEWPORTEXT, {150, 300});
+    Dib rgb;
+    rgb.bitCount = 24;
+    rgb.width = rgb.height = 32;
+    std::vector<Bytes> rows;
+    for (int y = 0; y < 32; ++y) {
+        Bytes row;
+        for (int x = 0; x < 32; ++x)
+            row.insert(row.end(), {uint8_t(y * 8), uint8_t(128), uint8_t(x * 8)});
+        rows.push_back(row);
+    }
+    rgb.pixels = paddedRows(rows);
+    Dib palette;
+    palette.bitCount = 8;
+    palette.width = palette.height = 16;
+    palette.colorsUsed = 4;
+    palette.palette = {{255, 255, 255}, {220, 30, 30}, {30, 160, 30}, {30, 30, 220}};
+    rows.clear();
+    for (int y = 0; y < 16; ++y) {
+        Bytes row;
+        for (int x = 0; x < 16; ++x)
+            row.push_back(uint8_t(((x / 4) + (y / 4)) % 4));
+        rows.push_back(row);
+    }
+    palette.pixels = paddedRows(rows);
+    for (const auto &[dib, x] : {std::pair{rgb, 10}, std::pair{palette, 160}}) {
+        Params p;
+        p.u32(0x00CC0020).u16(0).s16(dib.height).s16(dib.width).s16(0).s16(0);
+        p.s16(130).s16(130).s16(10).s16(x).bytes(dibBytes(dib));
+        m.record(fn::STRETCHDIB, p);
+    }
+    m.eof();
+    return m;
+}
+
+// A pattern fill, a region painted and filled, and a clip that cuts an ellipse.
+Metafile patternRegionClip()
+{
+    Metafile m;
+    m.record(fn::SETMAPMODE, {8});
+    m.setWindowExt(300, 200).record(fn::SETVIEWPORTEXT, {200, 300});
+    Dib pattern;
+    pattern.width = pattern.height = 8;
+    pattern.palette = {{20, 60, 160}, {250, 250, 210}};
+    std::vector<Bytes> rows;
+    for (int y = 0; y < 8; ++y)
+        rows.push_back({uint8_t(y < 4 ? 0xF0 : 0x0F)});
+    pattern.pixels = paddedRows(rows);
+    m.record(fn::DIBCREATEPATTERNBRUSH, Params().s16(5).s16(0).bytes(dibBytes(pattern)));
+    m.record(fn::SELECTOBJECT, {0});
+    m.rectangle(10, 10, 140, 90);
+    // A region of two bands: 160..290 by 10..50 and 200..250 by 50..90.
+    Params region;
+    region.s16(0).s16(6).u32(0).s16(0).s16(2).s16(0).s16(160).s16(10).s16(290).s16(90);
+    region.s16(2).s16(10).s16(50).s16(160).s16(290).s16(2);
+    region.s16(2).s16(50).s16(90).s16(200).s16(250).s16(2);
+    m.record(fn::CREATEREGION, region);
+    m.brush(0, 200, 60, 0);
+    m.record(fn::FILLREGION, {1, 2});
+    m.record(fn::SAVEDC, {});
+    m.record(fn::INTERSECTCLIPRECT, {190, 240, 110, 60});
+    m.brush(2, 0, 120, 0, 5).select(3);
+    m.record(fn::ELLIPSE, {190, 240, 110, 60});
+    m.record(fn::RESTOREDC, {-1});
+    m.pen(1, 2, 0, 0, 0).select(4).record(fn::SELECTOBJECT, {3});
+    m.record(fn::ELLIPSE, {190, 290, 110, 200});
+    m.eof();
+    return m;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -69,7 +191,10 @@ int main(int argc, char **argv)
                     writeFile(dir + "/shapes-placeable.wmf",
                               picture.placeable(PlaceableBox{0, 0, 400, 300, 100})) &&
                     writeFile(dir + "/shapes.eps", epsWrap(picture.placeable(
-                                                       PlaceableBox{0, 0, 400, 300, 100})));
+                                                       PlaceableBox{0, 0, 400, 300, 100}))) &&
+                    writeFile(dir + "/text.wmf", text().bare()) &&
+                    writeFile(dir + "/bitmap.wmf", bitmap().bare()) &&
+                    writeFile(dir + "/pattern-region-clip.wmf", patternRegionClip().bare());
     if (!ok) {
         perror(dir.c_str());
         return 1;
