@@ -129,6 +129,7 @@ void pullRewindPull(Session &session)
 
 void sweepAllocationFailures(wmfhost::Services &services, const Bytes &data)
 {
+    const uint64_t before = services.allocationCount();
     uint64_t attempts;
     {
         Session session(services, data);
@@ -138,7 +139,7 @@ void sweepAllocationFailures(wmfhost::Services &services, const Bytes &data)
         Session again(services, data);
         pullRewindPull(again);
         again.shutDown();
-        attempts = services.allocationCount();
+        attempts = services.allocationCount() - before;
     }
     ASSERT_EQ(services.liveBlocks(), 0u) << services.leakReport();
     for (uint64_t n = 1; n <= attempts; ++n) {

@@ -1,0 +1,23 @@
+// Text runs as the renderer draws them: the bytes a run stores, turned into UTF-8 through the
+// code page its character-set code names, or through the glyph table of a symbol font.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+#include <string_view>
+
+namespace wmfcli {
+
+// The iconv name of the code page behind a host character-set code; CP1252 for the codes that
+// name none (ANSI, default, symbol, OEM and the rest).
+const char *codePageOf(uint32_t textCharset);
+
+// The run's bytes as UTF-8. fontCharset and faceName come from the run's FontDesc: a font with
+// the symbol charset (3) named Symbol or Wingdings has its own glyph table, mapped to the Unicode
+// characters that look alike. Everything else goes through the code page of textCharset, and,
+// when the bytes are not valid there, through CP1252 and then Latin-1, which takes any byte.
+std::string textToUtf8(std::string_view bytes, uint32_t textCharset, uint32_t fontCharset,
+                       const char *faceName);
+
+} // namespace wmfcli

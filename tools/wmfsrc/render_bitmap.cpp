@@ -1,0 +1,99 @@
+// Pulling bitmaps through their row readers and turning them into Cairo image surfaces.
+#include "render_bitmap.h"
+
+#include "host/services.h"
+
+namespace wmfcli {
+
+namespace {
+
+constexpr uint32_t kMaxSide = 32767;  // the largest image surface Cairo makes
+constexpr uint32_t kMaxRowBytes = 3 * kMaxSide;
+
+// Bytes a row needs for its width at the depth; rows that are shorter are not used.
+uint64_t neededRowBytes(const Bitmap &bitmap)
+{
+    return (uint64_t(bitmap.width) * bitmap.bitsPerPixel + 7) / 8;
+}
+
+// The palette index of pixel x of a packed row; the leftmost pixel is in the high bits.
+uint32_t indexAt(const uint8_t *row, uint32_t x, uint32_t bitsPerPixel)
+{
+    switch (bitsPerPixel) {
+    case 1: return (row[x / 8] >> (7 - x % 8)) & 1;
+    case 4: return (row[x / 2] >> (x % 2 ? 0 : 4)) & 0xF;
+    default: return row[x];
+    }
+}
+
+uint32_t argb(uint8_t red, uint8_t green, uint8_t blue)
+{
+    return 0xFF000000u | uint32_t(red) << 16 | uint32_t(green) << 8 | blue;
+}
+
+} // namespace
+
+Bitmap readBitmap(ImageFields &image)
+{
+    Bitmap bitmap;
+    bitmap.width = image.width;
+    bitmap.height = image.height;
+    bitmap.bitsPerPixel = image.bitsPerPixel;
+    bitmap.rowBytes = image.rowBytes;
+    bitmap.topDown = image.topDown != 0;
+    const int32_t colors = wmfhost::colorCount(image.colorTable);
+    if (image.colorTable && colors > 0)
+        bitmap.colors.assign(image.colorTable->entry, image.colorTable->entry + colors);
+    // A bitmap that cannot be drawn is not read: a damaged header may promise billions of rows,
+    // and the reader delivers a row for each of them.
+    if (bitmap.width > kMaxSide || bitmap.height > kMaxSide || bitmap.rowBytes > kMaxRowBytes) {
+        bitmap.height = 0;
+        return bitmap;
+    }
+    bitmap.rows = wmfhost::readAllRows(image);
+    return bitmap;
+}
+
+cairo_surface_t *bitmapSurface(const Bitmap &bitmap, const ColorEntry *twoColors)
+{
+    const uint32_t depth = bitmap.bitsPerPixel;
+    if (bitmap.width == 0 || bitmap.height == 0 || bitmap.width > kMaxSide ||
+        bitmap.height > kMaxSide || (depth != 1 && depth != 4 && depth != 8 && depth != 24) ||
+        bitmap.rowBytes < neededRowBytes(bitmap) ||
+        bitmap.rows.size() < uint64_t(bitmap.height) * bitmap.rowBytes)
+        return nullptr;
+    cairo_surface_t *surface =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(bitmap.width), int(bitmap.height));
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    // A one-bit bitmap without a colour table is black on white; indices past the table black.
+    std::vector<ColorEntry> palette = bitmap.colors;
+    if (twoColors && depth == 1)
+        palette.assign(twoColors, twoColors + 2);
+    else if (palette.empty() && depth == 1)
+        palette = {{0, 0, 0}, {255, 255, 255}};
+    cairo_surface_flush(surface);
+    uint8_t *pixels = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (uint32_t r = 0; r < bitmap.height; ++r) {
+        const uint8_t *row = bitmap.rows.data() + size_t(r) * bitmap.rowBytes;
+        const uint32_t y = bitmap.topDown ? r : bitmap.height - 1 - r;
+        auto *out = reinterpret_cast<uint32_t *>(pixels + size_t(y) * stride);
+        for (uint32_t x = 0; x < bitmap.width; ++x) {
+            if (depth == 24) {
+                out[x] = argb(row[3 * x], row[3 * x + 1], row[3 * x + 2]);
+                continue;
+            }
+            const uint32_t index = indexAt(row, x, depth);
+            out[x] = index < palette.size()
+                         ? argb(palette[index].red, palette[index].green, palette[index].blue)
+                         : argb(0, 0, 0);
+        }
+    }
+    cairo_surface_mark_dirty(surface);
+    return surface;
+}
+
+} // namespace wmfcli

@@ -1,0 +1,32 @@
+// Bitmaps as the renderer keeps them: the rows of an image or pattern pulled through its row
+// reader, and their conversion into Cairo image surfaces.
+#pragma once
+
+#include <stdint.h>
+
+#include <vector>
+
+#include <cairo.h>
+
+#include "wmfsrc/host.h"
+
+namespace wmfcli {
+
+struct Bitmap {
+    uint32_t width = 0, height = 0;
+    uint32_t bitsPerPixel = 0;
+    uint32_t rowBytes = 0;
+    bool topDown = false;             // the first row is the top row
+    std::vector<ColorEntry> colors;   // the colour table, empty when there is none
+    std::vector<uint8_t> rows;        // height rows of rowBytes, in delivery order
+};
+
+// Reads every row now: the rows of an image last only until the next getWMFobject.
+Bitmap readBitmap(ImageFields &image);
+
+// The bitmap as an image surface with its top row first, or null when it is empty, larger than
+// Cairo can hold, or of a depth other than 1, 4, 8 and 24 bits. twoColors, when given, stand for
+// the indices 0 and 1 of a one-bit bitmap in place of its colour table.
+cairo_surface_t *bitmapSurface(const Bitmap &bitmap, const ColorEntry *twoColors = nullptr);
+
+} // namespace wmfcli

@@ -1,0 +1,156 @@
+// Text runs drawn with Pango on Cairo: face resolution through fontconfig, then size, weight,
+// slant, underline, strike-out, angle and alignment on the run's point.
+#include "render_text.h"
+
+#include <math.h>
+#include <string.h>
+#include <strings.h>
+
+#include <pango/pangocairo.h>
+
+namespace wmfcli {
+
+namespace {
+
+struct FaceAlias {
+    const char *face;
+    const char *families;
+};
+
+// Faces common in metafiles, and the installed fonts that take their place: the metric-compatible
+// Liberation fonts for the core faces, fonts with the right characters for the symbol fonts, whose
+// text arrives already mapped to Unicode.
+constexpr FaceAlias kAliases[] = {
+    {"Times", "Liberation Serif"},
+    {"Times New Roman", "Liberation Serif"},
+    {"Times Roman", "Liberation Serif"},
+    {"Tms Rmn", "Liberation Serif"},
+    {"MS Serif", "Liberation Serif"},
+    {"Arial", "Liberation Sans"},
+    {"Helvetica", "Liberation Sans"},
+    {"Helv", "Liberation Sans"},
+    {"Swiss", "Liberation Sans"},
+    {"MS Sans Serif", "Liberation Sans"},
+    {"Microsoft Sans Serif", "Liberation Sans"},
+    {"Arial Narrow", "Liberation Sans Narrow,Liberation Sans"},
+    {"Courier", "Liberation Mono"},
+    {"Courier New", "Liberation Mono"},
+    {"Calibri", "Carlito,Liberation Sans"},
+    {"Cambria", "Caladea,Liberation Serif"},
+    {"Verdana", "DejaVu Sans"},
+    {"Tahoma", "DejaVu Sans"},
+    {"Symbol", "Liberation Serif,DejaVu Serif"},
+    {"Wingdings", "DejaVu Sans"},
+};
+
+const char *genericFamily(const FontDesc &desc)
+{
+    if (desc.pitch == 1)
+        return "monospace";
+    switch (desc.family) {
+    case 1: return "serif";
+    case 3: return "monospace";
+    case 4: return "cursive";
+    case 5: return "fantasy";
+    default: return "sans-serif";
+    }
+}
+
+// Pango reads a run's layout from its top-left corner; these move that corner so that the
+// alignment point of the run lands on the origin.
+double alignX(uint32_t hAlign, const PangoRectangle &logical)
+{
+    switch (hAlign) {
+    case WMF_HALIGN_RIGHT: return -double(logical.width) / PANGO_SCALE;
+    case WMF_HALIGN_CENTER: return -double(logical.width) / 2 / PANGO_SCALE;
+    default: return 0;
+    }
+}
+
+double alignY(uint32_t vAlign, PangoLayout *layout, const PangoRectangle &logical)
+{
+    switch (vAlign) {
+    case WMF_VALIGN_BASELINE: return -double(pango_layout_get_baseline(layout)) / PANGO_SCALE;
+    case WMF_VALIGN_BOTTOM: return -double(logical.height) / PANGO_SCALE;
+    default: return 0;
+    }
+}
+
+} // namespace
+
+std::string fontFamilies(const FontDesc &desc)
+{
+    std::string face(desc.faceName, strnlen(desc.faceName, sizeof desc.faceName));
+    for (char &c : face)
+        if (c == ',')
+            c = ' ';
+    std::string families = face;
+    for (const FaceAlias &alias : kAliases)
+        if (strcasecmp(face.c_str(), alias.face) == 0) {
+            families = families + "," + alias.families;
+            break;
+        }
+    return families + (families.empty() ? "" : ",") + genericFamily(desc);
+}
+
+void drawTextRun(cairo_t *cr, const TextFont &font, double x, double y, const std::string &utf8)
+{
+    if (utf8.empty())
+        return;
+    // A character height of 0 asks for the default size.
+    constexpr int32_t kDefaultHeight = 12;
+    const int32_t height = font.height > 0 ? font.height : kDefaultHeight;
+
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_scale(cr, 1, -1);  // glyphs are drawn y down; the angle turns counter-clockwise as seen
+    cairo_rotate(cr, -font.angle * M_PI / 1800);
+
+    PangoLayout *layout = pango_cairo_create_layout(cr);
+    PangoContext *context = pango_layout_get_context(layout);
+    // Unhinted metrics and unrounded positions: the same run takes the same room at every scale
+    // and in every format.
+    cairo_font_options_t *options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    pango_cairo_context_set_font_options(context, options);
+    cairo_font_options_destroy(options);
+    pango_context_set_round_glyph_positions(context, FALSE);
+    pango_layout_context_changed(layout);
+
+    PangoFontDescription *description = pango_font_description_new();
+    pango_font_description_set_family(description, fontFamilies(font.desc).c_str());
+    pango_font_description_set_absolute_size(description, double(height) * PANGO_SCALE);
+    pango_font_description_set_weight(description,
+                                      font.desc.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style(description,
+                                     font.desc.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    pango_layout_set_font_description(layout, description);
+    pango_font_description_free(description);
+
+    PangoAttrList *attributes = pango_attr_list_new();
+    if (font.desc.underline)
+        pango_attr_list_insert(attributes, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+    if (font.desc.strikeOut)
+        pango_attr_list_insert(attributes, pango_attr_strikethrough_new(TRUE));
+    pango_layout_set_attributes(layout, attributes);
+    pango_attr_list_unref(attributes);
+
+    // One run is one line: control characters would break it or show as boxes.
+    std::string text = utf8;
+    for (char &c : text)
+        if (uint8_t(c) < 0x20)
+            c = ' ';
+    pango_layout_set_single_paragraph_mode(layout, TRUE);
+    pango_layout_set_text(layout, text.c_str(), int(text.size()));
+
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    cairo_move_to(cr, alignX(font.hAlign, logical), alignY(font.vAlign, layout, logical));
+    cairo_set_source_rgb(cr, font.color.red / 255.0, font.color.green / 255.0,
+                         font.color.blue / 255.0);
+    pango_cairo_show_layout(cr, layout);
+    g_object_unref(layout);
+    cairo_restore(cr);
+}
+
+} // namespace wmfcli
