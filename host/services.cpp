@@ -54,6 +54,7 @@ namespace {
 constexpr uint32_t kObjectMagic = 0x4A424F48;   // "HOBJ": the block came from newObject
 constexpr uint32_t kImageCopyMark = 0x59504F43; // "COPY" in unwritten44: the reader is host storage
 constexpr uint8_t kUnsetByte = 0xA5;            // memAlloc's bytes until the reader writes them
+constexpr size_t kMaxImageCopyBytes = size_t(256) << 20;
 
 const char *kindName(BlockKind kind) {
     switch (kind) {
@@ -601,8 +602,8 @@ struct Slots {
         if (source.colorTable && !owns(s, source.colorTable, BlockKind::ColorTable, "copyImage"))
             return nullptr;
         if (!attempt(s)) return nullptr;
-        if (source.rowBytes != 0 &&
-            source.height > (SIZE_MAX - sizeof(ImageStorage)) / source.rowBytes)
+        // A copy is pixels held whole: an image larger than this host keeps is refused.
+        if (source.rowBytes != 0 && source.height > kMaxImageCopyBytes / source.rowBytes)
             return nullptr;
 
         const size_t pixelBytes = size_t(source.height) * source.rowBytes;

@@ -5,6 +5,10 @@ set -euo pipefail
 packages=(
   build-essential g++ g++-multilib cmake make binutils
   googletest libbenchmark-dev
+  # The converter's renderer and its tests: Cairo, Pango, fontconfig, fonts that stand in for
+  # the common metafile faces, and rsvg-convert to check the SVG output.
+  pkg-config libcairo2-dev libpango1.0-dev libfontconfig-dev
+  fonts-dejavu-core fonts-liberation2 librsvg2-bin
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -112,6 +112,8 @@ bool bufferRecordBytes(WMFsrc *src, uint32_t n)
 {
     if (recordBytesBuffered(src) >= n)
         return true;
+    if (!recordContinuesPastBuffer(src))
+        return false;
     refillBuffer(src);
     return recordBytesBuffered(src) >= n;
 }

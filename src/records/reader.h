@@ -47,6 +47,12 @@ inline uint32_t recordBytesBuffered(const WMFsrc *src)
     return static_cast<uint32_t>(left < buffered ? (left > 0 ? left : 0) : buffered);
 }
 
+// True when more of the current record can come into the buffer: it is not all there yet.
+inline bool recordContinuesPastBuffer(const WMFsrc *src)
+{
+    return src->records.recordLeft > bufferedBytes(src);
+}
+
 // True when the next n bytes of the record are in the buffer, after one refill if needed.
 bool bufferRecordBytes(WMFsrc *src, uint32_t n);
 
@@ -70,7 +76,7 @@ template <class Take> uint32_t pullRecordBytes(WMFsrc *src, uint32_t n, uint32_t
             chunk = n - handed;
         chunk -= chunk % granule;
         if (chunk == 0) {
-            if (refilled)
+            if (refilled || !recordContinuesPastBuffer(src))
                 break;
             refillBuffer(src);
             refilled = true;
@@ -89,6 +95,8 @@ template <class Take> uint32_t pullRecordBytes(WMFsrc *src, uint32_t n, uint32_t
 inline bool nextRecordByte(WMFsrc *src, uint8_t &byte)
 {
     if (recordBytesBuffered(src) == 0) {
+        if (!recordContinuesPastBuffer(src))
+            return false;
         refillBuffer(src);
         if (recordBytesBuffered(src) == 0)
             return false;

@@ -1,6 +1,6 @@
 // Fuzz target: the input is a device-independent bitmap, placed in a META_STRETCHDIB record
 // whose source size comes from the input's first bytes, and in a pattern brush.
-#include "drive.h"
+#include "tests/support/drive.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Fuzz target: the input is a whole file (any container) handed to the plug-in.
-#include "drive.h"
+#include "tests/support/drive.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

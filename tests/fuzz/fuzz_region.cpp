@@ -1,6 +1,6 @@
 // Fuzz target: the input is a stored region, created and then painted, inverted and filled
 // with a brush that was never selected.
-#include "drive.h"
+#include "tests/support/drive.h"
 
 namespace {
 

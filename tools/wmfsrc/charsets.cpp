@@ -132,6 +132,9 @@ bool throughCodePage(std::string_view bytes, const char *codePage, std::string &
         next = out.data() + used;
         outLeft = out.size() - used;
     }
+    // Code pages that compose characters keep the last one back until they are flushed.
+    if (ok && iconv(cd, nullptr, nullptr, &next, &outLeft) == size_t(-1))
+        ok = false;
     out.resize(size_t(next - out.data()));
     iconv_close(cd);
     return ok;

@@ -1,5 +1,5 @@
 // Driving one metafile through the plug-in for the fuzz targets.
-#include "drive.h"
+#include "tests/support/drive.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -17,12 +17,17 @@ namespace {
 
 // The host reads at most this many row bytes of one image: rows the file does not hold come
 // out as zeros, and a host asking for billions of them measures only itself.
-constexpr uint64_t kRowBytesPerImage = 4u << 20;
+constexpr uint64_t kRowBytesPerImage = 256u << 10;
 constexpr int kFailuresInARow = 16;
 constexpr int kObjectsPerPass = 1 << 20;
 
+// A host gives each row a buffer of rowBytes; this one declines rows wider than it keeps.
+constexpr uint32_t kMaxRowBytes = 16u << 20;
+
 void readRows(ImageFields &image)
 {
+    if (image.rowBytes > kMaxRowBytes)
+        return;
     std::vector<uint8_t> row(size_t(image.rowBytes) + 1);
     uint64_t read = 0;
     while (read < kRowBytesPerImage && image.readRow(&image, row.data()) >= 0)
@@ -83,9 +88,16 @@ void driveMetafile(const std::vector<uint8_t> &metafile)
 
 std::vector<uint8_t> bareMetafile(const std::vector<uint8_t> &records)
 {
-    std::vector<uint8_t> out = {1, 0, 9, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    out.insert(out.end(), records.begin(), records.end());
-    out.insert(out.end(), {3, 0, 0, 0, 0, 0});
+    static const uint8_t kHeader[18] = {1, 0, 9, 0, 0, 3};
+    static const uint8_t kEnd[6] = {3, 0, 0, 0, 0, 0};
+    std::vector<uint8_t> out;
+    out.reserve(sizeof kHeader + records.size() + sizeof kEnd);
+    for (uint8_t b : kHeader)
+        out.push_back(b);
+    for (uint8_t b : records)
+        out.push_back(b);
+    for (uint8_t b : kEnd)
+        out.push_back(b);
     return out;
 }
 

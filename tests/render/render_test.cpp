@@ -1,0 +1,657 @@
+// The converter's renderer: small metafiles from the builder drawn into memory and checked by
+// their pixels (placement, fills, hatches, clips, text, arcs, images, patterns, regions, raster
+// operations), the text conversion of character sets, and files written by renderFile.
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <cairo.h>
+
+#include "charsets.h"
+#include "render.h"
+#include "tests/support/harness.h"
+
+namespace wmftest {
+namespace {
+
+using wmfcli::Renderer;
+
+constexpr uint32_t kWhite = 0xFFFFFF, kBlack = 0x000000, kRed = 0xFF0000, kGreen = 0x00FF00,
+                   kBlue = 0x0000FF, kCyan = 0x00FFFF;
+constexpr int PS_NULL = 5;
+constexpr int BS_SOLID = 0, BS_HATCHED = 2;
+
+// A picture width x height device units where logical (x, y) is pixel (x, y) of the output, y
+// growing downwards as in the metafile.
+Metafile canvas(int width, int height)
+{
+    Metafile m;
+    m.setMapMode(8).setWindowExt(width, height).setViewportExt(width, height);
+    return m;
+}
+
+// A red solid brush with no outline, selected (objects 0 and 1).
+Metafile &redFill(Metafile &m)
+{
+    return m.pen(PS_NULL, 0, 0, 0, 0).select(0).brush(BS_SOLID, 255, 0, 0).select(1);
+}
+
+// Ink bounds, inclusive: left, top, right, bottom; all -1 when nothing matched.
+using Bounds = std::array<int, 4>;
+
+class Pixels {
+public:
+    explicit Pixels(cairo_surface_t *surface) : surface_(surface, cairo_surface_destroy)
+    {
+        cairo_surface_flush(surface);
+    }
+    int width() const { return cairo_image_surface_get_width(surface_.get()); }
+    int height() const { return cairo_image_surface_get_height(surface_.get()); }
+    uint32_t at(int x, int y) const
+    {
+        const uint8_t *row = cairo_image_surface_get_data(surface_.get()) +
+                             y * cairo_image_surface_get_stride(surface_.get());
+        return reinterpret_cast<const uint32_t *>(row)[x] & 0xFFFFFF;
+    }
+    template <class Match> Bounds bounds(Match match) const
+    {
+        Bounds b{-1, -1, -1, -1};
+        for (int y = 0; y < height(); ++y)
+            for (int x = 0; x < width(); ++x)
+                if (match(at(x, y))) {
+                    b = b[0] < 0 ? Bounds{x, y, x, y}
+                                 : Bounds{std::min(b[0], x), std::min(b[1], y),
+                                          std::max(b[2], x), std::max(b[3], y)};
+                }
+        return b;
+    }
+    Bounds boundsOf(uint32_t color) const
+    {
+        return bounds([color](uint32_t c) { return c == color; });
+    }
+    Bounds ink() const
+    {
+        return bounds([](uint32_t c) { return c != kWhite; });
+    }
+    cairo_surface_t *surface() const { return surface_.get(); }
+
+private:
+    std::shared_ptr<cairo_surface_t> surface_;
+};
+
+bool dark(uint32_t c) { return ((c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF)) < 3 * 128; }
+
+class RenderTest : public HostTest {
+protected:
+    // Opens the picture through the plug-in and draws every object at the scale.
+    Pixels draw(Metafile picture, double scale = 1)
+    {
+        picture.eof();
+        Session session(services, picture.bare());
+        EXPECT_TRUE(session.open());
+        const int width = int(session.info().pixelWidth * scale);
+        const int height = int(session.info().pixelHeight * scale);
+        cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+        cairo_t *cr = cairo_create(surface);
+        {
+            Renderer renderer(cr, session.info().pixelHeight, scale);
+            for (;;) {
+                Object object = session.next();
+                if (!object || typeOf(object) == GO_END)
+                    break;
+                renderer.draw(object.get());
+            }
+        }
+        EXPECT_EQ(cairo_status(cr), CAIRO_STATUS_SUCCESS);
+        cairo_destroy(cr);
+        return Pixels(surface);
+    }
+};
+
+TEST_F(RenderTest, RectangleFillsItsPixelsWithTheTopOfThePictureAtTheTop)
+{
+    Metafile m = canvas(100, 50);
+    redFill(m).rectangle(20, 5, 60, 15);
+    EXPECT_EQ(draw(m).boundsOf(kRed), (Bounds{20, 5, 59, 14}));
+    EXPECT_EQ(draw(m, 2).boundsOf(kRed), (Bounds{40, 10, 119, 29}));
+}
+
+TEST_F(RenderTest, OutlineStrokesTheEdgeInThePenColour)
+{
+    Metafile m = canvas(100, 50);
+    m.pen(0, 3, 0, 0, 255).select(0).brush(BS_SOLID, 255, 0, 0).select(1);
+    m.rectangle(20, 10, 60, 40);
+    const Pixels pixels = draw(m);
+    EXPECT_EQ(pixels.at(40, 25), kRed);
+    EXPECT_EQ(pixels.at(20, 25), kBlue);
+    EXPECT_EQ(pixels.at(40, 10), kBlue);
+    EXPECT_EQ(pixels.at(40, 5), kWhite);
+}
+
+// Hatch lines are told apart by the longest run of line pixels in each direction: a line of the
+// hatch runs through the whole square, anything across it only a pixel or two.
+TEST_F(RenderTest, HatchesRunTheirWay)
+{
+    enum Direction { Across, Down, Falling, Rising };  // (1,0), (0,1), (1,1), (1,-1) on screen
+    struct Case {
+        int hatch;
+        std::vector<Direction> lines;
+    } cases[] = {
+        {0, {Across}},                       // HS_HORIZONTAL
+        {1, {Down}},                         // HS_VERTICAL
+        {2, {Falling}},                      // HS_FDIAGONAL, "\"
+        {3, {Rising}},                       // HS_BDIAGONAL, "/"
+        {4, {Across, Down}},                 // HS_CROSS
+        {5, {Falling, Rising}},              // HS_DIAGCROSS
+    };
+    const int steps[4][2] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.hatch);
+        Metafile m = canvas(64, 64);
+        m.record(fn::SETBKMODE, {1});
+        m.pen(PS_NULL, 0, 0, 0, 0).select(0).brush(BS_HATCHED, 0, 0, 0, c.hatch).select(1);
+        m.rectangle(0, 0, 64, 64);
+        const Pixels pixels = draw(m);
+        for (int d = 0; d < 4; ++d) {
+            int longest = 0;
+            for (int y = 0; y < 64; ++y)
+                for (int x = 0; x < 64; ++x) {
+                    int run = 0;
+                    for (int px = x, py = y; px < 64 && py >= 0 && py < 64 && dark(pixels.at(px, py));
+                         px += steps[d][0], py += steps[d][1])
+                        ++run;
+                    longest = std::max(longest, run);
+                }
+            const bool expected = std::count(c.lines.begin(), c.lines.end(), Direction(d)) > 0;
+            if (expected)
+                EXPECT_GE(longest, 48) << "direction " << d;
+            else
+                EXPECT_LE(longest, 4) << "direction " << d;
+        }
+    }
+}
+
+TEST_F(RenderTest, HatchBackgroundIsFilledOnlyWhenOpaque)
+{
+    for (const auto &[mode, background] : {std::pair{2, kBlue}, std::pair{1, kWhite}}) {
+        SCOPED_TRACE(mode);
+        Metafile m = canvas(64, 64);
+        m.record(fn::SETBKMODE, {mode}).record(fn::SETBKCOLOR, Params().color(0, 0, 255));
+        m.pen(PS_NULL, 0, 0, 0, 0).select(0).brush(BS_HATCHED, 0, 0, 0, 4).select(1);
+        m.rectangle(0, 0, 64, 64);
+        const Pixels pixels = draw(m);
+        int lines = 0, back = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                lines += pixels.at(x, y) == kBlack;
+                back += pixels.at(x, y) == background;
+            }
+        EXPECT_GT(lines, 64 * 8);
+        EXPECT_EQ(lines + back, 64 * 64);
+    }
+}
+
+TEST_F(RenderTest, ClipCutsAndIsReplacedNotIntersected)
+{
+    const auto clip = [](Metafile &m, int left, int top, int right, int bottom) -> Metafile & {
+        return m.record(fn::INTERSECTCLIPRECT, {bottom, right, top, left});
+    };
+    struct Case {
+        const char *name;
+        Metafile picture;
+        Bounds red;
+    };
+    // The fill comes first, and a rectangle off the picture, so that the clips stand among the
+    // drawing records.
+    Metafile start = canvas(100, 50);
+    redFill(start).rectangle(-20, -20, -10, -10);
+    Metafile cut = start, replaced = start, restored = start;
+    clip(cut, 10, 10, 30, 20);
+    clip(clip(replaced, 10, 10, 30, 20), 50, 30, 70, 40);
+    clip(restored.record(fn::SAVEDC, {}), 10, 10, 30, 20).record(fn::RESTOREDC, {-1});
+    const Case cases[] = {
+        {"a clip cuts", cut, {10, 10, 29, 19}},
+        {"a second clip replaces the first", replaced, {50, 30, 69, 39}},
+        {"a restore lifts the clip", restored, {0, 0, 99, 49}},
+    };
+    for (Case c : cases) {
+        SCOPED_TRACE(c.name);
+        c.picture.rectangle(0, 0, 100, 50);
+        EXPECT_EQ(draw(c.picture).boundsOf(kRed), c.red);
+    }
+}
+
+Params textRecord(int x, int y, const std::string &text)
+{
+    Params p;
+    p.s16(int(text.size()));
+    for (char c : text)
+        p.u8(uint8_t(c));
+    if (text.size() % 2)
+        p.u8(0);
+    return p.s16(y).s16(x);
+}
+
+// The ink of "HHHH" (no descenders) against its point (100, 50), for each alignment.
+TEST_F(RenderTest, TextSitsWhereItsAlignmentPutsIt)
+{
+    constexpr int x = 100, y = 50;
+    struct Case {
+        const char *name;
+        int align;
+        int escapement;
+        bool (*placed)(const Bounds &ink);
+    } cases[] = {
+        {"left, top: right of and below the point", 0x0000, 0,
+         [](const Bounds &b) { return b[0] >= x && b[1] >= y && b[2] - b[0] > b[3] - b[1]; }},
+        {"right, bottom: left of and above", 0x0002 | 0x0008, 0,
+         [](const Bounds &b) { return b[2] <= x && b[3] <= y; }},
+        {"centre, baseline: across the point, standing on it", 0x0006 | 0x0018, 0,
+         [](const Bounds &b) { return b[0] < x - 10 && b[2] > x + 10 && b[3] <= y && b[3] >= y - 2; }},
+        {"turned 90 degrees counter-clockwise: upwards, right of the point", 0x0000, 900,
+         [](const Bounds &b) { return b[0] >= x && b[3] <= y && b[3] - b[1] > b[2] - b[0]; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Metafile m = canvas(200, 100);
+        m.font(-20, 0, c.escapement, 400, "Arial").select(0);
+        m.record(fn::SETTEXTCOLOR, Params().color(0, 0, 255));
+        m.record(fn::SETTEXTALIGN, {c.align});
+        m.record(fn::TEXTOUT, textRecord(x, y, "HHHH"));
+        const Bounds ink = draw(m).bounds([](uint32_t p) { return (p & 0xFF) > 128 && (p >> 16) < 128; });
+        ASSERT_NE(ink[0], -1) << "no text drawn";
+        EXPECT_TRUE(c.placed(ink)) << ink[0] << "," << ink[1] << " - " << ink[2] << "," << ink[3];
+    }
+}
+
+// ETO_CLIPPED cuts the runs of its own record, not the shapes or the text that follow.
+TEST_F(RenderTest, TextClipCutsOnlyItsRecord)
+{
+    Metafile m = canvas(200, 100);
+    redFill(m).font(-40, 0, 0, 400, "Arial").select(2);
+    Params ext;
+    ext.s16(20).s16(10).s16(6).u16(0x0004).s16(10).s16(10).s16(40).s16(80);
+    for (char c : std::string("HHHHHH"))
+        ext.u8(uint8_t(c));
+    m.record(fn::EXTTEXTOUT, ext).rectangle(150, 10, 190, 30);
+    m.record(fn::TEXTOUT, textRecord(100, 50, "HH"));
+    const Pixels pixels = draw(m);
+    int clippedLeft = 200, clippedRight = -1, after = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 200; ++x) {
+            const uint32_t c = pixels.at(x, y);
+            if (!dark(c) || (c >> 16) != (c & 0xFF))  // grey: the text
+                continue;
+            if (x < 100) {
+                clippedLeft = std::min(clippedLeft, x);
+                clippedRight = std::max(clippedRight, x);
+            } else {
+                ++after;
+            }
+        }
+    EXPECT_GE(clippedLeft, 10);
+    EXPECT_GE(clippedRight, 30);
+    EXPECT_LT(clippedRight, 40);
+    EXPECT_GT(after, 100);
+    EXPECT_EQ(pixels.boundsOf(kRed), (Bounds{150, 10, 189, 29}));
+}
+
+// Box 10,10 - 90,90, start on the right (90, 50), end at the top (50, 10): counter-clockwise
+// as the picture is seen, the arc is the upper-right quarter.
+TEST_F(RenderTest, ArcsRunCounterClockwiseFromStartToEnd)
+{
+    struct Case {
+        const char *name;
+        uint16_t function;
+        int top, bottom;  // of the box; 10, 90 is a circle
+        std::vector<std::array<int, 2>> inked, blank;
+    } cases[] = {
+        {"arc", fn::ARC, 10, 90, {{78, 22}}, {{22, 22}, {22, 78}, {78, 78}}},
+        {"pie", fn::PIE, 10, 90, {{65, 35}, {55, 15}, {85, 45}}, {{35, 35}, {35, 65}, {65, 65}}},
+        {"chord", fn::CHORD, 10, 90, {{75, 28}}, {{65, 35}, {35, 65}, {35, 35}}},
+        {"elliptic pie", fn::PIE, 20, 80, {{65, 40}}, {{35, 40}, {35, 60}, {65, 60}}},
+        {"elliptic arc", fn::ARC, 20, 80, {{78, 29}}, {{22, 29}, {22, 71}, {78, 71}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Metafile m = canvas(100, 100);
+        m.pen(0, 3, 0, 0, 0).select(0).brush(BS_SOLID, 0, 0, 0).select(1);
+        m.record(c.function, {c.top, 50, 50, 90, c.bottom, 90, c.top, 10});
+        const Pixels pixels = draw(m);
+        for (const auto &[x, y] : c.inked)
+            EXPECT_TRUE(dark(pixels.at(x, y))) << x << "," << y;
+        for (const auto &[x, y] : c.blank)
+            EXPECT_EQ(pixels.at(x, y), kWhite) << x << "," << y;
+    }
+}
+
+// The whole bitmap (a source size of 0) stretched over the destination.
+Metafile &stretchDib(Metafile &m, const Dib &dib, int x, int y, int width, int height)
+{
+    Params p;
+    p.u32(0x00CC0020).u16(0).s16(0).s16(0).s16(0).s16(0);
+    p.s16(height).s16(width).s16(y).s16(x).bytes(dibBytes(dib));
+    return m.record(fn::STRETCHDIB, p);
+}
+
+// A 2 x 2 bitmap stretched over 20,10 - 60,30: each pixel covers one quarter.
+TEST_F(RenderTest, ImageLandsOnItsCornersTopRowUp)
+{
+    const uint32_t topLeft = kBlue, topRight = kWhite, bottomLeft = kRed, bottomRight = kGreen;
+    Dib bottomUp, topDown, palette, bilevel;
+    bottomUp.bitCount = topDown.bitCount = 24;
+    bottomUp.width = bottomUp.height = topDown.width = 2;
+    topDown.height = -2;
+    // Stored blue, green, red; bottom-up bitmaps store the bottom row first.
+    bottomUp.pixels = paddedRows({{0, 0, 255, 0, 255, 0}, {255, 0, 0, 255, 255, 255}});
+    topDown.pixels = paddedRows({{255, 0, 0, 255, 255, 255}, {0, 0, 255, 0, 255, 0}});
+    palette.bitCount = 4;
+    palette.width = palette.height = 2;
+    palette.palette = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+    palette.colorsUsed = 4;
+    palette.pixels = paddedRows({{0x01}, {0x23}});
+    bilevel.width = bilevel.height = 2;
+    bilevel.palette = {{255, 0, 0}, {0, 0, 255}};
+    bilevel.pixels = paddedRows({{0x40}, {0x80}});  // bottom: red, blue; top: blue, red
+    struct Case {
+        const char *name;
+        Dib dib;
+        std::array<uint32_t, 4> quarters;  // top left, top right, bottom left, bottom right
+    } cases[] = {
+        {"24 bits, bottom-up", bottomUp, {topLeft, topRight, bottomLeft, bottomRight}},
+        {"24 bits, top-down", topDown, {topLeft, topRight, bottomLeft, bottomRight}},
+        {"4-bit palette", palette, {topLeft, topRight, bottomLeft, bottomRight}},
+        {"1 bit", bilevel, {kBlue, kRed, kRed, kBlue}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Metafile m = canvas(100, 50);
+        stretchDib(m, c.dib, 20, 10, 40, 20);
+        const Pixels pixels = draw(m);
+        EXPECT_EQ(pixels.at(21, 11), c.quarters[0]);
+        EXPECT_EQ(pixels.at(58, 11), c.quarters[1]);
+        EXPECT_EQ(pixels.at(21, 28), c.quarters[2]);
+        EXPECT_EQ(pixels.at(58, 28), c.quarters[3]);
+        EXPECT_EQ(pixels.at(19, 20), kWhite);
+        EXPECT_EQ(pixels.at(60, 20), kWhite);
+        EXPECT_EQ(pixels.at(40, 9), kWhite);
+        EXPECT_EQ(pixels.at(40, 30), kWhite);
+    }
+}
+
+// An 8 x 8 one-bit pattern, top half set bits: set bits take the second colour, clear bits the
+// first, rows from the top of the picture, repeated.
+TEST_F(RenderTest, PatternBrushRepeatsItsBitmapInItsColours)
+{
+    Dib pattern;
+    pattern.width = pattern.height = 8;
+    pattern.palette = {{255, 0, 0}, {0, 0, 255}};
+    std::vector<Bytes> rows;  // bottom row first
+    for (int y = 0; y < 8; ++y)
+        rows.push_back({uint8_t(y < 4 ? 0x00 : 0xFF)});
+    pattern.pixels = paddedRows(rows);
+    Metafile m = canvas(32, 32);
+    m.pen(PS_NULL, 0, 0, 0, 0).select(0);
+    m.record(fn::DIBCREATEPATTERNBRUSH, Params().s16(5).s16(0).bytes(dibBytes(pattern)));
+    m.select(1).rectangle(0, 0, 32, 32);
+    const Pixels pixels = draw(m);
+    for (int y : {0, 3, 8, 11, 24})
+        EXPECT_EQ(pixels.at(5, y), kBlue) << y;
+    for (int y : {4, 7, 12, 31})
+        EXPECT_EQ(pixels.at(5, y), kRed) << y;
+}
+
+// Two bands: 10..90 by 5..25, and 40..60 by 25..45.
+Params twoBandRegion()
+{
+    Params region;
+    region.s16(0).s16(6).u32(0).s16(0).s16(2).s16(0).s16(10).s16(5).s16(90).s16(45);
+    region.s16(2).s16(5).s16(25).s16(10).s16(90).s16(2);
+    region.s16(2).s16(25).s16(45).s16(40).s16(60).s16(2);
+    return region;
+}
+
+TEST_F(RenderTest, RegionsCoverTheirSpans)
+{
+    Metafile filled = canvas(100, 50);
+    filled.pen(PS_NULL, 0, 0, 0, 0).select(0).record(fn::CREATEREGION, twoBandRegion());
+    filled.brush(BS_SOLID, 255, 0, 0).record(fn::FILLREGION, {1, 2});
+    const Pixels fill = draw(filled);
+    EXPECT_EQ(fill.boundsOf(kRed), (Bounds{10, 5, 89, 44}));
+    EXPECT_EQ(fill.at(20, 35), kWhite);
+    EXPECT_EQ(fill.at(50, 35), kRed);
+
+    Metafile inverted = canvas(100, 50);
+    inverted.pen(PS_NULL, 0, 0, 0, 0).select(0).brush(BS_SOLID, 0, 0, 0).select(1);
+    inverted.rectangle(0, 0, 100, 50).record(fn::CREATEREGION, twoBandRegion());
+    inverted.record(fn::INVERTREGION, {2});
+    const Pixels invert = draw(inverted);
+    EXPECT_EQ(invert.boundsOf(kWhite), (Bounds{10, 5, 89, 44}));
+    EXPECT_EQ(invert.at(20, 35), kBlack);
+}
+
+// A red rectangle over white under each ROP2 mode.
+TEST_F(RenderTest, RasterOperationsMixWithWhatIsBelow)
+{
+    struct Case {
+        int mode;
+        uint32_t over;
+    } cases[] = {
+        {13, kRed},    // R2_COPYPEN
+        {4, kCyan},    // R2_NOTCOPYPEN
+        {7, kCyan},    // R2_XORPEN
+        {9, kRed},     // R2_MASKPEN
+        {15, kWhite},  // R2_MERGEPEN
+        {11, kWhite},  // R2_NOP: nothing is drawn
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mode);
+        Metafile m = canvas(40, 40);
+        m.record(fn::SETROP2, {c.mode});
+        redFill(m).rectangle(10, 10, 30, 30);
+        EXPECT_EQ(draw(m).at(20, 20), c.over);
+    }
+}
+
+TEST(TextToUtf8, ConvertsByCharacterSetAndSymbolFont)
+{
+    struct Case {
+        std::string bytes;
+        uint32_t textCharset, fontCharset;
+        const char *face;
+        std::string utf8;
+    } cases[] = {
+        {"Caf\xe9", 7, 1, "Arial", "Café"},
+        {"\xcf\xf0\xe8", 6, 0, "Arial", "При"},                 // CP1251
+        {"\x82\xa0\x82\xa2", 1, 0, "MS Mincho", "あい"},         // CP932
+        {"\xc4\xe3", 2, 0, "SimSun", "你"},                      // CP936
+        {"\xe1\xe2\xe3", 8, 0, "Arial", "αβγ"},                 // CP1253
+        {"\xe0", 10, 0, "Arial", "א"},                          // CP1255
+        {"abg p\xa5", 7, 3, "Symbol", "αβγ π∞"},
+        {"J\xfc", 7, 3, "Wingdings", "☺✔"},
+        {"ab", 7, 3, "Marlett", "ab"},                          // other symbol fonts: as stored
+        {"\x82\xa0\x82", 1, 0, "MS Mincho", "‚\u00a0‚"},        // cut inside a character: CP1252
+        {"\x81\xe9", 7, 0, "Arial", "\xc2\x81\xc3\xa9"},        // not in CP1252: Latin-1
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(wmfcli::textToUtf8(c.bytes, c.textCharset, c.fontCharset, c.face), c.utf8)
+            << c.bytes;
+}
+
+// Files written by renderFile, in a scratch folder of their own.
+class RenderFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/render_test.XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override
+    {
+        const std::string command = "rm -rf '" + dir_ + "'";
+        EXPECT_EQ(system(command.c_str()), 0);
+    }
+    std::string path(const std::string &name) const { return dir_ + "/" + name; }
+    std::string write(const std::string &name, const Bytes &bytes) const
+    {
+        std::ofstream(path(name), std::ios::binary)
+            .write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+        return path(name);
+    }
+    // Every file in the folder.
+    std::vector<std::string> files() const
+    {
+        std::vector<std::string> names;
+        const std::string command = "ls -A '" + dir_ + "'";
+        FILE *list = popen(command.c_str(), "r");
+        char line[512];
+        while (list && fgets(line, sizeof line, list))
+            names.emplace_back(line, strcspn(line, "\n"));
+        if (list)
+            pclose(list);
+        return names;
+    }
+
+    std::string dir_;
+};
+
+// Shapes, a hatch and text: what the SVG and the PNG must show alike.
+Bytes smallPicture()
+{
+    Metafile m = canvas(160, 100);
+    m.pen(0, 2, 0, 0, 128).select(0).brush(BS_SOLID, 255, 200, 0).select(1);
+    m.rectangle(10, 10, 80, 60);
+    m.brush(BS_HATCHED, 0, 128, 0, 4).select(2);
+    m.record(fn::ELLIPSE, {90, 150, 20, 70});
+    m.font(-18, 0, 0, 700, "Arial").select(3);
+    m.record(fn::SETBKMODE, {1}).record(fn::TEXTOUT, textRecord(12, 70, "wmfsrc"));
+    m.eof();
+    return m.bare();
+}
+
+Pixels readPng(const std::string &file)
+{
+    cairo_surface_t *surface = cairo_image_surface_create_from_png(file.c_str());
+    EXPECT_EQ(cairo_surface_status(surface), CAIRO_STATUS_SUCCESS) << file;
+    // Flattened onto white, as a viewer shows it.
+    cairo_surface_t *flat = cairo_image_surface_create(
+        CAIRO_FORMAT_RGB24, cairo_image_surface_get_width(surface),
+        cairo_image_surface_get_height(surface));
+    cairo_t *cr = cairo_create(flat);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_set_source_surface(cr, surface, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    return Pixels(flat);
+}
+
+TEST_F(RenderFileTest, SvgShowsWhatThePngShows)
+{
+    if (system("command -v rsvg-convert >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "rsvg-convert is not installed";
+    const std::string input = write("picture.wmf", smallPicture());
+    for (const char *name : {"picture.png", "picture.svg"}) {
+        wmfcli::ImageFormat format;
+        ASSERT_TRUE(wmfcli::formatFromPath(name, format));
+        const wmfcli::RenderOutcome outcome = wmfcli::renderFile(input, path(name), format, {});
+        ASSERT_TRUE(outcome.written) << outcome.error;
+        EXPECT_TRUE(outcome.pull.ended);
+    }
+    const std::string convert = "rsvg-convert -o '" + path("from-svg.png") + "' '" +
+                                path("picture.svg") + "'";
+    ASSERT_EQ(system(convert.c_str()), 0);
+    const Pixels png = readPng(path("picture.png")), svg = readPng(path("from-svg.png"));
+    ASSERT_EQ(png.width(), 160);
+    ASSERT_EQ(png.height(), 100);
+    ASSERT_EQ(svg.width(), png.width());
+    ASSERT_EQ(svg.height(), png.height());
+    long total = 0, far = 0;
+    for (int y = 0; y < png.height(); ++y)
+        for (int x = 0; x < png.width(); ++x)
+            for (int shift : {0, 8, 16}) {
+                const int d = std::abs(int(png.at(x, y) >> shift & 0xFF) -
+                                       int(svg.at(x, y) >> shift & 0xFF));
+                total += d;
+                far += d > 96;
+            }
+    const long samples = 3L * png.width() * png.height();
+    EXPECT_LT(double(total) / samples, 3.0);
+    EXPECT_LT(double(far) / samples, 0.01);
+    EXPECT_GT(png.ink()[0], -1);
+}
+
+TEST_F(RenderFileTest, SizeFollowsTheResolutionOrTheWidth)
+{
+    const std::string input = write("picture.wmf", smallPicture());
+    struct Case {
+        wmfcli::RenderOptions options;
+        int width, height;
+    } cases[] = {{{192, 0, false}, 320, 200}, {{96, 80, false}, 80, 50}};
+    for (const Case &c : cases) {
+        const auto outcome =
+            wmfcli::renderFile(input, path("out.png"), wmfcli::ImageFormat::Png, c.options);
+        ASSERT_TRUE(outcome.written) << outcome.error;
+        const Pixels png = readPng(path("out.png"));
+        EXPECT_EQ(png.width(), c.width);
+        EXPECT_EQ(png.height(), c.height);
+    }
+}
+
+// Refusals say why, in the form "<file>: <reason>", and leave nothing behind.
+TEST_F(RenderFileTest, RefusesWithReasonAndLeavesNoFile)
+{
+    const std::string picture = write("picture.wmf", smallPicture());
+    const std::string text = write("notes.txt", Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o',
+                                                      'r', 'l', 'd', '!', '!', '!', '!', '!',
+                                                      '!', '!', '!', '!', '!', '!', '!'});
+    struct Case {
+        std::string input, output, error;
+        bool opened;
+    } cases[] = {
+        {path("missing.wmf"), path("out.png"), path("missing.wmf") + ": ", false},
+        {text, path("out.png"), text + ": not a Windows Metafile", false},
+        {picture, picture, picture + ": is the input file", false},
+        {picture, path("no/such/dir/out.png"), path("no/such/dir/out.png") + ": ", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.output);
+        const auto outcome = wmfcli::renderFile(c.input, c.output, wmfcli::ImageFormat::Png, {});
+        EXPECT_FALSE(outcome.written);
+        EXPECT_EQ(outcome.opened, c.opened);
+        EXPECT_EQ(outcome.error.rfind(c.error, 0), 0u) << outcome.error;
+    }
+    EXPECT_EQ(files(), (std::vector<std::string>{"notes.txt", "picture.wmf"}));
+    struct stat st;
+    ASSERT_EQ(stat(picture.c_str(), &st), 0);
+    EXPECT_EQ(size_t(st.st_size), smallPicture().size());
+}
+
+TEST(FormatFromPath, TakesTheExtensionInAnyCase)
+{
+    wmfcli::ImageFormat format;
+    ASSERT_TRUE(wmfcli::formatFromPath("a/b.PNG", format));
+    EXPECT_EQ(format, wmfcli::ImageFormat::Png);
+    ASSERT_TRUE(wmfcli::formatFromPath("b.Svg", format));
+    EXPECT_EQ(format, wmfcli::ImageFormat::Svg);
+    ASSERT_TRUE(wmfcli::formatFromPath("x.y.pdf", format));
+    EXPECT_EQ(format, wmfcli::ImageFormat::Pdf);
+    for (const char *path : {"b.wmf", "png", "dir.png/file", "b."})
+        EXPECT_FALSE(wmfcli::formatFromPath(path, format)) << path;
+}
+
+} // namespace
+} // namespace wmftest
