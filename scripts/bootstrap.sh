@@ -9,6 +9,9 @@ packages=(
   # the common metafile faces, and rsvg-convert to check the SVG output.
   pkg-config libcairo2-dev libpango1.0-dev libfontconfig-dev
   fonts-dejavu-core fonts-liberation2 librsvg2-bin
+  # Hardening: clang with libFuzzer and the sanitizer runtimes for both targets, xxd for
+  # showing a finding.
+  clang libclang-rt-14-dev lib32gcc-12-dev xxd
 )
 missing=()
 for p in "${packages[@]}"; do
