@@ -16,8 +16,9 @@ namespace wmfsrc {
 namespace {
 
 constexpr int32_t kTableGrowth = 32;
-// A brush tile is small; the host copies it whole, so a bitmap that claims more than this is
-// refused rather than handed over as megabytes of rows the record never held.
+// A brush tile is small; the host copies it whole, row by row, so a bitmap that claims more
+// than this (counting a byte for every row, however narrow) is refused rather than handed over
+// as megabytes, or billions of empty rows, that the record never held.
 constexpr uint64_t kMaxPatternBytes = 1u << 20;
 constexpr int32_t kMaxPatterns = 0x7FFFFFFF / static_cast<int32_t>(sizeof(PatternEntry));
 
@@ -59,7 +60,7 @@ GoPattern *createPatternBrush(WMFsrc *src, int32_t objectIndex)
     memset(&reader, 0, sizeof reader);
     if (!readDIB(src, &image->image, &reader))
         return nullptr;
-    if (uint64_t{image->image.rowBytes} * image->image.height > kMaxPatternBytes)
+    if ((uint64_t{image->image.rowBytes} + 1) * image->image.height > kMaxPatternBytes)
         return nullptr;
     GoImage *copy = host.copyImage(image);
     if (!copy)

@@ -118,6 +118,37 @@ TEST_F(PatternRegionTest, PrescanQueuesEveryPattern)
     EXPECT_EQ(as<GoFill>(objects[4]).patternIndex, 1);
 }
 
+// A brush tile is copied whole by the host: tiles beyond a megabyte, counting a byte for every
+// row, are refused, however little the record holds.
+TEST_F(PatternRegionTest, OversizedPatternsAreRefused)
+{
+    struct Case {
+        const char *name;
+        int width, height;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"512_square", 512, 512, true},
+        {"1024_square", 1024, 1024, false},
+        {"empty_rows", 0, 1 << 30, false},
+        {"one_column_of_a_million_rows", 1, 1 << 20, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Dib dib;
+        dib.bitCount = 8;
+        dib.width = c.width;
+        dib.height = c.height;
+        dib.palette.assign(256, {1, 2, 3});
+        Metafile m;
+        m.rectangle(0, 0, 1, 1);
+        patternBrush(m, dib);
+        const Types types = typesOf(pullPicture(services, m));
+        EXPECT_EQ(types, c.accepted ? (Types{GO_FILL, GO_RECT, GO_PATTERN, GO_END})
+                                    : (Types{GO_FILL, GO_RECT, 0}));
+    }
+}
+
 TEST_F(PatternRegionTest, RefusedPatternEndsThePictureAndKeepsItsIndex)
 {
     Dib refused = patternDib();
