@@ -46,6 +46,7 @@ struct Tracker {
     std::map<uintptr_t, Block> live;            // ordered, so that an inner address finds its block
     std::unordered_map<uintptr_t, Block> freed; // tells a double free from a stray pointer
     size_t liveBytes = 0;
+    size_t peakBytes = 0;
     std::vector<std::string> errors;
 };
 
@@ -215,6 +216,7 @@ struct Slots {
         }
         t->freed.erase(key);
         t->liveBytes += size;
+        t->peakBytes = std::max(t->peakBytes, t->liveBytes);
         return true;
     }
 
@@ -305,6 +307,7 @@ struct Slots {
         node.mapped() = Block{old.kind, size, s.attempts_};
         t->live.insert(std::move(node));
         t->liveBytes = t->liveBytes - old.size + size;
+        t->peakBytes = std::max(t->peakBytes, t->liveBytes);
         return moved;
     }
 
@@ -680,6 +683,7 @@ Services::~Services() {
 size_t Services::liveBlocks() const { return tracker_ ? tracker_->live.size() : 0; }
 
 size_t Services::liveBytes() const { return tracker_ ? tracker_->liveBytes : 0; }
+size_t Services::peakBytes() const { return tracker_ ? tracker_->peakBytes : 0; }
 
 size_t Services::errors() const { return tracker_ ? tracker_->errors.size() : 0; }
 

@@ -36,6 +36,8 @@ public:
     uint64_t allocationCount() const { return attempts_; }
     size_t liveBlocks() const;
     size_t liveBytes() const;
+    // The most bytes live at once since construction.
+    size_t peakBytes() const;
     // Double frees, frees of blocks never handed out, blocks passed to the wrong slot, unknown
     // object types and other misuse of the table.
     size_t errors() const;

@@ -73,6 +73,7 @@ int32_t MemoryStream::read(InputStream *table, void *dst, int32_t count) {
     if (n <= 0) return 0;
     std::memcpy(dst, s.bytes_.data() + s.position_, size_t(n));
     s.position_ += n;
+    s.counts_.bytesRead += n;
     return n;
 }
 
@@ -133,7 +134,9 @@ int32_t FileStream::read(InputStream *table, void *dst, int32_t count) {
     ++s.counts_.reads;
     const int32_t n = readLimit(s.switches_, count);
     if (!s.file_ || n == 0) return 0;
-    return int32_t(std::fread(dst, 1, size_t(n), s.file_));
+    const int32_t got = int32_t(std::fread(dst, 1, size_t(n), s.file_));
+    s.counts_.bytesRead += got;
+    return got;
 }
 
 int32_t FileStream::seek(InputStream *table, int32_t offset, int32_t whence) {

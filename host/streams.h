@@ -24,6 +24,7 @@ struct StreamCounts {
     int opens = 0;
     int closes = 0;
     int reads = 0;
+    int64_t bytesRead = 0;
     int seeks = 0;
     int tells = 0;
     int successfulSeeks = 0;

@@ -1,0 +1,135 @@
+// Bounded work on hostile metafiles: for each crafted worst case, the memory the reader holds
+// at once, the allocations it asks for, the bytes it reads and the objects it hands out stay
+// within a small constant times the input's size, and pulling ends.
+#include <gtest/gtest.h>
+
+#include "tests/support/harness.h"
+
+namespace wmftest {
+namespace {
+
+using BoundedWorkTest = HostTest;
+
+// Per byte of input, at most (a snapshot of the drawing state is some 300 bytes for a 6-byte
+// META_SAVEDC; a parameter copy costs its bytes and an entry).
+constexpr double kPeakBytesPerInputByte = 64;
+constexpr double kAllocationsPerInputByte = 1;
+constexpr double kReadBytesPerInputByte = 3;
+constexpr uint64_t kFixedBytes = 64 << 10;
+constexpr int kCallsPerFailure = 16;
+
+Metafile &repeat(Metafile &m, int times, uint16_t function, const Params &params)
+{
+    for (int i = 0; i < times; ++i)
+        m.record(function, params);
+    return m;
+}
+
+struct Case {
+    const char *name;
+    Bytes data;
+};
+
+std::vector<Case> worstCases()
+{
+    std::vector<Case> cases;
+    {
+        Metafile m;
+        repeat(m, 50000, fn::SAVEDC, {});
+        m.rectangle(0, 0, 1, 1);
+        repeat(m, 50000, fn::SAVEDC, {});
+        repeat(m, 100000, fn::RESTOREDC, Params().s16(-1));
+        cases.push_back({"deep_save_stack", m.eof().bare()});
+    }
+    {
+        Metafile m;
+        for (int i = 0; i < 60000; ++i)
+            m.pen(0, 1, uint8_t(i), 0, 0);
+        m.rectangle(0, 0, 1, 1);
+        for (int i = 0; i < 60000; i += 7)
+            m.select(i).deleteObject(i).brush(0, 1, 1, 1).select(i).rectangle(0, 0, 1, 1);
+        cases.push_back({"many_objects", m.eof().bare()});
+    }
+    {
+        Metafile m;
+        m.rectangle(0, 0, 1, 1);
+        // Counts and sizes far beyond what the records hold.
+        m.record(fn::POLYLINE, Params().s16(32767).s16(1).s16(1));
+        m.record(fn::POLYPOLYGON, Params().s16(32767).s16(32767).s16(32767));
+        m.record(fn::TEXTOUT, Params().s16(32767).s16(0));
+        m.record(fn::EXTTEXTOUT, Params().s16(0).s16(0).s16(32767).u16(6).zeros(8));
+        Dib tall;
+        tall.width = 1;
+        tall.height = 0x7FFFFFFF;
+        tall.palette = {{0, 0, 0}, {255, 255, 255}};
+        m.record(fn::STRETCHDIB, Params().u32(0).u16(0).s16(0).s16(0).s16(0).s16(0).s16(1)
+                                     .s16(1).s16(0).s16(0).bytes(dibBytes(tall)));
+        m.record(fn::DIBCREATEPATTERNBRUSH, Params().s16(5).s16(0).bytes(dibBytes(tall)));
+        m.record(fn::CREATEREGION, Params().zeros(10).s16(32767).zeros(10).s16(32767));
+        m.record(fn::PAINTREGION, {0});
+        cases.push_back({"huge_declared_sizes", m.eof().bare()});
+    }
+    {
+        Metafile m;
+        m.rectangle(0, 0, 1, 1);
+        for (int i = 0; i < 1000; ++i)
+            m.recordWithSize(uint32_t(i % 3), fn::SETMAPMODE, {});
+        cases.push_back({"zero_size_records", m.eof().bare()});
+    }
+    {
+        Metafile m;
+        m.rectangle(0, 0, 1, 1);
+        for (int i = 0; i < 1000; ++i)
+            m.recordWithSize(i % 2 ? 0x7FFFFFF0u : 0x3FFFFFF0u, fn::POLYGON, Bytes(8, 1))
+                .rectangle(0, 0, 2, 2);
+        cases.push_back({"records_larger_than_the_file", m.eof().bare()});
+    }
+    {
+        Metafile m;
+        for (int i = 0; i < 100000; ++i)
+            m.record(fn::SETPALENTRIES, {});
+        m.rectangle(0, 0, 1, 1);
+        for (int i = 0; i < 100000; ++i)
+            m.record(fn::SETPALENTRIES, {});
+        cases.push_back({"many_records_nothing_drawn", m.eof().bare()});
+    }
+    return cases;
+}
+
+TEST_F(BoundedWorkTest, WorkAndMemoryFollowTheInputSize)
+{
+    for (const Case &c : worstCases()) {
+        SCOPED_TRACE(c.name);
+        wmfhost::Services counted;
+        const double size = double(c.data.size());
+        uint64_t objects = 0, calls = 0;
+        {
+            Session session(counted, c.data);
+            ASSERT_TRUE(session.open());
+            // A host that keeps calling past failures, as the converter does.
+            int failures = 0;
+            for (;;) {
+                ++calls;
+                Object object = session.next();
+                if (!object) {
+                    if (++failures >= kCallsPerFailure)
+                        break;
+                    continue;
+                }
+                failures = 0;
+                ++objects;
+                if (typeOf(object) == GO_END)
+                    break;
+            }
+            EXPECT_LE(double(session.stream().counts().bytesRead), kReadBytesPerInputByte * size);
+        }
+        EXPECT_LE(double(counted.peakBytes()), kPeakBytesPerInputByte * size + kFixedBytes);
+        EXPECT_LE(double(counted.allocationCount()), kAllocationsPerInputByte * size + 100);
+        EXPECT_LE(double(objects), size / 6 + 10);
+        EXPECT_LE(double(calls), size / 6 * kCallsPerFailure + 100);
+        EXPECT_EQ(counted.leakReport(), "");
+    }
+}
+
+} // namespace
+} // namespace wmftest
