@@ -84,7 +84,6 @@ public:
     {
         return bounds([](uint32_t c) { return c != kWhite; });
     }
-    cairo_surface_t *surface() const { return surface_.get(); }
 
 private:
     std::shared_ptr<cairo_surface_t> surface_;
@@ -108,6 +107,8 @@ protected:
             Renderer renderer(cr, session.info().pixelHeight, scale);
             for (;;) {
                 Object object = session.next();
+                if (!object)
+                    ADD_FAILURE() << "the reader failed";
                 if (!object || typeOf(object) == GO_END)
                     break;
                 renderer.draw(object.get());
@@ -168,7 +169,8 @@ TEST_F(RenderTest, HatchesRunTheirWay)
             for (int y = 0; y < 64; ++y)
                 for (int x = 0; x < 64; ++x) {
                     int run = 0;
-                    for (int px = x, py = y; px < 64 && py >= 0 && py < 64 && dark(pixels.at(px, py));
+                    for (int px = x, py = y;
+                         px < 64 && py >= 0 && py < 64 && dark(pixels.at(px, py));
                          px += steps[d][0], py += steps[d][1])
                         ++run;
                     longest = std::max(longest, run);
@@ -258,7 +260,9 @@ TEST_F(RenderTest, TextSitsWhereItsAlignmentPutsIt)
         {"right, bottom: left of and above", 0x0002 | 0x0008, 0,
          [](const Bounds &b) { return b[2] <= x && b[3] <= y; }},
         {"centre, baseline: across the point, standing on it", 0x0006 | 0x0018, 0,
-         [](const Bounds &b) { return b[0] < x - 10 && b[2] > x + 10 && b[3] <= y && b[3] >= y - 2; }},
+         [](const Bounds &b) {
+             return b[0] < x - 10 && b[2] > x + 10 && b[3] <= y && b[3] >= y - 2;
+         }},
         {"turned 90 degrees counter-clockwise: upwards, right of the point", 0x0000, 900,
          [](const Bounds &b) { return b[0] >= x && b[3] <= y && b[3] - b[1] > b[2] - b[0]; }},
     };
@@ -269,7 +273,8 @@ TEST_F(RenderTest, TextSitsWhereItsAlignmentPutsIt)
         m.record(fn::SETTEXTCOLOR, Params().color(0, 0, 255));
         m.record(fn::SETTEXTALIGN, {c.align});
         m.record(fn::TEXTOUT, textRecord(x, y, "HHHH"));
-        const Bounds ink = draw(m).bounds([](uint32_t p) { return (p & 0xFF) > 128 && (p >> 16) < 128; });
+        const Bounds ink =
+            draw(m).bounds([](uint32_t p) { return (p & 0xFF) > 128 && (p >> 16) < 128; });
         ASSERT_NE(ink[0], -1) << "no text drawn";
         EXPECT_TRUE(c.placed(ink)) << ink[0] << "," << ink[1] << " - " << ink[2] << "," << ink[3];
     }
@@ -481,7 +486,7 @@ TEST(TextToUtf8, ConvertsByCharacterSetAndSymbolFont)
         {"abg p\xa5", 7, 3, "Symbol", "αβγ π∞"},
         {"J\xfc", 7, 3, "Wingdings", "☺✔"},
         {"ab", 7, 3, "Marlett", "ab"},                          // other symbol fonts: as stored
-        {"\x82\xa0\x82", 1, 0, "MS Mincho", "‚\u00a0‚"},        // cut inside a character: CP1252
+        {"\x82\xa0\x82", 1, 0, "MS Mincho", "‚\u00a0‚"},  // cut inside a character: CP1252
         {"\x81\xe9", 7, 0, "Arial", "\xc2\x81\xc3\xa9"},        // not in CP1252: Latin-1
     };
     for (const Case &c : cases)
@@ -589,8 +594,8 @@ TEST_F(RenderFileTest, SvgShowsWhatThePngShows)
                 far += d > 96;
             }
     const long samples = 3L * png.width() * png.height();
-    EXPECT_LT(double(total) / samples, 3.0);
-    EXPECT_LT(double(far) / samples, 0.01);
+    EXPECT_LT(double(total) / samples, 2.0);
+    EXPECT_LT(double(far) / samples, 0.002);
     EXPECT_GT(png.ink()[0], -1);
 }
 

@@ -24,7 +24,8 @@ namespace wmfcli {
 
 namespace {
 
-constexpr int32_t kMaxPngSide = 32767;  // the largest image surface Cairo makes
+// The largest image surface Cairo makes; vector outputs keep the same bound (341 inches).
+constexpr int32_t kMaxSide = 32767;
 constexpr double kPointsPerPixel = 72.0 / 96.0;
 
 bool sameFile(const std::string &a, const std::string &b)
@@ -180,12 +181,11 @@ RenderOutcome renderFile(const std::string &input, const std::string &output, Im
         const double width = options.width > 0 ? options.width
                                                : std::max(1.0, round(pictureWidth * scale));
         const double height = std::max(1.0, round(pictureHeight * scale));
-        if (format == ImageFormat::Png && (width > kMaxPngSide || height > kMaxPngSide)) {
-            char size[64];
-            snprintf(size, sizeof size, "%.0f x %.0f", width, height);
-            outcome.error = output + ": the picture would be " + size +
-                            " pixels, more than a PNG can be made of here (" +
-                            std::to_string(kMaxPngSide) + " a side)";
+        if (width > kMaxSide || height > kMaxSide) {
+            char size[96];
+            snprintf(size, sizeof size, "%.0f x %.0f pixels, more than %d a side", width, height,
+                     kMaxSide);
+            outcome.error = output + ": the picture would be " + size;
             return outcome;
         }
 

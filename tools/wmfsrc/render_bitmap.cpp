@@ -9,6 +9,7 @@ namespace {
 
 constexpr uint32_t kMaxSide = 32767;  // the largest image surface Cairo makes
 constexpr uint32_t kMaxRowBytes = 3 * kMaxSide;
+constexpr uint64_t kMaxPixels = uint64_t(1) << 26;  // 256 MiB as an image surface
 
 // Bytes a row needs for its width at the depth; rows that are shorter are not used.
 uint64_t neededRowBytes(const Bitmap &bitmap)
@@ -46,7 +47,8 @@ Bitmap readBitmap(ImageFields &image)
         bitmap.colors.assign(image.colorTable->entry, image.colorTable->entry + colors);
     // A bitmap that cannot be drawn is not read: a damaged header may promise billions of rows,
     // and the reader delivers a row for each of them.
-    if (bitmap.width > kMaxSide || bitmap.height > kMaxSide || bitmap.rowBytes > kMaxRowBytes) {
+    if (bitmap.width > kMaxSide || bitmap.height > kMaxSide || bitmap.rowBytes > kMaxRowBytes ||
+        uint64_t(bitmap.width) * bitmap.height > kMaxPixels) {
         bitmap.height = 0;
         return bitmap;
     }

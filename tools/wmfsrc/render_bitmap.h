@@ -21,7 +21,8 @@ struct Bitmap {
     std::vector<uint8_t> rows;        // height rows of rowBytes, in delivery order
 };
 
-// Reads every row now: the rows of an image last only until the next getWMFobject.
+// Reads every row now: the rows of an image last only until the next getWMFobject. A bitmap too
+// large to draw (over 32767 pixels a side or 2^26 pixels) is not read and comes back empty.
 Bitmap readBitmap(ImageFields &image);
 
 // The bitmap as an image surface with its top row first, or null when it is empty, larger than

@@ -570,7 +570,8 @@ void Renderer::draw(GraphicObject *object)
     }
     case GO_ROUNDRECT: {
         const GoRoundRect &r = *reinterpret_cast<const GoRoundRect *>(object);
-        s.paint([&] { addRoundRect(cr, boxOf(r.x1, r.y1, r.x2, r.y2), r.cornerWidth, r.cornerHeight); },
+        const Box box = boxOf(r.x1, r.y1, r.x2, r.y2);
+        s.paint([&] { addRoundRect(cr, box, r.cornerWidth, r.cornerHeight); },
                 CAIRO_FILL_RULE_WINDING, true);
         break;
     }

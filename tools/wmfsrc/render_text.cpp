@@ -6,6 +6,8 @@
 #include <string.h>
 #include <strings.h>
 
+#include <algorithm>
+
 #include <pango/pangocairo.h>
 
 namespace wmfcli {
@@ -97,9 +99,10 @@ void drawTextRun(cairo_t *cr, const TextFont &font, double x, double y, const st
 {
     if (utf8.empty())
         return;
-    // A character height of 0 asks for the default size.
-    constexpr int32_t kDefaultHeight = 12;
-    const int32_t height = font.height > 0 ? font.height : kDefaultHeight;
+    // A character height of 0 asks for the default size; Pango's sizes end somewhat below two
+    // million device units.
+    constexpr int32_t kDefaultHeight = 12, kMaxHeight = 1000000;
+    const int32_t height = font.height > 0 ? std::min(font.height, kMaxHeight) : kDefaultHeight;
 
     cairo_save(cr);
     cairo_translate(cr, x, y);
@@ -108,10 +111,11 @@ void drawTextRun(cairo_t *cr, const TextFont &font, double x, double y, const st
 
     PangoLayout *layout = pango_cairo_create_layout(cr);
     PangoContext *context = pango_layout_get_context(layout);
-    // Unhinted metrics and unrounded positions: the same run takes the same room at every scale
-    // and in every format.
+    // Unhinted outlines and metrics, unrounded positions: the same run looks the same and takes
+    // the same room at every scale and in every format.
     cairo_font_options_t *options = cairo_font_options_create();
     cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
     pango_cairo_context_set_font_options(context, options);
     cairo_font_options_destroy(options);
     pango_context_set_round_glyph_positions(context, FALSE);
