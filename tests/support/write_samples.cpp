@@ -53,7 +53,7 @@ Metafile shapes()
     text.s16(12);
     for (char c : std::string("wmfsrc demo"))
         text.u8(static_cast<uint8_t>(c));
-    text.u8(0).s16(200).s16(20);
+    text.u8(0).s16(128).s16(20);
     m.record(fn::TEXTOUT, text);
     m.eof();
     return m;
@@ -100,8 +100,8 @@ Metafile text()
     // "Привет, мир" in code page 1251.
     m.record(fn::TEXTOUT, textRecord(200, 110, "\xcf\xf0\xe8\xe2\xe5\xf2, \xec\xe8\xf0"));
     m.record(fn::SELECTOBJECT, {2}).record(fn::SETTEXTCOLOR, Params().color(0, 0, 160));
-    m.record(fn::SETTEXTALIGN, {0x0002 | 0x0018});
-    m.record(fn::TEXTOUT, textRecord(380, 180, "rotated"));
+    m.record(fn::SETTEXTALIGN, {0x0018});
+    m.record(fn::TEXTOUT, textRecord(250, 190, "rotated"));
     m.eof();
     return m;
 }
@@ -171,7 +171,7 @@ Metafile patternRegionClip()
     m.brush(0, 200, 60, 0);
     m.record(fn::FILLREGION, {1, 2});
     m.record(fn::SAVEDC, {});
-    m.record(fn::INTERSECTCLIPRECT, {190, 240, 110, 60});
+    m.record(fn::INTERSECTCLIPRECT, {190, 200, 110, 100});
     m.brush(2, 0, 120, 0, 5).select(3);
     m.record(fn::ELLIPSE, {190, 240, 110, 60});
     m.record(fn::RESTOREDC, {-1});

@@ -8,5 +8,6 @@ namespace wmfcli {
 
 int runInfo(const std::vector<std::string> &files);
 int runDump(const std::vector<std::string> &args);
+int runRender(const std::vector<std::string> &args);
 
 } // namespace wmfcli

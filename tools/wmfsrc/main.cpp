@@ -13,8 +13,11 @@ void usage(FILE *out)
 {
     fputs("usage: wmfsrc info FILE...\n"
           "       wmfsrc dump [--rows] [--rewind] [--strict] FILE\n"
-          "  info   container, header version and picture size of each metafile\n"
-          "  dump   the object stream as JSON Lines, one object per line\n",
+          "       wmfsrc render FILE... -o OUT [--dpi N | --width N] [--format png|svg|pdf]\n"
+          "                     [-j N] [--strict]\n"
+          "  info    container, header version and picture size of each metafile\n"
+          "  dump    the object stream as JSON Lines, one object per line\n"
+          "  render  PNG, SVG or PDF by the extension of OUT; a folder for many inputs\n",
           out);
 }
 
@@ -36,6 +39,8 @@ int main(int argc, char **argv)
         return wmfcli::runInfo(args);
     if (command == "dump")
         return wmfcli::runDump(args);
+    if (command == "render")
+        return wmfcli::runRender(args);
     fprintf(stderr, "wmfsrc: unknown command '%s'\n", command.c_str());
     usage(stderr);
     return 2;

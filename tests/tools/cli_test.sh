@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# wmfsrc dump and render from the command line: stable JSON Lines, both rewind passes alike,
+# many files into a folder with a summary, the exit status of failures, and no output written
+# over an input.
+set -uo pipefail
+cli=$1
+samples=$2
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# dump: the same lines on every run; --rewind gives the picture twice, alike.
+one=$("$cli" dump "$samples/shapes.wmf") || fail "dump failed"
+[ "$one" = "$("$cli" dump "$samples/shapes.wmf")" ] || fail "dump differs between runs"
+printf '%s\n' "$one" | head -n 1 | grep -q '^{"type":"GO_FILL",' || fail "first line: $one"
+[ "$(printf '%s\n' "$one" | tail -n 1)" = '{"type":"GO_END"}' ] || fail "last line"
+twice=$("$cli" dump --rewind "$samples/shapes.wmf") || fail "dump --rewind failed"
+[ "$twice" = "$(printf '%s\n%s' "$one" "$one")" ] || fail "the rewind pass differs"
+"$cli" dump --rows "$samples/bitmap.wmf" | grep -q '"rows":\["' || fail "dump --rows"
+
+# render: many inputs into a folder, one bad among them.
+echo "not a metafile" > "$scratch/bad.wmf"
+"$cli" render "$samples/shapes.wmf" "$samples/text.wmf" "$scratch/bad.wmf" -o "$scratch/out" \
+  -j 2 2>"$scratch/log"
+status=$?
+[ "$status" -eq 1 ] || fail "render status $status, want 1"
+[ -s "$scratch/out/shapes.png" ] && [ -s "$scratch/out/text.png" ] || fail "outputs missing"
+[ ! -e "$scratch/out/bad.png" ] || fail "an output for the bad input"
+grep -q "bad.wmf: not a Windows Metafile" "$scratch/log" || fail "reason: $(cat "$scratch/log")"
+grep -q "3 files: 2 rendered, 0 with warnings, 1 failed" "$scratch/log" || fail "summary"
+
+# render: one input to a named file, by extension, and never over the input.
+"$cli" render "$samples/shapes.wmf" -o "$scratch/one.svg" 2>/dev/null || fail "svg"
+head -c 200 "$scratch/one.svg" | grep -q '<svg' || fail "not an SVG"
+# A metafile named like an image, rendered onto its own name.
+cp "$samples/shapes.wmf" "$scratch/self.png"
+"$cli" render "$scratch/self.png" -o "$scratch/self.png" 2>/dev/null && fail "wrote over input"
+cmp -s "$samples/shapes.wmf" "$scratch/self.png" || fail "the input was changed"
+"$cli" render "$samples/shapes.wmf" -o "$scratch/x.txt" 2>/dev/null && fail "unknown extension"
+echo ok

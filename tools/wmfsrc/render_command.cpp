@@ -1,0 +1,319 @@
+// wmfsrc render: metafiles to PNG, SVG or PDF. One input goes to the file named by -o, or into
+// the folder -o names; several inputs go into a folder, each as its own name with the format's
+// extension. With several inputs the files are rendered by -j worker processes (sources share
+// nothing; a process of its own also keeps one file's failure from taking the others along),
+// with a progress bar on a terminal or a line per file otherwise, and a summary at the end.
+#include "commands.h"
+
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "render.h"
+
+namespace wmfcli {
+
+namespace {
+
+struct RenderArgs {
+    std::vector<std::string> inputs;
+    std::string output;
+    RenderOptions options;
+    ImageFormat folderFormat = ImageFormat::Png;
+    const char *folderExtension = "png";
+    int jobs = 1;
+};
+
+bool isFolder(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string stem(const std::string &path)
+{
+    const size_t slash = path.find_last_of('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.find_last_of('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+bool parseNumber(const std::string &text, double &value)
+{
+    char *end = nullptr;
+    value = strtod(text.c_str(), &end);
+    return !text.empty() && end && *end == '\0' && value > 0 && value < 1e6;
+}
+
+int usage()
+{
+    fputs("usage: wmfsrc render FILE... -o OUT [--dpi N | --width N] [--format png|svg|pdf]\n"
+          "                     [-j N] [--strict]\n",
+          stderr);
+    return 2;
+}
+
+// 0 on success, otherwise the exit status for a usage error.
+int parseArgs(const std::vector<std::string> &args, RenderArgs &r)
+{
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string &arg = args[i];
+        const bool hasValue = i + 1 < args.size();
+        double number;
+        if ((arg == "-o" || arg == "--output") && hasValue) {
+            r.output = args[++i];
+        } else if (arg == "--dpi" && hasValue && parseNumber(args[i + 1], number)) {
+            r.options.dpi = number;
+            ++i;
+        } else if (arg == "--width" && hasValue && parseNumber(args[i + 1], number)) {
+            r.options.width = int32_t(number);
+            ++i;
+        } else if (arg == "-j" && hasValue && parseNumber(args[i + 1], number)) {
+            r.jobs = int(number);
+            ++i;
+        } else if (arg == "--format" && hasValue) {
+            r.folderExtension = args[++i] == "svg" ? "svg" : args[i] == "pdf" ? "pdf" : "png";
+            if (args[i] != r.folderExtension)
+                return usage();
+            formatFromPath(std::string("x.") + r.folderExtension, r.folderFormat);
+        } else if (arg == "--strict") {
+            r.options.strict = true;
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            fprintf(stderr, "wmfsrc render: unknown or incomplete option '%s'\n", arg.c_str());
+            return usage();
+        } else {
+            r.inputs.push_back(arg);
+        }
+    }
+    if (r.inputs.empty() || r.output.empty())
+        return usage();
+    return 0;
+}
+
+struct Job {
+    std::string input, output;
+    ImageFormat format;
+};
+
+// Where each input goes; false with a message when the output cannot be named.
+bool planJobs(const RenderArgs &r, std::vector<Job> &jobs)
+{
+    ImageFormat format;
+    if (r.inputs.size() == 1 && !isFolder(r.output)) {
+        if (!formatFromPath(r.output, format)) {
+            fprintf(stderr, "wmfsrc render: %s: name the output .png, .svg or .pdf, or a folder\n",
+                    r.output.c_str());
+            return false;
+        }
+        jobs.push_back({r.inputs[0], r.output, format});
+        return true;
+    }
+    if (!isFolder(r.output) && mkdir(r.output.c_str(), 0777) != 0) {
+        fprintf(stderr, "wmfsrc render: %s: %s\n", r.output.c_str(), strerror(errno));
+        return false;
+    }
+    // Inputs of the same name from different folders get a number, not each other's output.
+    std::map<std::string, int> taken;
+    for (const std::string &input : r.inputs) {
+        std::string name = stem(input);
+        if (int n = taken[name]++)
+            name += "-" + std::to_string(n + 1);
+        jobs.push_back({input, r.output + "/" + name + "." + r.folderExtension, r.folderFormat});
+    }
+    return true;
+}
+
+// One file's outcome as the worker reports it: a status line, then the messages.
+struct Report {
+    bool failed = false;
+    uint64_t objects = 0;
+    std::vector<std::string> messages;
+};
+
+Report renderJob(const Job &job, const RenderOptions &options)
+{
+    const RenderOutcome outcome = renderFile(job.input, job.output, job.format, options);
+    Report report;
+    report.objects = outcome.pull.objects;
+    if (!outcome.written) {
+        report.failed = true;
+        report.messages.push_back("error: " + outcome.error);
+        return report;
+    }
+    for (const std::string &warning : outcome.pull.warnings)
+        report.messages.push_back("warning: " + job.input + ": " + warning);
+    if (!outcome.pull.ended && outcome.pull.warnings.empty())
+        report.messages.push_back("warning: " + job.input + ": the picture ended early after " +
+                                  std::to_string(outcome.pull.objects) + " objects");
+    return report;
+}
+
+std::string encode(const Report &r)
+{
+    std::string out = std::string(r.failed ? "F " : "O ") + std::to_string(r.objects) + "\n";
+    for (const std::string &m : r.messages)
+        out += m + "\n";
+    return out;
+}
+
+Report decode(const std::string &text)
+{
+    Report r;
+    r.failed = text.empty() || text[0] != 'O';
+    size_t line = text.find('\n');
+    if (text.size() > 2)
+        r.objects = strtoull(text.c_str() + 2, nullptr, 10);
+    while (line != std::string::npos && line + 1 < text.size()) {
+        const size_t next = text.find('\n', line + 1);
+        r.messages.push_back(text.substr(line + 1, next - line - 1));
+        line = next;
+    }
+    if (text.empty())
+        r.messages.push_back("error: the worker stopped without a report");
+    return r;
+}
+
+class Progress {
+public:
+    Progress(size_t total) : total_(total), bar_(total > 1 && isatty(STDERR_FILENO)) {}
+    void done(const Job &job, const Report &report)
+    {
+        ++done_;
+        failed_ += report.failed;
+        if (bar_)
+            fputs("\r\033[K", stderr);
+        for (const std::string &m : report.messages)
+            fprintf(stderr, "wmfsrc: %s\n", m.c_str());
+        if (!bar_ && !report.failed)
+            fprintf(stderr, "wmfsrc: %s -> %s (%llu objects)\n", job.input.c_str(),
+                    job.output.c_str(), static_cast<unsigned long long>(report.objects));
+        if (bar_) {
+            const size_t width = 30, filled = width * done_ / total_;
+            fprintf(stderr, "[%s%s] %zu/%zu files, %zu failed", std::string(filled, '#').c_str(),
+                    std::string(width - filled, '.').c_str(), done_, total_, failed_);
+            if (done_ == total_)
+                fputc('\n', stderr);
+        }
+        fflush(stderr);
+    }
+
+private:
+    size_t total_, done_ = 0, failed_ = 0;
+    bool bar_;
+};
+
+struct Worker {
+    pid_t pid;
+    int pipe;
+    size_t job;
+    std::string text;
+};
+
+// Renders the jobs in worker processes, at most jobs at once; reports in the order they end.
+std::vector<Report> renderInWorkers(const std::vector<Job> &jobs, const RenderOptions &options,
+                                    int parallel, Progress &progress)
+{
+    std::vector<Report> reports(jobs.size());
+    std::vector<Worker> running;
+    size_t next = 0;
+    while (next < jobs.size() || !running.empty()) {
+        while (next < jobs.size() && running.size() < size_t(parallel)) {
+            int fds[2];
+            if (pipe(fds) != 0) {
+                reports[next] = decode("");
+                progress.done(jobs[next], reports[next]);
+                ++next;
+                continue;
+            }
+            fflush(nullptr);
+            const pid_t pid = fork();
+            if (pid == 0) {
+                close(fds[0]);
+                const std::string text = encode(renderJob(jobs[next], options));
+                size_t written = 0;
+                while (written < text.size()) {
+                    const ssize_t n = write(fds[1], text.data() + written, text.size() - written);
+                    if (n <= 0)
+                        break;
+                    written += size_t(n);
+                }
+                _exit(0);
+            }
+            close(fds[1]);
+            if (pid < 0) {
+                close(fds[0]);
+                reports[next] = decode("");
+                progress.done(jobs[next], reports[next]);
+            } else {
+                running.push_back({pid, fds[0], next, {}});
+            }
+            ++next;
+        }
+        if (running.empty())
+            continue;
+        // The first worker's report is read to its end, then the worker is reaped.
+        Worker w = running.front();
+        running.erase(running.begin());
+        char buffer[4096];
+        ssize_t n;
+        while ((n = read(w.pipe, buffer, sizeof buffer)) > 0)
+            w.text.append(buffer, size_t(n));
+        close(w.pipe);
+        int status = 0;
+        waitpid(w.pid, &status, 0);
+        reports[w.job] = decode(w.text);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            reports[w.job].failed = true;
+            reports[w.job].messages.push_back("error: " + jobs[w.job].input +
+                                              ": the renderer stopped abnormally");
+        }
+        progress.done(jobs[w.job], reports[w.job]);
+    }
+    return reports;
+}
+
+} // namespace
+
+int runRender(const std::vector<std::string> &args)
+{
+    RenderArgs r;
+    if (int status = parseArgs(args, r))
+        return status;
+    std::vector<Job> jobs;
+    if (!planJobs(r, jobs))
+        return 1;
+    Progress progress(jobs.size());
+    std::vector<Report> reports;
+    if (jobs.size() == 1 || r.jobs <= 1) {
+        for (const Job &job : jobs) {
+            reports.push_back(renderJob(job, r.options));
+            progress.done(job, reports.back());
+        }
+    } else {
+        reports = renderInWorkers(jobs, r.options, r.jobs, progress);
+    }
+    size_t failed = 0, warned = 0;
+    for (const Report &report : reports) {
+        failed += report.failed;
+        warned += !report.failed && !report.messages.empty();
+    }
+    if (jobs.size() > 1) {
+        fprintf(stderr, "wmfsrc: %zu files: %zu rendered, %zu with warnings, %zu failed\n",
+                jobs.size(), jobs.size() - failed, warned, failed);
+        for (size_t i = 0; i < jobs.size(); ++i)
+            if (reports[i].failed)
+                fprintf(stderr, "wmfsrc: failed: %s\n", jobs[i].input.c_str());
+    }
+    return failed ? 1 : 0;
+}
+
+} // namespace wmfcli
