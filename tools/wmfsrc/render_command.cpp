@@ -39,6 +39,18 @@ bool isFolder(const std::string &path)
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// Makes the folder and any missing parents, as mkdir -p does.
+bool makeFolders(const std::string &path)
+{
+    for (size_t at = path.find('/', 1); ; at = path.find('/', at + 1)) {
+        const std::string part = path.substr(0, at);
+        if (!isFolder(part) && mkdir(part.c_str(), 0777) != 0 && errno != EEXIST)
+            return false;
+        if (at == std::string::npos)
+            return true;
+    }
+}
+
 std::string stem(const std::string &path)
 {
     const size_t slash = path.find_last_of('/');
@@ -117,7 +129,7 @@ bool planJobs(const RenderArgs &r, std::vector<Job> &jobs)
         jobs.push_back({r.inputs[0], r.output, format});
         return true;
     }
-    if (!isFolder(r.output) && mkdir(r.output.c_str(), 0777) != 0) {
+    if (!makeFolders(r.output)) {
         fprintf(stderr, "wmfsrc render: %s: %s\n", r.output.c_str(), strerror(errno));
         return false;
     }
