@@ -5,6 +5,7 @@
 #include "bitmaps/bitmap_records.h"
 
 #include "bitmaps/dib.h"
+#include "objects/attribute_objects.h"
 #include "records/reader.h"
 #include "state/mapping.h"
 
@@ -113,16 +114,7 @@ int32_t patBlt(WMFsrc *src, GraphicObject **object)
     rect->x2 = p2[0];
     rect->y2 = p2[1];
     // The fill ahead of the rectangle has no outline; the next one brings the real pen back.
-    CurrentObjects &c = src->current;
-    AttributeObjects &d = src->dirty;
-    d.savedPenStyle = c.penStyle;
-    d.savedPenWidth = c.penWidth;
-    d.savedPenColor = c.penColor;
-    c.penColor = Color{255, 255, 255};
-    c.penStyle = kPenNull;
-    c.penWidth = 1;
-    d.penOverride = 1;
-    d.fillDirty = 1;
+    overridePen(src, kPenNull, 1, Color{255, 255, 255});
     *object = &rect->object;
     return 1;
 }

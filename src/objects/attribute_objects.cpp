@@ -223,6 +223,34 @@ GoFont *makeFontObject(WMFsrc *src)
     return font;
 }
 
+void overridePen(WMFsrc *src, int32_t style, int32_t width, Color color)
+{
+    CurrentObjects &c = src->current;
+    AttributeObjects &d = src->dirty;
+    d.savedPenStyle = c.penStyle;
+    d.savedPenWidth = c.penWidth;
+    d.savedPenColor = c.penColor;
+    c.penStyle = style;
+    c.penWidth = width;
+    c.penColor = color;
+    d.penOverride = 1;
+    d.fillDirty = 1;
+}
+
+void overrideBrush(WMFsrc *src, int32_t style, Color color, int32_t hatch)
+{
+    CurrentObjects &c = src->current;
+    AttributeObjects &d = src->dirty;
+    d.savedBrushStyle = c.brushStyle;
+    d.savedBrushHatch = c.brushHatch;
+    d.savedBrushColor = c.brushColor;
+    c.brushStyle = style;
+    c.brushColor = color;
+    c.brushHatch = hatch;
+    d.brushOverride = 1;
+    d.fillDirty = 1;
+}
+
 int32_t charsetCode(const WMFsrc *src)
 {
     const uint8_t lfCharSet = src->current.logFont.lfCharSet;

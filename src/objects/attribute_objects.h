@@ -13,4 +13,9 @@ GoFill *makeFillObject(WMFsrc *src);
 GoFont *makeFontObject(WMFsrc *src);
 int32_t charsetCode(const WMFsrc *src);
 
+// A pen or a brush for the one GO_FILL that comes next: the current one is kept for
+// makeFillObject to put back, and the fill is marked as changed.
+void overridePen(WMFsrc *src, int32_t style, int32_t width, Color color);
+void overrideBrush(WMFsrc *src, int32_t style, Color color, int32_t hatch);
+
 } // namespace wmfsrc

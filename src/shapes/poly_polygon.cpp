@@ -10,6 +10,7 @@
 #include "shapes/poly_polygon.h"
 
 #include "common/scope_guard.h"
+#include "objects/attribute_objects.h"
 #include "records/reader.h"
 #include "shapes/lines.h"
 
@@ -100,19 +101,11 @@ int32_t polyPolygon(WMFsrc *src, GraphicObject **object)
         releaseBuffers(src);
         return 1;
     }
-    AttributeObjects &d = src->dirty;
     p.polyPolygonLeft = n;
     p.polyPolygonPenStyle = c.penStyle;
-    d.savedPenStyle = c.penStyle;
-    d.savedPenWidth = c.penWidth;
-    d.savedPenColor = c.penColor;
-    d.penOverride = 1;
     // The fill of the joined shape has no outline; the outlines follow with the real pen.
-    c.penColor = Color{255, 255, 255};
-    c.penStyle = kPenNull;
-    c.penWidth = 1;
+    overridePen(src, kPenNull, 1, Color{255, 255, 255});
     p.polyPolygonNext = 0;
-    d.fillDirty = 1;
     return 1;
 }
 

@@ -168,20 +168,9 @@ bool appendPending(WMFsrc *src, GraphicObject *object)
 // no outline; the next GO_FILL puts the real pen and brush back.
 void overrideForBackground(WMFsrc *src)
 {
-    CurrentObjects &c = src->current;
-    AttributeObjects &d = src->dirty;
-    d.savedBrushStyle = c.brushStyle;
-    d.savedBrushHatch = c.brushHatch;
-    d.savedBrushColor = c.brushColor;
-    c.brushColor = src->attributes.bkColor;
-    c.brushStyle = kBrushSolid;
-    d.savedPenStyle = c.penStyle;
-    d.savedPenWidth = c.penWidth;
-    d.savedPenColor = c.penColor;
-    c.penStyle = kPenNull;
-    d.brushOverride = 1;
-    d.penOverride = 1;
-    d.fillDirty = 1;
+    const CurrentObjects &c = src->current;
+    overrideBrush(src, kBrushSolid, src->attributes.bkColor, c.brushHatch);
+    overridePen(src, kPenNull, c.penWidth, c.penColor);
 }
 
 // Makes the runs of the string, placed one after another. Every run is appended to the pending
