@@ -5,6 +5,7 @@
 #include "bitmaps/bitmap_records.h"
 
 #include "bitmaps/dib.h"
+#include "common/gdi_codes.h"
 #include "objects/attribute_objects.h"
 #include "records/reader.h"
 #include "state/mapping.h"
@@ -13,7 +14,6 @@ namespace wmfsrc {
 
 namespace {
 
-constexpr int32_t kPenNull = 5;
 
 // Where the parameters in front of a record's DIB stand, as offsets from the record's first
 // parameter byte (the 32-bit raster operation first; -1 for a field the record lacks).

@@ -4,17 +4,12 @@
 #include "objects/attribute_objects.h"
 
 #include <string.h>
+#include "common/gdi_codes.h"
 
 namespace wmfsrc {
 
 namespace {
 
-constexpr int32_t kPenNull = 5;            // PS_NULL
-constexpr int32_t kBrushNull = 1;          // BS_NULL
-constexpr int32_t kBrushHatched = 2;       // BS_HATCHED
-constexpr int32_t kBrushDibPattern = 5;    // BS_DIBPATTERN
-constexpr int32_t kBrushPattern = 3;       // BS_PATTERN
-constexpr int32_t kBkModeOpaque = 2;
 
 void setSlot(ColorSlot &slot, Color color)
 {

@@ -6,13 +6,13 @@
 
 #include <string.h>
 
+#include "common/gdi_codes.h"
 #include "records/reader.h"
 
 namespace wmfsrc {
 
 namespace {
 
-constexpr int32_t kCreateRegion = 0x06FF;
 constexpr int32_t kInitialCapacity = 16;
 // Entry counts stay where their array sizes fit in 32 bits.
 constexpr int32_t kMaxSlots = 0x7FFFFFFF / static_cast<int32_t>(sizeof(ObjectSlot));
@@ -115,14 +115,14 @@ int32_t createObjectSlot(WMFsrc *src, int32_t referenceOnly)
         memcpy(slot.data, r.readPtr, bytes);
         slot.dataBytes = bytes;
         r.readPtr += r.recordLeft;
-        if (r.recordFunction != kCreateRegion)
+        if (r.recordFunction != kMetaCreateRegion)
             r.recordLeft = 0;
     }
     slot.inUse = 1;
     // The copied byte count for a region, 0 for the other copies, the untouched parameter
     // count for a pattern brush.
     slot.dataSize = r.recordLeft;
-    if (r.recordFunction == kCreateRegion)
+    if (r.recordFunction == kMetaCreateRegion)
         r.recordLeft = 0;
     slot.recordFunction = r.recordFunction;
     return index;

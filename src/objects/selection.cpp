@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include "common/arith.h"
+#include "common/gdi_codes.h"
 #include "objects/object_table.h"
 #include "objects/pattern_table.h"
 #include "records/reader.h"
@@ -22,16 +23,10 @@ constexpr char kDefaultFace[] = "Times";
 constexpr int32_t kFamilyRoman = 1;
 constexpr int32_t kPitchVariable = 2;
 constexpr int32_t kCharsetAnsi = 1;
-constexpr int32_t kPenNull = 5;
 constexpr int32_t kBoldAbove = 400;
 constexpr int32_t kFullCircle = 3600;
 constexpr uint32_t kFaceNameOffset = 18;
 
-constexpr int32_t kCreatePenIndirect = 0x02FA;
-constexpr int32_t kCreateFontIndirect = 0x02FB;
-constexpr int32_t kCreateBrushIndirect = 0x02FC;
-constexpr int32_t kDibCreatePatternBrush = 0x0142;
-constexpr int32_t kBrushDibPattern = 5;
 
 // The stored parameters of an object, with zero behind their end.
 class StoredBlock {
@@ -209,16 +204,16 @@ int32_t selectObject(WMFsrc *src)
     slot->selected = 1;
     const StoredBlock block(*slot);
     switch (slot->recordFunction) {
-    case kCreatePenIndirect:
+    case kMetaCreatePenIndirect:
         selectPen(src, block);
         return 1;
-    case kCreateBrushIndirect:
+    case kMetaCreateBrushIndirect:
         selectBrush(src, block);
         return 1;
-    case kCreateFontIndirect:
+    case kMetaCreateFontIndirect:
         selectFont(src, block);
         return 1;
-    case kDibCreatePatternBrush: {
+    case kMetaDibCreatePatternBrush: {
         src->current.brushStyle = kBrushDibPattern;
         // A pattern brush whose pattern was never recorded ends the picture.
         const int32_t position = findPattern(src, index);

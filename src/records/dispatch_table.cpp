@@ -15,9 +15,9 @@
 #include "shapes/poly_polygon.h"
 #include "shapes/rectangles.h"
 #include "state/attributes.h"
-#include "text/text_out.h"
 #include "state/mapping.h"
 #include "state/saved_states.h"
+#include "text/text_out.h"
 
 namespace wmfsrc {
 

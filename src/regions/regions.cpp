@@ -10,6 +10,7 @@
 
 #include <string.h>
 
+#include "common/gdi_codes.h"
 #include "common/scope_guard.h"
 #include "objects/attribute_objects.h"
 #include "objects/object_table.h"
@@ -24,9 +25,6 @@ namespace {
 
 constexpr uint32_t kRegionHeaderBytes = 22;
 constexpr uint32_t kCopiedHeaderBytes = 14;
-constexpr int32_t kCreateBrushIndirect = 0x02FC;
-constexpr int32_t kDibCreatePatternBrush = 0x0142;
-constexpr int32_t kBrushDibPattern = 5;
 
 int32_t mappedX(WMFsrc *src, int32_t x)
 {
@@ -140,14 +138,14 @@ void switchBrush(WMFsrc *src, const ObjectSlot &brush, int32_t brushIndex)
     d.savedBrushColor = c.brushColor;
     d.savedBrushHatch = c.brushHatch;
     d.brushOverride = 1;
-    if (brush.recordFunction == kDibCreatePatternBrush) {
+    if (brush.recordFunction == kMetaDibCreatePatternBrush) {
         c.brushStyle = kBrushDibPattern;
         const int32_t position = findPattern(src, brushIndex);
         if (position >= 0) {
             c.brushHatch = position;
             d.fillDirty = 1;
         }
-    } else if (brush.recordFunction == kCreateBrushIndirect) {
+    } else if (brush.recordFunction == kMetaCreateBrushIndirect) {
         selectStoredBrush(src, brush);
     }
 }

@@ -9,6 +9,7 @@
 // A record whose counts or points do not fit in it yields nothing; negative counts count as 0.
 #include "shapes/poly_polygon.h"
 
+#include "common/gdi_codes.h"
 #include "common/scope_guard.h"
 #include "objects/attribute_objects.h"
 #include "records/reader.h"
@@ -18,7 +19,6 @@ namespace wmfsrc {
 
 namespace {
 
-constexpr int32_t kPenNull = 5;
 constexpr uint32_t kPointBytes = 4;
 
 void releaseBuffers(WMFsrc *src)

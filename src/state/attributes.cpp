@@ -1,14 +1,13 @@
 // Drawing attributes: background, raster operation, text colour and alignment.
 #include "state/attributes.h"
 
+#include "common/gdi_codes.h"
 #include "records/reader.h"
 
 namespace wmfsrc {
 
 namespace {
 
-constexpr int32_t kBkModeOpaque = 2;
-constexpr int32_t kTextAlignUpdateCP = 0x0001;
 constexpr int32_t kKeepRasterOp = -1;
 
 // The host's raster operation for each R2_ mode, R2_BLACK (1) to R2_WHITE (16).

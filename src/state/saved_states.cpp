@@ -4,17 +4,12 @@
 
 #include <string.h>
 
+#include "common/gdi_codes.h"
 #include "common/scope_guard.h"
 #include "records/reader.h"
 #include "state/clip_state.h"
 
 namespace wmfsrc {
-
-namespace {
-
-constexpr int32_t kTextAlignUpdateCP = 0x0001;
-
-} // namespace
 
 void freeSavedStates(WMFsrc *src)
 {

@@ -12,6 +12,7 @@
 #include <string.h>
 
 #include "common/arith.h"
+#include "common/gdi_codes.h"
 #include "common/scope_guard.h"
 #include "objects/attribute_objects.h"
 #include "records/reader.h"
@@ -23,8 +24,6 @@ namespace {
 
 constexpr uint32_t kEtoOpaque = 0x0002;
 constexpr uint32_t kEtoClipped = 0x0004;
-constexpr int32_t kBrushSolid = 0;
-constexpr int32_t kPenNull = 5;
 constexpr uint32_t kTextClipKind = 5;
 
 // SHIFTJIS_CHARSET, JOHAB_CHARSET, GB2312_CHARSET, CHINESEBIG5_CHARSET.
