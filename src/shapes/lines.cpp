@@ -52,13 +52,9 @@ template <class Layout> int32_t pointListRecord(WMFsrc *src, GraphicObject **obj
 
 void readMappedPoints(WMFsrc *src, RecordCursor &cursor, PointList *list, int32_t n)
 {
-    for (int32_t i = 0; i < n; ++i) {
-        int32_t point[2] = {0, 0};
-        cursor.readShort(point[0]);
-        cursor.readShort(point[1]);
-        mapPoint(src, point);
-        list->point[i] = DevicePoint{point[0], point[1]};
-    }
+    // The callers have cut n to the points the record holds.
+    if (const uint8_t *pairs = cursor.take(static_cast<uint32_t>(n) * kPointBytes))
+        mapPoints(src, pairs, list->point, n);
 }
 
 int32_t moveTo(WMFsrc *src)

@@ -147,6 +147,33 @@ void mapPoint(WMFsrc *src, int32_t point[2])
     }
 }
 
+void mapPoints(WMFsrc *src, const uint8_t *pairs, DevicePoint *out, int32_t n)
+{
+    Mapping &m = src->mapping;
+    void (*const transformPoint)(int32_t *, Transform *) = src->header.services->transformPoint;
+    Transform *const transform = &m.transform;
+    const int32_t orgX = m.windowOrgX, orgY = m.windowOrgY;
+    // A 16-bit coordinate less an origin this far from the ends of the range cannot overflow.
+    constexpr int32_t kMargin = 32768;
+    const bool orgNear = orgX > INT32_MIN + kMargin && orgX < INT32_MAX - kMargin &&
+                         orgY > INT32_MIN + kMargin && orgY < INT32_MAX - kMargin;
+    const bool rescale = !m.viewportScaled && m.extChanged;
+    if (orgNear && !rescale) {
+        // The common case, without a test per point.
+        for (int32_t i = 0; i < n; ++i, pairs += 4) {
+            int32_t point[2] = {readShort(pairs) - orgX, readShort(pairs + 2) - orgY};
+            transformPoint(point, transform);
+            out[i] = DevicePoint{point[0], point[1]};
+        }
+        return;
+    }
+    for (int32_t i = 0; i < n; ++i, pairs += 4) {
+        int32_t point[2] = {readShort(pairs), readShort(pairs + 2)};
+        mapPoint(src, point);
+        out[i] = DevicePoint{point[0], point[1]};
+    }
+}
+
 int32_t setMapMode(WMFsrc *src)
 {
     return applyShortParams<1>(src, [src](const int32_t *params) {

@@ -17,6 +17,10 @@ void resetMapping(WMFsrc *src);
 // Maps a logical point (x, y) to device units in place.
 void mapPoint(WMFsrc *src, int32_t point[2]);
 
+// Maps n points stored as signed 16-bit pairs x, y (4n bytes at pairs) into out, exactly as
+// mapPoint maps each; the state that every point shares is looked up once.
+void mapPoints(WMFsrc *src, const uint8_t *pairs, DevicePoint *out, int32_t n);
+
 // The ratios by which sizes that do not pass through mapPoint (pen widths, font sizes, corner
 // sizes) follow the mapping: the scaled viewport over the window when a viewport scale is in
 // force, else the frame over the window once the window extent changed after drawing began.
