@@ -5,6 +5,7 @@
 #include "host/services.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -48,6 +49,103 @@ struct Tracker {
     size_t liveBytes = 0;
     size_t peakBytes = 0;
     std::vector<std::string> errors;
+};
+
+// The blocks of an untracked host. Small ones come from free lists by size class, carved from
+// chunks that live as long as the host; big ones from malloc. A header in front of every block
+// says which, and how big a big one is.
+struct Pool {
+    static constexpr size_t kGranule = 16;
+    static constexpr size_t kClasses = 16;          // blocks of up to 256 bytes
+    static constexpr size_t kHeader = 16;           // keeps the blocks 16-byte aligned
+    static constexpr size_t kChunk = size_t(64) << 10;
+    static constexpr uint32_t kBig = kClasses;
+
+    struct Header {
+        uint32_t sizeClass;
+        uint32_t unused;
+        uint64_t size;
+    };
+    static_assert(sizeof(Header) == kHeader);
+
+    void *freeList[kClasses] = {};
+    std::vector<void *> chunks;
+    uint8_t *carve = nullptr;
+    size_t carveLeft = 0;
+
+    ~Pool() {
+        for (void *chunk : chunks) std::free(chunk);
+    }
+
+    static Header &headerOf(void *block) {
+        return *reinterpret_cast<Header *>(static_cast<uint8_t *>(block) - kHeader);
+    }
+    static size_t classOf(size_t size) { return size ? (size - 1) / kGranule : 0; }
+
+    void *allocate(size_t size, bool zeroed) {
+        const size_t sizeClass = classOf(size);
+        uint8_t *block;
+        if (sizeClass >= kClasses) {
+            if (size > SIZE_MAX - kHeader) return nullptr;
+            auto *raw = static_cast<uint8_t *>(zeroed ? std::calloc(1, kHeader + size)
+                                                      : std::malloc(kHeader + size));
+            if (!raw) return nullptr;
+            block = raw + kHeader;
+            headerOf(block) = Header{kBig, 0, size};
+            return block;
+        }
+        if (void *reused = freeList[sizeClass]) {
+            freeList[sizeClass] = *static_cast<void **>(reused);
+            block = static_cast<uint8_t *>(reused);
+        } else {
+            const size_t need = kHeader + (sizeClass + 1) * kGranule;
+            if (carveLeft < need) {
+                void *chunk = std::malloc(kChunk);
+                if (!chunk) return nullptr;
+                try {
+                    chunks.push_back(chunk);
+                } catch (const std::bad_alloc &) {
+                    std::free(chunk);
+                    return nullptr;
+                }
+                carve = static_cast<uint8_t *>(chunk);
+                carveLeft = kChunk;
+            }
+            block = carve + kHeader;
+            carve += need;
+            carveLeft -= need;
+            headerOf(block) = Header{uint32_t(sizeClass), 0, 0};
+        }
+        if (zeroed) std::memset(block, 0, size);
+        return block;
+    }
+
+    void release(void *block) {
+        Header &h = headerOf(block);
+        if (h.sizeClass == kBig) {
+            std::free(&h);
+            return;
+        }
+        *static_cast<void **>(block) = freeList[h.sizeClass];
+        freeList[h.sizeClass] = block;
+    }
+
+    void *resize(void *block, size_t size) {
+        Header &h = headerOf(block);
+        if (h.sizeClass == kBig && classOf(size) >= kClasses) {
+            auto *raw = static_cast<uint8_t *>(std::realloc(&h, kHeader + size));
+            if (!raw) return nullptr;
+            reinterpret_cast<Header *>(raw)->size = size;
+            return raw + kHeader;
+        }
+        if (h.sizeClass != kBig && classOf(size) == h.sizeClass) return block;
+        const size_t capacity = h.sizeClass == kBig ? size_t(h.size) : (h.sizeClass + 1) * kGranule;
+        void *moved = allocate(size, false);
+        if (!moved) return nullptr;
+        std::memcpy(moved, block, std::min(capacity, size));
+        release(block);
+        return moved;
+    }
 };
 
 namespace {
@@ -110,10 +208,18 @@ constexpr ObjectLayout kObjectLayouts[] = {
     {GO_TEXT_CLIP, sizeof(GoTextClip)},
 };
 
+constexpr int32_t kLargestType = GO_TEXT_CLIP;
+
+constexpr std::array<uint32_t, kLargestType + 1> objectSizes() {
+    std::array<uint32_t, kLargestType + 1> sizes{};
+    for (const ObjectLayout &layout : kObjectLayouts) sizes[size_t(layout.type)] = layout.size;
+    return sizes;
+}
+
+constexpr std::array<uint32_t, kLargestType + 1> kObjectSizes = objectSizes();
+
 uint32_t objectSize(int32_t type) {
-    for (const ObjectLayout &layout : kObjectLayouts)
-        if (layout.type == type) return layout.size;
-    return 0;
+    return type >= 0 && type <= kLargestType ? kObjectSizes[size_t(type)] : 0;
 }
 
 // The spans of one scan entry: this header, then count (left, right) pairs of int32_t. The
@@ -223,6 +329,7 @@ struct Slots {
     // A recorded block of size bytes, zero-filled unless it is plain memory from memAlloc, which
     // gets a fixed non-zero fill so that a reader relying on zeroes shows the same way each run.
     static void *obtain(Services &s, BlockKind kind, size_t size, bool zeroed = true) {
+        if (s.pool_) return s.pool_->allocate(size, zeroed);
         void *block = zeroed ? std::calloc(1, size ? size : 1) : std::malloc(size ? size : 1);
         if (!block) return nullptr;
         if (!record(s, block, kind, size)) {
@@ -260,6 +367,10 @@ struct Slots {
 
     // Frees a block that owns() accepted.
     static void discard(Services &s, void *block) {
+        if (s.pool_) {
+            s.pool_->release(block);
+            return;
+        }
         if (Tracker *t = s.tracker_) {
             const auto key = reinterpret_cast<uintptr_t>(block);
             auto it = t->live.find(key);
@@ -283,6 +394,7 @@ struct Slots {
         Tracker *t = s.tracker_;
         // The record is taken out first and put back whatever happens; moving a map node
         // allocates nothing.
+        if (s.pool_) return s.pool_->resize(block, size);
         std::map<uintptr_t, Block>::node_type node;
         if (t) node = t->live.extract(reinterpret_cast<uintptr_t>(block));
         void *moved = std::realloc(block, size ? size : 1);
@@ -437,6 +549,10 @@ struct Slots {
     // ---- The object queue -----------------------------------------------------------------
 
     static ObjectQueue *makeQueue(Services &s) {
+        if (ObjectQueue *spare = s.spareQueue_) {
+            s.spareQueue_ = nullptr;
+            return spare;
+        }
         void *storage = obtain(s, BlockKind::Queue, sizeof(ObjectQueue));
         if (!storage) return nullptr;
         try {
@@ -448,6 +564,12 @@ struct Slots {
     }
 
     static void destroyQueue(Services &s, ObjectQueue *queue) {
+        // An untracked host keeps one emptied queue for the next, so that a queue that fills and
+        // drains with every shape costs no allocation.
+        if (s.pool_ && !s.spareQueue_ && queue->objects.empty()) {
+            s.spareQueue_ = queue;
+            return;
+        }
         queue->~ObjectQueue();
         discard(s, queue);
     }
@@ -471,8 +593,12 @@ struct Slots {
         const bool created = !queue;
         if (created && !(queue = makeQueue(s))) return 0;
         try {
-            auto place = index < 0 ? queue->objects.end() : queue->objects.begin() + index;
-            queue->objects.insert(place, object);
+            if (index < 0)
+                queue->objects.push_back(object);
+            else if (index == 0)
+                queue->objects.push_front(object);
+            else
+                queue->objects.insert(queue->objects.begin() + index, object);
         } catch (const std::bad_alloc &) {
             if (created) destroyQueue(s, queue);
             return 0;
@@ -496,7 +622,10 @@ struct Slots {
             return nullptr;
         }
         GraphicObject *object = objects[place];
-        objects.erase(objects.begin() + std::ptrdiff_t(place));
+        if (place == 0)
+            objects.pop_front();
+        else
+            objects.erase(objects.begin() + std::ptrdiff_t(place));
         if (objects.empty()) {
             destroyQueue(s, queue);
             *handle = nullptr;
@@ -649,7 +778,8 @@ struct Slots {
     }
 };
 
-Services::Services(bool tracking) : table_{}, tracker_(tracking ? new Tracker : nullptr) {
+Services::Services(bool tracking)
+    : table_{}, tracker_(tracking ? new Tracker : nullptr), pool_(tracking ? nullptr : new Pool) {
     table_.memAlloc = Slots::memAlloc;
     table_.memCalloc = Slots::memCalloc;
     table_.memRealloc = Slots::memRealloc;
@@ -671,6 +801,8 @@ Services::Services(bool tracking) : table_{}, tracker_(tracking ? new Tracker : 
 }
 
 Services::~Services() {
+    if (spareQueue_) spareQueue_->~ObjectQueue();
+    delete pool_;
     if (!tracker_) return;
     for (const auto &[key, block] : tracker_->live) {
         void *storage = reinterpret_cast<void *>(key);

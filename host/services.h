@@ -14,6 +14,7 @@
 namespace wmfhost {
 
 struct Tracker;
+struct Pool;
 struct Slots;
 
 // The services table with the host's state behind it. The reader only ever sees table(); each
@@ -22,7 +23,8 @@ struct Slots;
 class Services {
 public:
     // With tracking off nothing is recorded: no live-block or error bookkeeping, misuse is not
-    // detected, and each block costs one malloc and one free. Counting and fault injection stay.
+    // detected, and small blocks come from free lists by size class, so that a benchmark's host
+    // costs little per object. Counting and fault injection stay.
     explicit Services(bool tracking = true);
     // Releases whatever is still live, so that a leak shows in leakReport() and not twice.
     ~Services();
@@ -57,6 +59,8 @@ private:
 
     HostServices table_;
     Tracker *tracker_;      // null with tracking off
+    Pool *pool_;            // with tracking off only
+    ObjectQueue *spareQueue_ = nullptr; // an emptied queue an untracked host keeps for the next
     uint64_t attempts_ = 0;
     uint64_t failAt_ = 0;   // the attempt that fails once, 0 for none
     uint64_t failFrom_ = 0; // the first of the attempts that all fail, 0 for none

@@ -26,6 +26,8 @@ namespace {
 using H = Handling;
 using P = Prescan;
 
+} // namespace
+
 constexpr RecordKind kRecordKinds[] = {
     {0x0000, H::End, P::Fail, nullptr, nullptr, 0},                   // META_EOF
     {0x001E, H::State, P::Apply, saveDC, nullptr, 0},                 // META_SAVEDC
@@ -81,16 +83,17 @@ constexpr RecordKind kRecordKinds[] = {
     {0x0F43, H::Bitmap, P::Stop, nullptr, stretchDIB, 20},            // META_STRETCHDIB
 };
 
-// The low byte of a function number tells the records apart; the whole number must match.
-constexpr uint8_t kNoRow = 0xFF;
-static_assert(sizeof kRecordKinds / sizeof kRecordKinds[0] < kNoRow);
+namespace {
+
+constexpr uint8_t kRows = sizeof kRecordKinds / sizeof kRecordKinds[0];
+static_assert(kRows < kNoRecordRow);
 
 constexpr std::array<uint8_t, 256> buildRowIndex()
 {
     std::array<uint8_t, 256> index{};
     for (auto &row : index)
-        row = kNoRow;
-    for (uint8_t i = 0; i < sizeof kRecordKinds / sizeof kRecordKinds[0]; ++i)
+        row = kNoRecordRow;
+    for (uint8_t i = 0; i < kRows; ++i)
         index[static_cast<uint8_t>(kRecordKinds[i].function & 0xFF)] = i;
     return index;
 }
@@ -99,7 +102,7 @@ constexpr std::array<uint8_t, 256> kRowIndex = buildRowIndex();
 
 constexpr bool lowBytesAreDistinct()
 {
-    for (uint8_t i = 0; i < sizeof kRecordKinds / sizeof kRecordKinds[0]; ++i)
+    for (uint8_t i = 0; i < kRows; ++i)
         if (kRowIndex[static_cast<uint8_t>(kRecordKinds[i].function & 0xFF)] != i)
             return false;
     return true;
@@ -108,14 +111,6 @@ static_assert(lowBytesAreDistinct(), "two records share the low byte of their fu
 
 } // namespace
 
-const RecordKind *findRecordKind(int32_t function)
-{
-    if (function < 0)
-        return nullptr;
-    const uint8_t row = kRowIndex[static_cast<uint8_t>(function & 0xFF)];
-    if (row == kNoRow || kRecordKinds[row].function != function)
-        return nullptr;
-    return &kRecordKinds[row];
-}
+constexpr std::array<uint8_t, 256> kRecordRows = kRowIndex;
 
 } // namespace wmfsrc

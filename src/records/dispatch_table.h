@@ -4,6 +4,8 @@
 
 #include <stdint.h>
 
+#include <array>
+
 #include "wmfsrc/host.h"
 
 namespace wmfsrc {
@@ -44,7 +46,21 @@ struct RecordKind {
     int32_t bitmapBytes;       // Bitmap: the parameter bytes from which a bitmap is carried
 };
 
-// The row of a record function, or null when the reader does not know the record.
-const RecordKind *findRecordKind(int32_t function);
+// The table, and the row of each low byte of a function number (kNoRecordRow for none).
+extern const RecordKind kRecordKinds[];
+extern const std::array<uint8_t, 256> kRecordRows;
+constexpr uint8_t kNoRecordRow = 0xFF;
+
+// The row of a record function, or null when the reader does not know the record. The low
+// byte of a function number tells the records apart; the whole number must match.
+inline const RecordKind *findRecordKind(int32_t function)
+{
+    if (function < 0)
+        return nullptr;
+    const uint8_t row = kRecordRows[function & 0xFF];
+    if (row == kNoRecordRow || kRecordKinds[row].function != function)
+        return nullptr;
+    return &kRecordKinds[row];
+}
 
 } // namespace wmfsrc

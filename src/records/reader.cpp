@@ -40,7 +40,7 @@ void loadBuffer(WMFsrc *src)
     refillBuffer(src);
 }
 
-int32_t ensureRecord(WMFsrc *src)
+int32_t ensureRecordRefilling(WMFsrc *src)
 {
     const int32_t need = src->records.recordLeft;
     if (need < 0)
@@ -70,7 +70,7 @@ int32_t skipRecord(WMFsrc *src)
     return 1;
 }
 
-void readRecordHeader(WMFsrc *src)
+void readRecordHeaderRefilling(WMFsrc *src)
 {
     RecordStream &r = src->records;
     if (bufferedBytes(src) < kHeaderBytes)
@@ -118,15 +118,5 @@ bool bufferRecordBytes(WMFsrc *src, uint32_t n)
     return recordBytesBuffered(src) >= n;
 }
 
-bool takeRecord(WMFsrc *src, RecordCursor &cursor)
-{
-    if (!ensureRecord(src))
-        return false;
-    RecordStream &r = src->records;
-    cursor = RecordCursor(r.readPtr, static_cast<uint32_t>(r.recordLeft));
-    r.readPtr += r.recordLeft;
-    r.recordLeft = 0;
-    return true;
-}
 
 } // namespace wmfsrc

@@ -23,17 +23,48 @@ void refillBuffer(WMFsrc *src);
 void loadBuffer(WMFsrc *src);
 
 // 1 when the whole rest of the current record is in the buffer, after one refill if needed.
-int32_t ensureRecord(WMFsrc *src);
+int32_t ensureRecordRefilling(WMFsrc *src);
+inline int32_t ensureRecord(WMFsrc *src)
+{
+    const int32_t need = src->records.recordLeft;
+    if (need >= 0 && need <= bufferedBytes(src))
+        return 1;
+    return ensureRecordRefilling(src);
+}
 
 // 1 once the reading position stands behind the current record.
 int32_t skipRecord(WMFsrc *src);
 
 // Reads the next record header; at the end of the data it yields a synthetic META_EOF.
-void readRecordHeader(WMFsrc *src);
+void readRecordHeaderRefilling(WMFsrc *src);
+inline void readRecordHeader(WMFsrc *src)
+{
+    RecordStream &r = src->records;
+    const uint8_t *p = r.readPtr;
+    // The common case: a plain header in the buffer (the escaped form starts with 5C 6E).
+    if (r.endPtr - p >= 6 && !(p[0] == 0x5C && p[1] == 0x6E)) {
+        r.recordFunction = readShort(p + 4);
+        // 32-bit arithmetic, as the format's size field is: a size below 3 words is negative.
+        r.recordLeft = static_cast<int32_t>(readLong(p) * 2u - 6u);
+        r.headerBytes = 6;
+        r.readPtr += 6;
+        return;
+    }
+    readRecordHeaderRefilling(src);
+}
 
 // Makes the whole record available, consumes it and gives a cursor over its parameters, valid
 // until the next refill. False when the record cannot be buffered whole.
-bool takeRecord(WMFsrc *src, RecordCursor &cursor);
+inline bool takeRecord(WMFsrc *src, RecordCursor &cursor)
+{
+    if (!ensureRecord(src))
+        return false;
+    RecordStream &r = src->records;
+    cursor = RecordCursor(r.readPtr, static_cast<uint32_t>(r.recordLeft));
+    r.readPtr += r.recordLeft;
+    r.recordLeft = 0;
+    return true;
+}
 
 // Records read piece by piece (bitmaps, whose rows the host pulls after the record's header
 // has been handled) go through these: none of them reads past the current record or the
