@@ -4,6 +4,8 @@
 #include "objects/attribute_objects.h"
 
 #include <string.h>
+
+#include <array>
 #include "common/gdi_codes.h"
 
 namespace wmfsrc {
@@ -87,6 +89,19 @@ constexpr CharsetRow kCharsetCodes[] = {
     {0xDE, 41},  // THAI_CHARSET
 };
 constexpr int32_t kCharsetOther = 7;
+
+constexpr std::array<uint8_t, 256> charsetCodes()
+{
+    std::array<uint8_t, 256> codes{};
+    for (auto &code : codes)
+        code = kCharsetOther;
+    for (const CharsetRow &row : kCharsetCodes)
+        codes[row.lfCharSet] = static_cast<uint8_t>(row.code);
+    return codes;
+}
+
+// Every text run asks: one look-up, not a search.
+constexpr std::array<uint8_t, 256> kCharsetCodeOf = charsetCodes();
 
 // The pattern's colours, or false when the position names no pattern.
 bool fillFromPattern(const WMFsrc *src, GoFill *fill)
@@ -248,11 +263,7 @@ void overrideBrush(WMFsrc *src, int32_t style, Color color, int32_t hatch)
 
 int32_t charsetCode(const WMFsrc *src)
 {
-    const uint8_t lfCharSet = src->current.logFont.lfCharSet;
-    for (const CharsetRow &row : kCharsetCodes)
-        if (row.lfCharSet == lfCharSet)
-            return row.code;
-    return kCharsetOther;
+    return kCharsetCodeOf[src->current.logFont.lfCharSet];
 }
 
 } // namespace wmfsrc

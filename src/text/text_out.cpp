@@ -178,45 +178,53 @@ bool makeRuns(WMFsrc *src, ExtText &t, bool keepLast, GoText **last)
 {
     const int32_t fontWidth = src->current.fontWidth;
     const int64_t threshold = 2 * int64_t{fontWidth};
-    const bool cut = t.dx.left() > 0 && mayCutRuns(src);
-    const int32_t charset = charsetCode(src);
-    uint32_t runStart = 0, count = 0, cuts = 0;
-    for (uint32_t i = 0; i <= t.length; ++i) {
-        const bool end = i == t.length;
-        int32_t dx = 0;
-        if (!end) {
-            ++count;
-            if (!cut || !t.dx.readShort(dx) || dx <= threshold || cuts + 1 >= t.length)
-                continue;
-            ++cuts;
+    const uint8_t *dx = t.dx.left() > 0 && mayCutRuns(src) ? t.dx.position() : nullptr;
+    const uint32_t charset = static_cast<uint32_t>(charsetCode(src));
+    const bool updateCurPos = src->attributes.updateCurPos != 0;
+    uint32_t runStart = 0, cuts = 0;
+    for (;;) {
+        // This run ends after the first character whose advance is a gap, while cuts remain
+        // (at most n - 1); the last run takes the rest, and is empty after a final cut.
+        uint32_t runEnd = t.length;
+        int32_t gap = 0;
+        if (dx && cuts + 1 < t.length) {
+            for (uint32_t i = runStart; i < t.length; ++i) {
+                const int32_t advance = readShort(dx + 2 * i);
+                if (advance > threshold) {
+                    runEnd = i + 1;
+                    gap = advance;
+                    break;
+                }
+            }
         }
-        // A run ends: after a cut, or at the end of the string (empty after a final cut).
-        const uint32_t m = count;
+        const bool lastRun = gap == 0 && runEnd == t.length;
+        const uint32_t m = runEnd - runStart;
         GoText *run = makeRun(src, t.string + runStart, m);
         if (!run)
             return false;
-        run->textCharset = static_cast<uint32_t>(charset);
+        run->textCharset = charset;
         placeAt(src, run, t.start);
-        if (end) {
-            if (src->attributes.updateCurPos)
+        if (lastRun) {
+            if (updateCurPos)
                 advanceCurPos(src, int64_t{fontWidth} * m);
         } else {
-            const int64_t advance = (int64_t{m} - 1) * fontWidth + dx;
-            if (src->attributes.updateCurPos)
+            const int64_t advance = (int64_t{m} - 1) * fontWidth + gap;
+            if (updateCurPos)
                 advanceCurPos(src, advance);
             else
                 t.start[0] = saturate(t.start[0] + advance);
+            ++cuts;
         }
-        if (end && keepLast) {
+        if (lastRun && keepLast) {
             *last = run;
             return true;
         }
         if (!appendPending(src, &run->object))
             return false;
-        runStart += m;
-        count = 0;
+        if (lastRun)
+            return true;
+        runStart = runEnd;
     }
-    return true;
 }
 
 } // namespace
