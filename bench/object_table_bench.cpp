@@ -5,7 +5,10 @@
 
 #include <random>
 
-#include "tests/support/harness.h"
+#include "bench/workload.h"
+#include "host/services.h"
+#include "host/streams.h"
+#include "tests/support/metafile_builder.h"
 
 namespace {
 
@@ -35,26 +38,25 @@ void ObjectTable(benchmark::State &state)
     const int objects = int(state.range(0));
     const int selections = int(state.range(1));
     const Bytes data = objectTablePicture(objects, selections);
+    const size_t size = data.size();
+    // One stream for every pass: each open rewinds it, so that no pass copies the picture.
+    wmfhost::MemoryStream stream(data);
     wmfhost::Services services(false);
+    std::vector<uint8_t> rowBuffer;
     const int64_t records = objects + 2 * (objects / 97 + 1) + 2 * int64_t{selections} + 2;
     for (auto _ : state) {
-        Session session(services, data);
-        if (!session.open()) {
-            state.SkipWithError("open failed");
+        wmfbench::ReaderCounts counts;
+        if (!wmfbench::readerPass(stream.table(), services.table(), rowBuffer, counts)) {
+            state.SkipWithError("the picture did not open or a pull failed");
             break;
         }
-        for (;;) {
-            Object object = session.next();
-            if (!object || typeOf(object) == GO_END)
-                break;
-        }
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));
-    state.counters["records/s"] =
-        benchmark::Counter(double(records) * double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["ns/record"] = benchmark::Counter(
-        double(records) * double(state.iterations()),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
+    state.counters["records/s"] = benchmark::Counter(double(records) * double(state.iterations()),
+                                                     benchmark::Counter::kIsRate);
+    state.counters["ns/record"] =
+        benchmark::Counter(double(records) * double(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 BENCHMARK(ObjectTable)
@@ -66,5 +68,3 @@ BENCHMARK(ObjectTable)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();
