@@ -56,7 +56,7 @@ struct Tracker {
 // says which, and how big a big one is.
 struct Pool {
     static constexpr size_t kGranule = 16;
-    static constexpr size_t kClasses = 16;          // blocks of up to 256 bytes
+    static constexpr size_t kClasses = 32;          // blocks of up to 512 bytes
     static constexpr size_t kHeader = 16;           // keeps the blocks 16-byte aligned
     static constexpr size_t kChunk = size_t(64) << 10;
     static constexpr uint32_t kBig = kClasses;
@@ -83,6 +83,18 @@ struct Pool {
     static size_t classOf(size_t size) { return size ? (size - 1) / kGranule : 0; }
 
     void *allocate(size_t size, bool zeroed) {
+        const size_t sizeClass = classOf(size);
+        if (sizeClass < kClasses) {
+            if (void *reused = freeList[sizeClass]) {
+                freeList[sizeClass] = *static_cast<void **>(reused);
+                if (zeroed) std::memset(reused, 0, size);
+                return reused;
+            }
+        }
+        return allocateSlowly(size, zeroed);
+    }
+
+    void *allocateSlowly(size_t size, bool zeroed) {
         const size_t sizeClass = classOf(size);
         uint8_t *block;
         if (sizeClass >= kClasses) {
