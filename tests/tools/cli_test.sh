@@ -12,11 +12,13 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # dump: the same lines on every run; --rewind gives the picture twice, alike.
 one=$("$cli" dump "$samples/shapes.wmf") || fail "dump failed"
 [ "$one" = "$("$cli" dump "$samples/shapes.wmf")" ] || fail "dump differs between runs"
-printf '%s\n' "$one" | head -n 1 | grep -q '^{"type":"GO_FILL",' || fail "first line: $one"
+[[ "${one%%$'\n'*}" == '{"type":"GO_FILL",'* ]] || fail "first line: $one"
 [ "$(printf '%s\n' "$one" | tail -n 1)" = '{"type":"GO_END"}' ] || fail "last line"
 twice=$("$cli" dump --rewind "$samples/shapes.wmf") || fail "dump --rewind failed"
 [ "$twice" = "$(printf '%s\n%s' "$one" "$one")" ] || fail "the rewind pass differs"
-"$cli" dump --rows "$samples/bitmap.wmf" | grep -q '"rows":\["' || fail "dump --rows"
+# Whole outputs are taken before grep looks at them: grep -q stops reading at its match.
+rows=$("$cli" dump --rows "$samples/bitmap.wmf") || fail "dump --rows failed"
+grep -q '"rows":\["' <<<"$rows" || fail "dump --rows"
 
 # render: many inputs into a folder, one bad among them.
 echo "not a metafile" > "$scratch/bad.wmf"
@@ -31,7 +33,7 @@ grep -q "3 files: 2 rendered, 0 with warnings, 1 failed" "$scratch/log" || fail 
 
 # render: one input to a named file, by extension, and never over the input.
 "$cli" render "$samples/shapes.wmf" -o "$scratch/one.svg" 2>/dev/null || fail "svg"
-head -c 200 "$scratch/one.svg" | grep -q '<svg' || fail "not an SVG"
+grep -q '<svg' "$scratch/one.svg" || fail "not an SVG"
 # A metafile named like an image, rendered onto its own name.
 cp "$samples/shapes.wmf" "$scratch/self.png"
 "$cli" render "$scratch/self.png" -o "$scratch/self.png" 2>/dev/null && fail "wrote over input"

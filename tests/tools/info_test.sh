@@ -11,14 +11,14 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 out=$("$cli" info "$samples/shapes.wmf" "$samples/shapes-placeable.wmf" "$samples/shapes.eps") \
   || fail "samples were refused"
 [ "$(printf '%s\n' "$out" | wc -l)" -eq 3 ] || fail "want three lines: $out"
-printf '%s\n' "$out" | grep -q '^.*shapes-placeable.wmf: placeable metafile, version 0x0300, .* 4.000 x 3.000 in$' \
+grep -q '^.*shapes-placeable.wmf: placeable metafile, version 0x0300, .* 4.000 x 3.000 in$' <<<"$out" \
   || fail "placeable line: $out"
-printf '%s\n' "$out" | grep -q 'shapes.eps: EPS with placeable metafile' || fail "EPS line: $out"
+grep -q 'shapes.eps: EPS with placeable metafile' <<<"$out" || fail "EPS line: $out"
 
 echo "plain text" > "$scratch/notes.wmf"
 err=$("$cli" info "$samples/shapes.wmf" "$scratch/notes.wmf" "$scratch/missing.wmf" 2>&1 >/dev/null)
 status=$?
 [ "$status" -eq 1 ] || fail "exit status $status, want 1"
-printf '%s\n' "$err" | grep -q "notes.wmf: not a Windows Metafile" || fail "stderr: $err"
-printf '%s\n' "$err" | grep -q "missing.wmf: No such file or directory" || fail "stderr: $err"
+grep -q "notes.wmf: not a Windows Metafile" <<<"$err" || fail "stderr: $err"
+grep -q "missing.wmf: No such file or directory" <<<"$err" || fail "stderr: $err"
 echo ok
