@@ -11,15 +11,51 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <map>
 #include <new>
 #include <type_traits>
 #include <unordered_map>
 
-// The queue behind an ObjectQueue handle; the reader only ever holds the handle.
+// The queue behind an ObjectQueue handle; the reader only ever holds the handle. A ring of
+// slots whose count is a power of two: the reader puts objects first and last and takes them
+// from the front, each at no more than the cost of a store.
 struct ObjectQueue {
-    std::deque<GraphicObject *> objects;
+    std::vector<GraphicObject *> slots;
+    size_t head = 0;
+    size_t count = 0;
+
+    size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    GraphicObject *&at(size_t i) { return slots[(head + i) & (slots.size() - 1)]; }
+
+    // Room for one more; throws std::bad_alloc like the containers it stands for.
+    void reserveOne() {
+        if (count < slots.size()) return;
+        std::vector<GraphicObject *> grown(slots.empty() ? 8 : 2 * slots.size());
+        for (size_t i = 0; i < count; ++i) grown[i] = at(i);
+        slots.swap(grown);
+        head = 0;
+    }
+    void insert(size_t index, GraphicObject *object) {
+        reserveOne();
+        if (index == 0) {
+            head = (head - 1) & (slots.size() - 1);
+        } else {
+            for (size_t i = count; i > index; --i) at(i) = at(i - 1);
+        }
+        ++count;
+        at(index) = object;
+    }
+    GraphicObject *remove(size_t index) {
+        GraphicObject *object = at(index);
+        if (index == 0) {
+            head = (head + 1) & (slots.size() - 1);
+        } else {
+            for (size_t i = index; i + 1 < count; ++i) at(i) = at(i + 1);
+        }
+        --count;
+        return object;
+    }
 };
 
 namespace wmfhost {
@@ -578,7 +614,7 @@ struct Slots {
     static void destroyQueue(Services &s, ObjectQueue *queue) {
         // An untracked host keeps one emptied queue for the next, so that a queue that fills and
         // drains with every shape costs no allocation.
-        if (s.pool_ && !s.spareQueue_ && queue->objects.empty()) {
+        if (s.pool_ && !s.spareQueue_ && queue->empty()) {
             s.spareQueue_ = queue;
             return;
         }
@@ -596,7 +632,7 @@ struct Slots {
         ObjectQueue *queue = *handle;
         if (queue && !owns(s, queue, BlockKind::Queue, "queueInsert")) return 0;
         if (!owns(s, object, BlockKind::Object, "queueInsert")) return 0;
-        const size_t size = queue ? queue->objects.size() : 0;
+        const size_t size = queue ? queue->size() : 0;
         if (index < -1 || (index >= 0 && size_t(index) > size)) {
             error(s, "queueInsert: index %d outside a queue of %zu", index, size);
             return 0;
@@ -605,12 +641,7 @@ struct Slots {
         const bool created = !queue;
         if (created && !(queue = makeQueue(s))) return 0;
         try {
-            if (index < 0)
-                queue->objects.push_back(object);
-            else if (index == 0)
-                queue->objects.push_front(object);
-            else
-                queue->objects.insert(queue->objects.begin() + index, object);
+            queue->insert(index < 0 ? queue->size() : size_t(index), object);
         } catch (const std::bad_alloc &) {
             if (created) destroyQueue(s, queue);
             return 0;
@@ -627,18 +658,13 @@ struct Slots {
         }
         ObjectQueue *queue = *handle;
         if (!queue || !owns(s, queue, BlockKind::Queue, "queueRemove")) return nullptr;
-        std::deque<GraphicObject *> &objects = queue->objects;
-        const size_t place = index == -1 ? objects.size() - 1 : size_t(index);
-        if (index < -1 || place >= objects.size()) {
-            error(s, "queueRemove: index %d outside a queue of %zu", index, objects.size());
+        const size_t place = index == -1 ? queue->size() - 1 : size_t(index);
+        if (index < -1 || place >= queue->size()) {
+            error(s, "queueRemove: index %d outside a queue of %zu", index, queue->size());
             return nullptr;
         }
-        GraphicObject *object = objects[place];
-        if (place == 0)
-            objects.pop_front();
-        else
-            objects.erase(objects.begin() + std::ptrdiff_t(place));
-        if (objects.empty()) {
+        GraphicObject *object = queue->remove(place);
+        if (queue->empty()) {
             destroyQueue(s, queue);
             *handle = nullptr;
         }
@@ -648,8 +674,9 @@ struct Slots {
     static void queueFree(HostServices *table, ObjectQueue **handle) {
         Services &s = of(table);
         if (!handle || !*handle || !owns(s, *handle, BlockKind::Queue, "queueFree")) return;
-        for (GraphicObject *object : (*handle)->objects) destroyObject(s, object, "queueFree");
-        destroyQueue(s, *handle);
+        ObjectQueue *queue = *handle;
+        while (!queue->empty()) destroyObject(s, queue->remove(0), "queueFree");
+        destroyQueue(s, queue);
         *handle = nullptr;
     }
 
