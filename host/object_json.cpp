@@ -129,6 +129,11 @@ std::string colorTableJson(const ColorTable *table)
     return out + "]";
 }
 
+// Rows read from one image at the most: a damaged header can claim billions of rows, or rows
+// of gigabytes, that the file never held.
+constexpr uint64_t kMaxRowBytes = uint64_t(64) << 20;
+constexpr uint64_t kMaxImageBytes = uint64_t(256) << 20;
+
 // The image fields, its rows pulled through the row reader one at a time.
 void imageFields(Json &j, ImageFields &image, const JsonOptions &options, bool corners)
 {
@@ -144,9 +149,14 @@ void imageFields(Json &j, ImageFields &image, const JsonOptions &options, bool c
     uint64_t digest = 0xcbf29ce484222325ull;
     uint64_t delivered = 0;
     std::string rows = "[";
-    if (image.readRow) {
+    bool cut = false;
+    if (image.readRow && image.rowBytes <= kMaxRowBytes) {
         std::vector<uint8_t> row(size_t(image.rowBytes) + 1);
         while (delivered < image.height && image.readRow(&image, row.data()) >= 0) {
+            if ((delivered + 1) * (uint64_t(image.rowBytes) + 1) > kMaxImageBytes) {
+                cut = true;
+                break;
+            }
             for (uint32_t i = 0; i < image.rowBytes; ++i) {
                 digest ^= row[i];
                 digest *= 0x100000001b3ull;
@@ -161,6 +171,8 @@ void imageFields(Json &j, ImageFields &image, const JsonOptions &options, bool c
     char text[24];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(digest));
     j.number("rowsDelivered", int64_t(delivered)).string("rowsDigest", text);
+    if (cut || (image.readRow && image.rowBytes > kMaxRowBytes))
+        j.number("rowsCut", 1);
     if (options.rows)
         j.raw("rows", rows + "]");
 }
