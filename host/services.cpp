@@ -321,12 +321,20 @@ void pullRows(ImageFields &image, uint8_t *pixels) {
     }
 }
 
+// To the nearest integer, halves away from zero, held at the ends of the range; NaN gives 0.
+// Within the range the truncated value and the remainder are exact, so this rounds as
+// std::round does, without a call into the maths library for every coordinate.
 int32_t roundToInt32(double value) {
-    if (std::isnan(value)) return 0;
-    const double rounded = std::round(value); // halves away from zero
-    if (rounded >= 2147483648.0) return INT32_MAX;
-    if (rounded <= -2147483648.0) return INT32_MIN;
-    return static_cast<int32_t>(rounded);
+    if (!(value == value)) return 0;
+    if (value >= 2147483647.5) return INT32_MAX;
+    if (value <= -2147483648.5) return INT32_MIN;
+    int32_t whole = static_cast<int32_t>(value);
+    const double remainder = value - whole;
+    if (remainder >= 0.5)
+        ++whole;
+    else if (remainder <= -0.5)
+        --whole;
+    return whole;
 }
 
 } // namespace
