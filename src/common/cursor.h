@@ -5,7 +5,6 @@
 #pragma once
 
 #include <stdint.h>
-#include <string.h>
 
 namespace wmfsrc {
 
@@ -59,39 +58,6 @@ public:
         if (!p)
             return false;
         value = static_cast<uint32_t>(p[0] | (p[1] << 8));
-        return true;
-    }
-    bool readLong(uint32_t &value)
-    {
-        const uint8_t *p = take(4);
-        if (!p)
-            return false;
-        value = wmfsrc::readLong(p);
-        return true;
-    }
-    bool readByte(uint8_t &value)
-    {
-        const uint8_t *p = take(1);
-        if (!p)
-            return false;
-        value = p[0];
-        return true;
-    }
-    // A metafile colour: red, green, blue and a byte that is never used.
-    bool readColor(Color &color)
-    {
-        const uint8_t *p = take(4);
-        if (!p)
-            return false;
-        color = Color{p[0], p[1], p[2]};
-        return true;
-    }
-    bool readBytes(void *dst, uint32_t n)
-    {
-        const uint8_t *p = take(n);
-        if (!p)
-            return false;
-        memcpy(dst, p, n);
         return true;
     }
     // A cursor over the next n bytes, which this cursor steps over.

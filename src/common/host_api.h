@@ -52,10 +52,6 @@ public:
     void memFree(void *block) const { services_->memFree(services_, block); }
 
     template <class T> T *allocate() const { return static_cast<T *>(memAlloc(sizeof(T))); }
-    template <class T> T *allocateZeroed() const
-    {
-        return static_cast<T *>(memCalloc(1, sizeof(T)));
-    }
 
     template <class Layout> Layout *newObject() const
     {
@@ -91,7 +87,6 @@ public:
     {
         return services_->addScanSpan(services_, entry, left, right) != 0;
     }
-    void freeScanList(ScanList *list) const { services_->freeScanList(services_, list); }
     GoImage *copyImage(GoImage *image) const
     {
         return reinterpret_cast<GoImage *>(services_->copyImage(services_, &image->object));
