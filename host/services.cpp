@@ -21,25 +21,29 @@
 // from the front, each at no more than the cost of a store.
 struct ObjectQueue {
     std::vector<GraphicObject *> slots;
+    size_t mask = 0; // slots.size() - 1 once there are slots
     size_t head = 0;
     size_t count = 0;
 
     size_t size() const { return count; }
     bool empty() const { return count == 0; }
-    GraphicObject *&at(size_t i) { return slots[(head + i) & (slots.size() - 1)]; }
+    GraphicObject *&at(size_t i) { return slots[(head + i) & mask]; }
 
     // Room for one more; throws std::bad_alloc like the containers it stands for.
     void reserveOne() {
-        if (count < slots.size()) return;
+        if (count == slots.size()) grow();
+    }
+    [[gnu::noinline]] void grow() {
         std::vector<GraphicObject *> grown(slots.empty() ? 8 : 2 * slots.size());
         for (size_t i = 0; i < count; ++i) grown[i] = at(i);
         slots.swap(grown);
+        mask = slots.size() - 1;
         head = 0;
     }
     void insert(size_t index, GraphicObject *object) {
         reserveOne();
         if (index == 0) {
-            head = (head - 1) & (slots.size() - 1);
+            head = (head - 1) & mask;
         } else {
             for (size_t i = count; i > index; --i) at(i) = at(i - 1);
         }
@@ -49,7 +53,7 @@ struct ObjectQueue {
     GraphicObject *remove(size_t index) {
         GraphicObject *object = at(index);
         if (index == 0) {
-            head = (head + 1) & (slots.size() - 1);
+            head = (head + 1) & mask;
         } else {
             for (size_t i = index; i + 1 < count; ++i) at(i) = at(i + 1);
         }
@@ -117,6 +121,15 @@ struct Pool {
         return *reinterpret_cast<Header *>(static_cast<uint8_t *>(block) - kHeader);
     }
     static size_t classOf(size_t size) { return size ? (size - 1) / kGranule : 0; }
+
+    // A freed block of the size's class, or null when there is none to hand.
+    void *reuse(size_t size) {
+        const size_t sizeClass = classOf(size);
+        if (sizeClass >= kClasses) return nullptr;
+        void *reused = freeList[sizeClass];
+        if (reused) freeList[sizeClass] = *static_cast<void **>(reused);
+        return reused;
+    }
 
     void *allocate(size_t size, bool zeroed) {
         const size_t sizeClass = classOf(size);
@@ -198,7 +211,6 @@ struct Pool {
 
 namespace {
 
-constexpr uint32_t kObjectMagic = 0x4A424F48;   // "HOBJ": the block came from newObject
 constexpr uint32_t kImageCopyMark = 0x59504F43; // "COPY" in unwritten44: the reader is host storage
 constexpr uint8_t kUnsetByte = 0xA5;            // memAlloc's bytes until the reader writes them
 constexpr size_t kMaxImageCopyBytes = size_t(256) << 20;
@@ -325,16 +337,13 @@ void pullRows(ImageFields &image, uint8_t *pixels) {
 // Within the range the truncated value and the remainder are exact, so this rounds as
 // std::round does, without a call into the maths library for every coordinate.
 int32_t roundToInt32(double value) {
+    if (value > -2147483648.5 && value < 2147483647.5) {
+        const int32_t whole = static_cast<int32_t>(value);
+        const double remainder = value - whole;
+        return whole + int32_t(remainder >= 0.5) - int32_t(remainder <= -0.5);
+    }
     if (!(value == value)) return 0;
-    if (value >= 2147483647.5) return INT32_MAX;
-    if (value <= -2147483648.5) return INT32_MIN;
-    int32_t whole = static_cast<int32_t>(value);
-    const double remainder = value - whole;
-    if (remainder >= 0.5)
-        ++whole;
-    else if (remainder <= -0.5)
-        --whole;
-    return whole;
+    return value > 0 ? INT32_MAX : INT32_MIN;
 }
 
 } // namespace
@@ -360,6 +369,10 @@ struct Slots {
     // Counts one attempt and says whether it may go ahead.
     static bool attempt(Services &s) {
         const uint64_t n = ++s.attempts_;
+        return n < s.firstFailure_ || plannedAttempt(s, n);
+    }
+
+    [[gnu::noinline]] static bool plannedAttempt(Services &s, uint64_t n) {
         if ((s.failAt_ != 0 && n == s.failAt_) || (s.failFrom_ != 0 && n >= s.failFrom_)) {
             ++s.injected_;
             return false;
@@ -823,6 +836,146 @@ struct Slots {
         point[0] = roundToInt32(point[0] * e[0] + e[6]);
         point[1] = roundToInt32(point[1] * e[4] + e[7]);
     }
+
+    // ---- Untracked: the slots called for every object -------------------------------------
+    // With nothing recorded there is nothing to check a block against, so these go straight to
+    // the pool; for a reader that keeps the rules they answer exactly as the slots above.
+
+    // Whether the next attempt cannot fail, so that a slot may count it without a call.
+    static bool attemptSucceeds(const Services &s) { return s.attempts_ + 1 < s.firstFailure_; }
+
+    static void *pooledMemAlloc(HostServices *table, uint32_t size) {
+        Services &s = of(table);
+        if (attemptSucceeds(s)) {
+            if (void *reused = s.pool_->reuse(size)) {
+                ++s.attempts_;
+                return reused;
+            }
+        }
+        return attempt(s) ? s.pool_->allocate(size, false) : nullptr;
+    }
+
+    static void pooledMemFree(HostServices *table, void *block) {
+        if (block) of(table).pool_->release(block);
+    }
+
+    static GraphicObject *pooledNewObject(HostServices *table, int32_t type) {
+        Services &s = of(table);
+        const uint32_t size = objectSize(type);
+        if (size == 0) return nullptr;
+        void *block = nullptr;
+        if (attemptSucceeds(s) && (block = s.pool_->reuse(size))) {
+            ++s.attempts_;
+            std::memset(block, 0, size);
+        } else if (!attempt(s) || !(block = s.pool_->allocate(size, true))) {
+            return nullptr;
+        }
+        auto *object = static_cast<GraphicObject *>(block);
+        object->hostHeader[0] = kObjectMagic;
+        object->hostHeader[1] = uint32_t(type);
+        object->hostHeader[2] = size;
+        return object;
+    }
+
+    // Objects that hold at most one plain block are freed here; the others as by a tracked host.
+    static void pooledFreeObject(HostServices *table, GraphicObject *object) {
+        if (!object) return;
+        Services &s = of(table);
+        void *held = nullptr;
+        switch (objectType(object)) {
+        case GO_POLYLINE: held = reinterpret_cast<GoPolyline *>(object)->points; break;
+        case GO_POLYGON: held = reinterpret_cast<GoPolygon *>(object)->points; break;
+        case GO_TEXT: held = reinterpret_cast<GoText *>(object)->text; break;
+        case GO_TEXT_CLIP: held = reinterpret_cast<GoTextClip *>(object)->clipPoints; break;
+        case GO_FONT: held = reinterpret_cast<GoFont *>(object)->fontDesc; break;
+        case GO_REGION:
+        case GO_CLIP:
+        case GO_IMAGE:
+        case GO_PATTERN:
+            destroyObject(s, object, "freeObject");
+            return;
+        default:
+            break;
+        }
+        if (held) s.pool_->release(held);
+        s.pool_->release(object);
+    }
+
+    // A queue with room gets the object at either end without a call; the rest goes the long
+    // way, through the same checks.
+    static int32_t pooledQueueInsert(HostServices *table, ObjectQueue **handle,
+                                     GraphicObject *object, int32_t index) {
+        Services &s = of(table);
+        ObjectQueue *queue = *handle;
+        if (queue && object && queue->count < queue->slots.size() &&
+            (index == -1 || index == 0) && attemptSucceeds(s)) {
+            ++s.attempts_;
+            if (index == 0)
+                queue->head = (queue->head - 1) & queue->mask;
+            queue->slots[(queue->head + (index == 0 ? 0 : queue->count)) & queue->mask] = object;
+            ++queue->count;
+            return 1;
+        }
+        return pooledQueueInsertSlowly(s, handle, object, index);
+    }
+
+    [[gnu::noinline]] static int32_t pooledQueueInsertSlowly(Services &s, ObjectQueue **handle,
+                                                             GraphicObject *object, int32_t index) {
+        ObjectQueue *queue = *handle;
+        const size_t size = queue ? queue->size() : 0;
+        if (!object || index < -1 || (index >= 0 && size_t(index) > size) || !attempt(s)) return 0;
+        const bool created = !queue;
+        if (created && !(queue = makeQueue(s))) return 0;
+        try {
+            queue->insert(index < 0 ? size : size_t(index), object);
+        } catch (const std::bad_alloc &) {
+            if (created) destroyQueue(s, queue);
+            return 0;
+        }
+        *handle = queue;
+        return 1;
+    }
+
+    static GraphicObject *pooledQueueRemove(HostServices *table, ObjectQueue **handle,
+                                            int32_t index) {
+        ObjectQueue *queue = *handle;
+        if (queue && index == 0 && queue->count > 1) {
+            GraphicObject *object = queue->slots[queue->head];
+            queue->head = (queue->head + 1) & queue->mask;
+            --queue->count;
+            return object;
+        }
+        return pooledQueueRemoveSlowly(of(table), handle, index);
+    }
+
+    [[gnu::noinline]] static GraphicObject *pooledQueueRemoveSlowly(Services &s,
+                                                                    ObjectQueue **handle,
+                                                                    int32_t index) {
+        ObjectQueue *queue = *handle;
+        if (!queue) return nullptr;
+        const size_t place = index == -1 ? queue->size() - 1 : size_t(index);
+        if (index < -1 || place >= queue->size()) return nullptr;
+        GraphicObject *object = queue->remove(place);
+        if (queue->empty()) {
+            destroyQueue(s, queue);
+            *handle = nullptr;
+        }
+        return object;
+    }
+
+    static PointList *pooledNewPointList(HostServices *table, int32_t n) {
+        Services &s = of(table);
+        constexpr size_t kMaxPoints = (SIZE_MAX - sizeof(uint32_t)) / sizeof(DevicePoint);
+        if (!attempt(s) || n < 0 || size_t(n) > kMaxPoints) return nullptr;
+        auto *list = static_cast<PointList *>(
+            s.pool_->allocate(sizeof(uint32_t) + size_t(n) * sizeof(DevicePoint), true));
+        if (list) list->count = n;
+        return list;
+    }
+
+    static void pooledFreePointList(HostServices *table, PointList *list) {
+        if (list) of(table).pool_->release(list);
+    }
 };
 
 Services::Services(bool tracking)
@@ -845,6 +998,16 @@ Services::Services(bool tracking)
     table_.copyImage = Slots::copyImage;
     table_.transformReset = Slots::transformReset;
     table_.transformPoint = Slots::transformPoint;
+    if (!tracking) {
+        table_.memAlloc = Slots::pooledMemAlloc;
+        table_.memFree = Slots::pooledMemFree;
+        table_.newObject = Slots::pooledNewObject;
+        table_.freeObject = Slots::pooledFreeObject;
+        table_.queueInsert = Slots::pooledQueueInsert;
+        table_.queueRemove = Slots::pooledQueueRemove;
+        table_.newPointList = Slots::pooledNewPointList;
+        table_.freePointList = Slots::pooledFreePointList;
+    }
 }
 
 Services::~Services() {
@@ -881,16 +1044,13 @@ std::string Services::leakReport() const {
 void Services::failAllocation(uint64_t n) {
     failAt_ = n != 0 ? attempts_ + n : 0;
     failFrom_ = 0;
+    firstFailure_ = n != 0 ? failAt_ : UINT64_MAX;
 }
 
 void Services::failAllAllocationsAfter(uint64_t n) {
     failAt_ = 0;
     failFrom_ = attempts_ + n + 1;
-}
-
-int32_t objectType(const GraphicObject *object) {
-    if (!object || object->hostHeader[0] != kObjectMagic) return 0;
-    return int32_t(object->hostHeader[1]);
+    firstFailure_ = failFrom_;
 }
 
 int32_t colorCount(const ColorTable *table) { return table ? int32_t(table->hostHeader) : 0; }

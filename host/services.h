@@ -64,12 +64,19 @@ private:
     uint64_t attempts_ = 0;
     uint64_t failAt_ = 0;   // the attempt that fails once, 0 for none
     uint64_t failFrom_ = 0; // the first of the attempts that all fail, 0 for none
+    uint64_t firstFailure_ = UINT64_MAX; // no attempt before this one can fail
     uint64_t injected_ = 0;
 };
 
+// The first word of the host's header in every object that newObject made ("HOBJ").
+inline constexpr uint32_t kObjectMagic = 0x4A424F48;
+
 // The type code newObject stored in the object's header; 0 for null or a block without the
 // host's header.
-int32_t objectType(const GraphicObject *object);
+inline int32_t objectType(const GraphicObject *object) {
+    if (!object || object->hostHeader[0] != kObjectMagic) return 0;
+    return int32_t(object->hostHeader[1]);
+}
 
 // Entries of a colour table from newColorTable, scans of a scan list from newScanList.
 int32_t colorCount(const ColorTable *table);

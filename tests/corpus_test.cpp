@@ -1,6 +1,6 @@
 // The corpus: every metafile under tests/corpus/metafile opens (or is refused) without a crash
-// or a leak, hands out the same objects as recorded in tests/corpus/digests.txt, in both builds,
-// and survives each of its allocations failing in turn. WMFSRC_UPDATE_DIGESTS=1 rewrites the
+// or a leak, hands out the same objects as recorded in tests/corpus/digests.txt, in both builds
+// and from both the tracked and the untracked host, and survives each of its allocations failing in turn. WMFSRC_UPDATE_DIGESTS=1 rewrites the
 // record after an intended change of output.
 #include <gtest/gtest.h>
 
@@ -92,6 +92,9 @@ TEST_F(CorpusTest, ObjectDigestsAreStable)
         now[name] = digest(services, readFile(kCorpus + "/metafile/" + name));
         EXPECT_NE(now[name], "refused");
         EXPECT_EQ(services.liveBlocks(), 0u) << services.leakReport();
+        // The untracked host serves from its pool by other paths; the objects must not differ.
+        wmfhost::Services untracked(false);
+        EXPECT_EQ(digest(untracked, readFile(kCorpus + "/metafile/" + name)), now[name]);
     }
     if (std::getenv("WMFSRC_UPDATE_DIGESTS")) {
         std::ofstream out(kCorpus + "/digests.txt");
