@@ -11,6 +11,10 @@
 
 #include <string.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "common/arith.h"
 #include "common/gdi_codes.h"
 #include "common/scope_guard.h"
@@ -172,6 +176,32 @@ void overrideForBackground(WMFsrc *src)
     overridePen(src, kPenNull, c.penWidth, c.penColor);
 }
 
+// The index of the first of the advances [from, n) above threshold, or n. The advances are
+// 16-bit, so a threshold outside their range decides alone; inside it, eight are compared at a
+// time where the machine can.
+uint32_t findGap(const uint8_t *dx, uint32_t from, uint32_t n, int64_t threshold)
+{
+    if (threshold >= INT16_MAX)
+        return n;
+    if (threshold < INT16_MIN)
+        return from;
+    const int32_t limit = static_cast<int32_t>(threshold);
+    uint32_t i = from;
+#if defined(__SSE2__)
+    const __m128i limits = _mm_set1_epi16(static_cast<int16_t>(limit));
+    for (; n - i >= 8; i += 8) {
+        const __m128i advances = _mm_loadu_si128(reinterpret_cast<const __m128i *>(dx + 2 * i));
+        const int above = _mm_movemask_epi8(_mm_cmpgt_epi16(advances, limits));
+        if (above)
+            return i + static_cast<uint32_t>(__builtin_ctz(static_cast<unsigned>(above))) / 2;
+    }
+#endif
+    for (; i < n; ++i)
+        if (readShort(dx + 2 * i) > limit)
+            return i;
+    return n;
+}
+
 // Makes the runs of the string, placed one after another. Every run is appended to the pending
 // queue except, when keepLast, the last, which is returned. Null on failure.
 bool makeRuns(WMFsrc *src, ExtText &t, bool keepLast, GoText **last)
@@ -188,13 +218,10 @@ bool makeRuns(WMFsrc *src, ExtText &t, bool keepLast, GoText **last)
         uint32_t runEnd = t.length;
         int32_t gap = 0;
         if (dx && cuts + 1 < t.length) {
-            for (uint32_t i = runStart; i < t.length; ++i) {
-                const int32_t advance = readShort(dx + 2 * i);
-                if (advance > threshold) {
-                    runEnd = i + 1;
-                    gap = advance;
-                    break;
-                }
+            const uint32_t i = findGap(dx, runStart, t.length, threshold);
+            if (i < t.length) {
+                runEnd = i + 1;
+                gap = readShort(dx + 2 * i);
             }
         }
         const bool lastRun = gap == 0 && runEnd == t.length;

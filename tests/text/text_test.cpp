@@ -300,6 +300,37 @@ TEST_F(TextTest, ExtTextRunsAreCutAtWideGaps)
     }
 }
 
+// Advances are compared several at a time: a gap must be found wherever it falls in a long
+// string, compared as a signed value, and never past a threshold beyond 16 bits.
+TEST_F(TextTest, ExtTextGapsAnywhereInALongString)
+{
+    struct Case {
+        const char *name;
+        int fontWidth;
+        std::vector<std::pair<size_t, int>> advances; // index, advance; the others are 20
+        std::vector<TextRun> runs;
+    };
+    const std::string text = "abcdefghijklmnopq";
+    const Case cases[] = {
+        {"first", 10, {{0, 21}}, {{"bcdefghijklmnopq", 51, 1440}, {"a", 30, 1440}}},
+        {"across_blocks", 10, {{3, -30}, {8, 30}, {15, 25}},
+         {{"q", 225, 1440}, {"abcdefghi", 30, 1440}, {"jklmnop", 140, 1440}}},
+        {"in_the_tail", 10, {{16, 21}}, {{"", 211, 1440}, {"abcdefghijklmnopq", 30, 1440}}},
+        {"none", 10, {{7, -32768}}, {{"abcdefghijklmnopq", 30, 1440}}},
+        {"threshold_beyond_16_bits", 16384, {{5, 32767}}, {{"abcdefghijklmnopq", 30, 1440}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int> dx(text.size(), 20);
+        for (const auto &[index, advance] : c.advances)
+            dx[index] = advance;
+        Metafile m;
+        m.font(20, c.fontWidth, 0, 400, "F", 0).select(0);
+        extTextOut(m, 30, 0, 0, text, dx);
+        EXPECT_EQ(runs(pullPicture(services, m)), c.runs);
+    }
+}
+
 TEST_F(TextTest, ExtTextRunsAdvanceTheCurrentPosition)
 {
     Metafile m;
