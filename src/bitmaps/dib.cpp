@@ -11,6 +11,10 @@
 
 #include <string.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "records/reader.h"
 
 namespace wmfsrc {
@@ -107,6 +111,32 @@ void skipStored(WMFsrc *src, uint32_t n)
     pullRecordBytes(src, n, 1, [](const uint8_t *, uint32_t) {});
 }
 
+// Turns stored blue, green, red pixels into red, green, blue; a partial pixel at the end stays
+// as it is. Where the machine allows, five pixels go at a time: shifted by two bytes either
+// way, a 16-byte block puts each red byte on its blue one and back, and its last byte, the
+// next pixel's, is written back unchanged.
+void swapRedAndBlue(uint8_t *row, uint32_t bytes)
+{
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i green = _mm_setr_epi8(0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, -1);
+    const __m128i blueSlots = _mm_setr_epi8(-1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, 0);
+    const __m128i redSlots = _mm_setr_epi8(0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0);
+    for (; bytes - i >= 16; i += 15) {
+        __m128i *block = reinterpret_cast<__m128i *>(row + i);
+        const __m128i stored = _mm_loadu_si128(block);
+        const __m128i reds = _mm_and_si128(_mm_srli_si128(stored, 2), blueSlots);
+        const __m128i blues = _mm_and_si128(_mm_slli_si128(stored, 2), redSlots);
+        _mm_storeu_si128(block, _mm_or_si128(_mm_and_si128(stored, green), _mm_or_si128(reds, blues)));
+    }
+#endif
+    for (; i + 2 < bytes; i += 3) {
+        const uint8_t blue = row[i];
+        row[i] = row[i + 2];
+        row[i + 2] = blue;
+    }
+}
+
 int32_t readRowPlain(ImageFields *image, uint8_t *row)
 {
     DIBReader &r = readerOf(image);
@@ -125,13 +155,8 @@ int32_t readRowPlain(ImageFields *image, uint8_t *row)
     }
     const int32_t after = beginRow(r, r.padRows);
     copyStored(r.src, row, rowBytes);
-    if (r.bitCount == 24) {
-        for (uint32_t i = 0; i + 2 < rowBytes; i += 3) {
-            const uint8_t blue = row[i];
-            row[i] = row[i + 2];
-            row[i + 2] = blue;
-        }
-    }
+    if (r.bitCount == 24)
+        swapRedAndBlue(row, rowBytes);
     // A narrower width crops the row on the right; the rest and the stored padding are skipped.
     skipStored(r.src, static_cast<uint32_t>(r.strideBytes) - rowBytes);
     padLastByte(r, row);

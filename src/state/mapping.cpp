@@ -138,8 +138,8 @@ bool sizeRatios(const WMFsrc *src, double &rx, double &ry)
 void mapPoint(WMFsrc *src, int32_t point[2])
 {
     Mapping &m = src->mapping;
-    point[0] = subSaturated(point[0], m.windowOrgX);
-    point[1] = subSaturated(point[1], m.windowOrgY);
+    point[0] = subHeld(point[0], m.windowOrgX);
+    point[1] = subHeld(point[1], m.windowOrgY);
     src->host().transformPoint(point, &m.transform);
     if (!m.viewportScaled && m.extChanged) {
         point[0] = roundHalfUp(point[0] * frameRatioX(src));

@@ -424,6 +424,25 @@ TEST_F(BitmapTest, OversizedAndMalformedHeadersAreRefused)
     }
 }
 
+// Red and blue change places in every pixel of a 24-bit row, whatever its width: several
+// pixels are swapped at a time, the rest one by one.
+TEST_F(BitmapTest, TwentyFourBitRowsOfEveryWidth)
+{
+    for (int width = 1; width <= 12; ++width) {
+        SCOPED_TRACE(width);
+        Bytes stored, expected;
+        for (int x = 0; x < width; ++x) {
+            const uint8_t blue = uint8_t(3 * x + 1), green = uint8_t(3 * x + 2), red = uint8_t(3 * x + 3);
+            stored.insert(stored.end(), {blue, green, red});
+            expected.insert(expected.end(), {red, green, blue});
+        }
+        stored.resize((stored.size() + 3) / 4 * 4, 0xEE);
+        Metafile m;
+        stretchDib(m, dibBytes(simple(24, 0, width, 1, stored)));
+        EXPECT_EQ(decode(services, m).rows, Rows{expected});
+    }
+}
+
 // A stored row longer than the record buffer is read in pieces across refills.
 TEST_F(BitmapTest, RowsLongerThanTheBuffer)
 {
