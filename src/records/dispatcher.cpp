@@ -169,15 +169,10 @@ Step dispatchRecord(WMFsrc *src, GraphicObject **result)
     return skipRecord(src) ? Step::NextRecord : Step::Done;
 }
 
-} // namespace
-
-} // namespace wmfsrc
-
-extern "C" GraphicObject *getWMFobject(WMFsrc *src)
+// Every step but draining, kept out of getWMFobject so that handing out a queued object
+// costs no more than the host's call.
+[[gnu::noinline]] GraphicObject *nextObject(WMFsrc *src)
 {
-    using namespace wmfsrc;
-    if (src->pending)
-        return src->host().queueRemoveFirst(&src->pending);
     if (src->polyPolygon.polyPolygonLeft) {
         GraphicObject *outline;
         return polyPolygonOutline(src, &outline) ? penPath(src, outline) : nullptr;
@@ -190,4 +185,16 @@ extern "C" GraphicObject *getWMFobject(WMFsrc *src)
         if (dispatchRecord(src, &result) == Step::Done)
             return result;
     }
+}
+
+} // namespace
+
+} // namespace wmfsrc
+
+extern "C" GraphicObject *getWMFobject(WMFsrc *src)
+{
+    using namespace wmfsrc;
+    if (src->pending)
+        return src->host().queueRemoveFirst(&src->pending);
+    return nextObject(src);
 }

@@ -135,16 +135,14 @@ bool sizeRatios(const WMFsrc *src, double &rx, double &ry)
     return false;
 }
 
-void mapPoint(WMFsrc *src, int32_t point[2])
+void mapPointRescaled(WMFsrc *src, int32_t point[2])
 {
     Mapping &m = src->mapping;
     point[0] = subHeld(point[0], m.windowOrgX);
     point[1] = subHeld(point[1], m.windowOrgY);
     src->host().transformPoint(point, &m.transform);
-    if (!m.viewportScaled && m.extChanged) {
-        point[0] = roundHalfUp(point[0] * frameRatioX(src));
-        point[1] = roundHalfUp(point[1] * frameRatioY(src));
-    }
+    point[0] = roundHalfUp(point[0] * frameRatioX(src));
+    point[1] = roundHalfUp(point[1] * frameRatioY(src));
 }
 
 void mapPoints(WMFsrc *src, const uint8_t *pairs, DevicePoint *out, int32_t n)

@@ -5,6 +5,7 @@
 #include <stdint.h>
 
 #include "boundary/context.h"
+#include "common/arith.h"
 
 namespace wmfsrc {
 
@@ -14,8 +15,22 @@ void setTransformPair(Transform *transform, int i, double a, int j, double b);
 // The mapping state of a fresh picture: MM_TEXT, 1440 by 1440 extents, the origins at 0.
 void resetMapping(WMFsrc *src);
 
-// Maps a logical point (x, y) to device units in place.
-void mapPoint(WMFsrc *src, int32_t point[2]);
+// mapPoint when the frame ratio applies.
+void mapPointRescaled(WMFsrc *src, int32_t point[2]);
+
+// Maps a logical point (x, y) to device units in place. Inline, since every shape and text run
+// maps its points one by one.
+inline void mapPoint(WMFsrc *src, int32_t point[2])
+{
+    Mapping &m = src->mapping;
+    if (!m.viewportScaled && m.extChanged) {
+        mapPointRescaled(src, point);
+        return;
+    }
+    point[0] = subHeld(point[0], m.windowOrgX);
+    point[1] = subHeld(point[1], m.windowOrgY);
+    src->host().transformPoint(point, &m.transform);
+}
 
 // Maps n points stored as signed 16-bit pairs x, y (4n bytes at pairs) into out, exactly as
 // mapPoint maps each; the state that every point shares is looked up once.
