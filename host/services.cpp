@@ -336,14 +336,24 @@ void pullRows(ImageFields &image, uint8_t *pixels) {
 // To the nearest integer, halves away from zero, held at the ends of the range; NaN gives 0.
 // Within the range the truncated value and the remainder are exact, so this rounds as
 // std::round does, without a call into the maths library for every coordinate.
+[[gnu::noinline]] int32_t roundToInt32Slowly(double value) {
+    if (!(value == value)) return 0;
+    if (value >= 2147483647.5) return INT32_MAX;
+    if (value <= -2147483648.5) return INT32_MIN;
+    const int32_t whole = static_cast<int32_t>(value);
+    const double remainder = value - whole;
+    return whole + int32_t(remainder >= 0.5) - int32_t(remainder <= -0.5);
+}
+
 int32_t roundToInt32(double value) {
-    if (value > -2147483648.5 && value < 2147483647.5) {
+    // One test for nearly every value: NaN and the last half unit below INT32_MIN go the
+    // long way.
+    if (std::fabs(value) < 2147483647.5) {
         const int32_t whole = static_cast<int32_t>(value);
         const double remainder = value - whole;
         return whole + int32_t(remainder >= 0.5) - int32_t(remainder <= -0.5);
     }
-    if (!(value == value)) return 0;
-    return value > 0 ? INT32_MAX : INT32_MIN;
+    return roundToInt32Slowly(value);
 }
 
 } // namespace
@@ -906,10 +916,15 @@ struct Slots {
     static int32_t pooledQueueInsert(HostServices *table, ObjectQueue **handle,
                                      GraphicObject *object, int32_t index) {
         Services &s = of(table);
-        ObjectQueue *queue = *handle;
+        // No queue yet: the emptied one kept from the last is taken, as makeQueue would.
+        ObjectQueue *queue = *handle ? *handle : s.spareQueue_;
         if (queue && object && queue->count < queue->slots.size() &&
             (index == -1 || index == 0) && attemptSucceeds(s)) {
             ++s.attempts_;
+            if (!*handle) {
+                s.spareQueue_ = nullptr;
+                *handle = queue;
+            }
             if (index == 0)
                 queue->head = (queue->head - 1) & queue->mask;
             queue->slots[(queue->head + (index == 0 ? 0 : queue->count)) & queue->mask] = object;
@@ -939,13 +954,17 @@ struct Slots {
     static GraphicObject *pooledQueueRemove(HostServices *table, ObjectQueue **handle,
                                             int32_t index) {
         ObjectQueue *queue = *handle;
-        if (queue && index == 0 && queue->count > 1) {
+        Services &s = of(table);
+        if (queue && index == 0 && queue->count > 0 && (queue->count > 1 || !s.spareQueue_)) {
             GraphicObject *object = queue->slots[queue->head];
             queue->head = (queue->head + 1) & queue->mask;
-            --queue->count;
+            if (--queue->count == 0) {
+                s.spareQueue_ = queue;
+                *handle = nullptr;
+            }
             return object;
         }
-        return pooledQueueRemoveSlowly(of(table), handle, index);
+        return pooledQueueRemoveSlowly(s, handle, index);
     }
 
     [[gnu::noinline]] static GraphicObject *pooledQueueRemoveSlowly(Services &s,

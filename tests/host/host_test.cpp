@@ -400,6 +400,7 @@ TEST(HostTransform, ResetGivesIdentityAndPointsRoundHalvesAwayFromZeroAndSaturat
         {INT32_MAX, INT32_MIN, 2, 2, 0, 0, INT32_MAX, INT32_MIN},
         {INT32_MAX, INT32_MIN, 1, 1, 0.5, -0.5, INT32_MAX, INT32_MIN},
         {INT32_MAX, INT32_MIN, 1, 1, -1.5, 1.5, INT32_MAX - 1, INT32_MIN + 1},
+        {INT32_MIN, INT32_MIN, 1, 1, 0.4, 0.6, INT32_MIN, INT32_MIN + 1}, // the last half unit
         {1, 1, 1e300, -1e300, 0, 0, INT32_MAX, INT32_MIN},
         {1, 1, nan, 1, 0, nan, 0, 0},
         {0, 0, 1, 1, INFINITY, -INFINITY, INT32_MAX, INT32_MIN},
