@@ -14,6 +14,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -242,9 +243,10 @@ public:
                     kFaces[random_.range(0, 3)], 0, uint8_t(random_.range(0, 0x32)),
                     uint8_t(random_.chance(10)), uint8_t(random_.chance(5)),
                     uint8_t(random_.chance(5)));
+        const int index = objects_.create();
         // The width the reader spaces text with when the font gives none.
-        fontWidth_ = width != 0 ? width : std::abs(height) * 6 / 10;
-        return objects_.create();
+        fontWidths_[index] = width != 0 ? width : std::abs(height) * 6 / 10;
+        return index;
     }
 
     // Creates a pen, brush or font and selects it; now and then deletes one of that kind that
@@ -253,13 +255,18 @@ public:
     {
         std::vector<int> &live = live_[int(kind)];
         if (live.size() > 2 && random_.chance(25)) {
-            next().select(live[size_t(random_.range(0, int(live.size()) - 2))]);
+            const int index = live[size_t(random_.range(0, int(live.size()) - 2))];
+            next().select(index);
+            if (kind == Attribute::Font)
+                fontWidth_ = fontWidths_[index];
             return;
         }
         const int index = kind == Attribute::Pen     ? createPen()
                           : kind == Attribute::Brush ? createBrush()
                                                      : createFont();
         next().select(index);
+        if (kind == Attribute::Font)
+            fontWidth_ = fontWidths_[index];
         live.push_back(index);
         if (live.size() > kLivePerKind) {
             const size_t victim = size_t(random_.range(0, int(live.size()) - 2));
@@ -480,7 +487,8 @@ private:
     uint64_t target_;
     ObjectIndices objects_;
     std::vector<int> live_[3];
-    int fontWidth_ = 0;
+    int fontWidth_ = 0;                // of the font selected, which spaces the text
+    std::map<int, int> fontWidths_;    // of every font made, by object index
 };
 
 // Picks one of the weighted choices.
