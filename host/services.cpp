@@ -120,7 +120,7 @@ struct Pool {
     static Header &headerOf(void *block) {
         return *reinterpret_cast<Header *>(static_cast<uint8_t *>(block) - kHeader);
     }
-    static size_t classOf(size_t size) { return size ? (size - 1) / kGranule : 0; }
+    static constexpr size_t classOf(size_t size) { return size ? (size - 1) / kGranule : 0; }
 
     // A freed block of the size's class, or null when there is none to hand.
     void *reuse(size_t size) {
@@ -129,6 +129,25 @@ struct Pool {
         void *reused = freeList[sizeClass];
         if (reused) freeList[sizeClass] = *static_cast<void **>(reused);
         return reused;
+    }
+
+    // The same, zeroed whole; the clear has a constant size for each class an object can be
+    // of, so it takes a few stores.
+    void *reuseCleared(size_t sizeClass) {
+        void *block = freeList[sizeClass];
+        if (!block) return nullptr;
+        freeList[sizeClass] = *static_cast<void **>(block);
+        switch (sizeClass) {
+        case 0: std::memset(block, 0, 1 * kGranule); break;
+        case 1: std::memset(block, 0, 2 * kGranule); break;
+        case 2: std::memset(block, 0, 3 * kGranule); break;
+        case 3: std::memset(block, 0, 4 * kGranule); break;
+        case 4: std::memset(block, 0, 5 * kGranule); break;
+        case 5: std::memset(block, 0, 6 * kGranule); break;
+        case 6: std::memset(block, 0, 7 * kGranule); break;
+        default: std::memset(block, 0, (sizeClass + 1) * kGranule); break;
+        }
+        return block;
     }
 
     void *allocate(size_t size, bool zeroed) {
@@ -281,6 +300,17 @@ constexpr std::array<uint32_t, kLargestType + 1> kObjectSizes = objectSizes();
 uint32_t objectSize(int32_t type) {
     return type >= 0 && type <= kLargestType ? kObjectSizes[size_t(type)] : 0;
 }
+
+// The pool's size class of each object type, all of them small.
+constexpr std::array<uint8_t, kLargestType + 1> objectClasses() {
+    std::array<uint8_t, kLargestType + 1> classes{};
+    for (const ObjectLayout &layout : kObjectLayouts)
+        classes[size_t(layout.type)] = uint8_t(Pool::classOf(layout.size));
+    return classes;
+}
+
+constexpr std::array<uint8_t, kLargestType + 1> kObjectClasses = objectClasses();
+static_assert(sizeof(GoImage) <= Pool::kClasses * Pool::kGranule, "objects come from the pool");
 
 // The spans of one scan entry: this header, then count (left, right) pairs of int32_t. The
 // entry's host bytes hold the pointer to it, unaligned.
@@ -874,9 +904,8 @@ struct Slots {
         const uint32_t size = objectSize(type);
         if (size == 0) return nullptr;
         void *block = nullptr;
-        if (attemptSucceeds(s) && (block = s.pool_->reuse(size))) {
+        if (attemptSucceeds(s) && (block = s.pool_->reuseCleared(kObjectClasses[size_t(type)]))) {
             ++s.attempts_;
-            std::memset(block, 0, size);
         } else if (!attempt(s) || !(block = s.pool_->allocate(size, true))) {
             return nullptr;
         }
