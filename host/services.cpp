@@ -206,8 +206,16 @@ struct Pool {
             std::free(&h);
             return;
         }
-        *static_cast<void **>(block) = freeList[h.sizeClass];
-        freeList[h.sizeClass] = block;
+        recycle(block);
+    }
+
+    static bool isSmall(void *block) { return headerOf(block).sizeClass != kBig; }
+
+    // Puts a small block back on its free list.
+    void recycle(void *block) {
+        const uint32_t sizeClass = headerOf(block).sizeClass;
+        *static_cast<void **>(block) = freeList[sizeClass];
+        freeList[sizeClass] = block;
     }
 
     void *resize(void *block, size_t size) {
@@ -884,6 +892,8 @@ struct Slots {
     // Whether the next attempt cannot fail, so that a slot may count it without a call.
     static bool attemptSucceeds(const Services &s) { return s.attempts_ + 1 < s.firstFailure_; }
 
+    // The fast paths below call nothing, so that they need no stack frame; whatever else may
+    // happen is left to a function of its own.
     static void *pooledMemAlloc(HostServices *table, uint32_t size) {
         Services &s = of(table);
         if (attemptSucceeds(s)) {
@@ -892,6 +902,10 @@ struct Slots {
                 return reused;
             }
         }
+        return pooledMemAllocSlowly(s, size);
+    }
+
+    [[gnu::noinline]] static void *pooledMemAllocSlowly(Services &s, uint32_t size) {
         return attempt(s) ? s.pool_->allocate(size, false) : nullptr;
     }
 
@@ -899,21 +913,31 @@ struct Slots {
         if (block) of(table).pool_->release(block);
     }
 
-    static GraphicObject *pooledNewObject(HostServices *table, int32_t type) {
-        Services &s = of(table);
-        const uint32_t size = objectSize(type);
-        if (size == 0) return nullptr;
-        void *block = nullptr;
-        if (attemptSucceeds(s) && (block = s.pool_->reuseCleared(kObjectClasses[size_t(type)]))) {
-            ++s.attempts_;
-        } else if (!attempt(s) || !(block = s.pool_->allocate(size, true))) {
-            return nullptr;
-        }
+    static GraphicObject *stampObject(void *block, int32_t type, uint32_t size) {
         auto *object = static_cast<GraphicObject *>(block);
         object->hostHeader[0] = kObjectMagic;
         object->hostHeader[1] = uint32_t(type);
         object->hostHeader[2] = size;
         return object;
+    }
+
+    static GraphicObject *pooledNewObject(HostServices *table, int32_t type) {
+        Services &s = of(table);
+        const uint32_t size = objectSize(type);
+        if (size != 0 && attemptSucceeds(s)) {
+            if (void *block = s.pool_->reuseCleared(kObjectClasses[size_t(type)])) {
+                ++s.attempts_;
+                return stampObject(block, type, size);
+            }
+        }
+        return pooledNewObjectSlowly(s, type);
+    }
+
+    [[gnu::noinline]] static GraphicObject *pooledNewObjectSlowly(Services &s, int32_t type) {
+        const uint32_t size = objectSize(type);
+        if (size == 0 || !attempt(s)) return nullptr;
+        void *block = s.pool_->allocate(size, true);
+        return block ? stampObject(block, type, size) : nullptr;
     }
 
     // Objects that hold at most one plain block are freed here; the others as by a tracked host.
@@ -936,8 +960,18 @@ struct Slots {
         default:
             break;
         }
-        if (held) s.pool_->release(held);
-        s.pool_->release(object);
+        Pool &pool = *s.pool_;
+        if (Pool::isSmall(object) && (!held || Pool::isSmall(held))) {
+            if (held) pool.recycle(held);
+            pool.recycle(object);
+            return;
+        }
+        releaseBoth(pool, held, object);
+    }
+
+    [[gnu::noinline]] static void releaseBoth(Pool &pool, void *held, void *object) {
+        if (held) pool.release(held);
+        pool.release(object);
     }
 
     // A queue with room gets the object at either end without a call; the rest goes the long
