@@ -21,7 +21,8 @@
 // from the front, each at no more than the cost of a store.
 struct ObjectQueue {
     std::vector<GraphicObject *> slots;
-    size_t mask = 0; // slots.size() - 1 once there are slots
+    size_t capacity = 0; // slots.size()
+    size_t mask = 0;     // capacity - 1 once there are slots
     size_t head = 0;
     size_t count = 0;
 
@@ -37,7 +38,8 @@ struct ObjectQueue {
         std::vector<GraphicObject *> grown(slots.empty() ? 8 : 2 * slots.size());
         for (size_t i = 0; i < count; ++i) grown[i] = at(i);
         slots.swap(grown);
-        mask = slots.size() - 1;
+        capacity = slots.size();
+        mask = capacity - 1;
         head = 0;
     }
     void insert(size_t index, GraphicObject *object) {
@@ -981,7 +983,7 @@ struct Slots {
         Services &s = of(table);
         // No queue yet: the emptied one kept from the last is taken, as makeQueue would.
         ObjectQueue *queue = *handle ? *handle : s.spareQueue_;
-        if (queue && object && queue->count < queue->slots.size() &&
+        if (queue && object && queue->count < queue->capacity &&
             (index == -1 || index == 0) && attemptSucceeds(s)) {
             ++s.attempts_;
             if (!*handle) {
