@@ -41,6 +41,24 @@ bool mayCutRuns(const WMFsrc *src)
     return true;
 }
 
+// memcpy for the few bytes of a typical run, without a call: two overlapping moves of one
+// fixed size cover every length from that size to twice it.
+void copyRunBytes(char *to, const uint8_t *from, uint32_t n)
+{
+    if (n >= 8 && n <= 16) {
+        memcpy(to, from, 8);
+        memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4 && n < 8) {
+        memcpy(to, from, 4);
+        memcpy(to + n - 4, from + n - 4, 4);
+    } else if (n > 16) {
+        memcpy(to, from, n);
+    } else {
+        for (uint32_t i = 0; i < n; ++i)
+            to[i] = static_cast<char>(from[i]);
+    }
+}
+
 // A GO_TEXT holding a copy of the bytes and a NUL.
 GoText *makeRun(WMFsrc *src, const uint8_t *bytes, uint32_t length)
 {
@@ -53,8 +71,7 @@ GoText *makeRun(WMFsrc *src, const uint8_t *bytes, uint32_t length)
         host.freeObject(text);
         return nullptr;
     }
-    if (length)
-        memcpy(buffer, bytes, length);
+    copyRunBytes(buffer, bytes, length);
     buffer[length] = '\0';
     text->text = buffer;
     text->textKind = 1;

@@ -249,6 +249,19 @@ TEST_F(TextTest, TextOutPositionsAndCurrentPosition)
                                                {"z", 170, 1340}}));
 }
 
+// Run bytes are copied by length class; every length must arrive whole and end in a NUL.
+TEST_F(TextTest, RunsOfEveryShortLengthArriveWhole)
+{
+    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    Metafile m;
+    std::vector<TextRun> expected;
+    for (size_t length = 0; length <= alphabet.size(); ++length) {
+        textOut(m, 0, 0, alphabet.substr(0, length));
+        expected.push_back({alphabet.substr(0, length), 0, 1440});
+    }
+    EXPECT_EQ(runs(pullPicture(services, m)), expected);
+}
+
 TEST_F(TextTest, TextOutMalformedRecordsYieldNothing)
 {
     const Params cases[] = {
