@@ -89,14 +89,14 @@ void advanceCurPos(WMFsrc *src, int64_t by)
     src->curPosX = saturate(int64_t{src->curPosX} + by);
 }
 
-// Places a run at the current position, or at the logical point mapped.
-void placeAt(WMFsrc *src, GoText *text, const int32_t logical[2])
+// Places a run at the current position, or at the logical point (x, y) mapped.
+void placeAt(WMFsrc *src, GoText *text, bool atCurPos, int32_t x, int32_t y)
 {
-    if (src->attributes.updateCurPos) {
+    if (atCurPos) {
         placeRun(text, src->curPosX, src->curPosY);
         return;
     }
-    int32_t point[2] = {logical[0], logical[1]};
+    int32_t point[2] = {x, y};
     mapPoint(src, point);
     placeRun(text, point[0], point[1]);
 }
@@ -228,6 +228,8 @@ bool makeRuns(WMFsrc *src, ExtText &t, bool keepLast, GoText **last)
     const uint8_t *dx = t.dx.left() > 0 && mayCutRuns(src) ? t.dx.position() : nullptr;
     const uint32_t charset = static_cast<uint32_t>(charsetCode(src));
     const bool updateCurPos = src->attributes.updateCurPos != 0;
+    int32_t x = t.start[0];
+    const int32_t y = t.start[1];
     uint32_t runStart = 0, cuts = 0;
     for (;;) {
         // This run ends after the first character whose advance is a gap, while cuts remain
@@ -247,7 +249,7 @@ bool makeRuns(WMFsrc *src, ExtText &t, bool keepLast, GoText **last)
         if (!run)
             return false;
         run->textCharset = charset;
-        placeAt(src, run, t.start);
+        placeAt(src, run, updateCurPos, x, y);
         if (lastRun) {
             if (updateCurPos)
                 advanceCurPos(src, int64_t{fontWidth} * m);
@@ -256,7 +258,7 @@ bool makeRuns(WMFsrc *src, ExtText &t, bool keepLast, GoText **last)
             if (updateCurPos)
                 advanceCurPos(src, advance);
             else
-                t.start[0] = saturate(t.start[0] + advance);
+                x = saturate(x + advance);
             ++cuts;
         }
         if (lastRun && keepLast) {
