@@ -911,6 +911,19 @@ struct Slots {
         return attempt(s) ? s.pool_->allocate(size, false) : nullptr;
     }
 
+    static void *pooledMemCalloc(HostServices *table, uint32_t count, uint32_t size) {
+        Services &s = of(table);
+        const uint64_t total = uint64_t(count) * size;
+        if (attemptSucceeds(s) && total <= Pool::kClasses * Pool::kGranule) {
+            if (void *reused = s.pool_->reuse(size_t(total))) {
+                ++s.attempts_;
+                std::memset(reused, 0, size_t(total));
+                return reused;
+            }
+        }
+        return memCalloc(table, count, size);
+    }
+
     static void pooledMemFree(HostServices *table, void *block) {
         if (block) of(table).pool_->release(block);
     }
@@ -1084,6 +1097,7 @@ Services::Services(bool tracking)
     table_.transformPoint = Slots::transformPoint;
     if (!tracking) {
         table_.memAlloc = Slots::pooledMemAlloc;
+        table_.memCalloc = Slots::pooledMemCalloc;
         table_.memFree = Slots::pooledMemFree;
         table_.newObject = Slots::pooledNewObject;
         table_.freeObject = Slots::pooledFreeObject;
