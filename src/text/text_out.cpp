@@ -59,8 +59,9 @@ void copyRunBytes(char *to, const uint8_t *from, uint32_t n)
     }
 }
 
-// A GO_TEXT holding a copy of the bytes and a NUL.
-GoText *makeRun(WMFsrc *src, const uint8_t *bytes, uint32_t length)
+// A GO_TEXT holding a copy of the bytes and a NUL. Made for every run, so it is built into
+// its callers: a frame of its own would cost about as much as its body.
+[[gnu::always_inline]] inline GoText *makeRun(WMFsrc *src, const uint8_t *bytes, uint32_t length)
 {
     const Host host = src->host();
     GoText *text = host.newObject<GoText>();
