@@ -18,6 +18,11 @@ inline int32_t readShort(const uint8_t *p)
     return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
 }
 
+inline uint32_t readUShort(const uint8_t *p)
+{
+    return static_cast<uint32_t>(p[0] | (p[1] << 8));
+}
+
 inline uint32_t readLong(const uint8_t *p)
 {
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
@@ -57,7 +62,7 @@ public:
         const uint8_t *p = take(2);
         if (!p)
             return false;
-        value = static_cast<uint32_t>(p[0] | (p[1] << 8));
+        value = wmfsrc::readUShort(p);
         return true;
     }
     // A cursor over the next n bytes, which this cursor steps over.

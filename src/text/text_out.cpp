@@ -43,7 +43,7 @@ bool mayCutRuns(const WMFsrc *src)
 
 // memcpy for the few bytes of a typical run, without a call: two overlapping moves of one
 // fixed size cover every length from that size to twice it.
-void copyRunBytes(char *to, const uint8_t *from, uint32_t n)
+[[gnu::always_inline]] inline void copyRunBytes(char *to, const uint8_t *from, uint32_t n)
 {
     if (n >= 8 && n <= 16) {
         memcpy(to, from, 8);
@@ -115,17 +115,23 @@ struct ExtText {
 // False when the record is too short for its fixed fields or its length is negative.
 bool readExtText(RecordCursor &cursor, ExtText &t)
 {
-    int32_t n;
-    uint32_t options;
-    if (!cursor.readShort(t.start[1]) || !cursor.readShort(t.start[0]) ||
-        !cursor.readShort(n) || !cursor.readUShort(options) || n < 0)
+    // The fixed fields are taken whole, so that one test covers each group.
+    const uint8_t *fixed = cursor.take(8);
+    if (!fixed)
         return false;
-    t.options = options;
+    t.start[1] = readShort(fixed);
+    t.start[0] = readShort(fixed + 2);
+    const int32_t n = readShort(fixed + 4);
+    t.options = readUShort(fixed + 6);
+    if (n < 0)
+        return false;
     uint32_t header = 8;
-    if (options & (kEtoOpaque | kEtoClipped)) {
-        for (int32_t &v : t.rect)
-            if (!cursor.readShort(v))
-                return false;
+    if (t.options & (kEtoOpaque | kEtoClipped)) {
+        const uint8_t *rect = cursor.take(8);
+        if (!rect)
+            return false;
+        for (uint32_t i = 0; i < 4; ++i)
+            t.rect[i] = readShort(rect + 2 * i);
         header = 16;
     }
     t.length = static_cast<uint32_t>(n) < cursor.left() ? static_cast<uint32_t>(n) : cursor.left();
