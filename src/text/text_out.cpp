@@ -33,12 +33,24 @@ constexpr uint32_t kTextClipKind = 5;
 // SHIFTJIS_CHARSET, JOHAB_CHARSET, GB2312_CHARSET, CHINESEBIG5_CHARSET.
 constexpr uint8_t kUncutCharsets[] = {0x80, 0x82, 0x86, 0x88};
 
+// The same by character set, looked up with one load.
+struct UncutTable {
+    bool uncut[256];
+};
+
+constexpr UncutTable uncutTable()
+{
+    UncutTable table{};
+    for (uint8_t charset : kUncutCharsets)
+        table.uncut[charset] = true;
+    return table;
+}
+
+constexpr UncutTable kUncut = uncutTable();
+
 bool mayCutRuns(const WMFsrc *src)
 {
-    for (uint8_t charset : kUncutCharsets)
-        if (src->current.logFont.lfCharSet == charset)
-            return false;
-    return true;
+    return !kUncut.uncut[src->current.logFont.lfCharSet];
 }
 
 // memcpy for the few bytes of a typical run, without a call: two overlapping moves of one
@@ -293,10 +305,10 @@ int32_t textOut(WMFsrc *src, GraphicObject **object)
         return 1;
     const uint32_t length = static_cast<uint32_t>(n);
     const uint8_t *string = cursor.take(length);
-    int32_t point[2];
-    if (!string || !cursor.skip(length % 2) || !cursor.readShort(point[1]) ||
-        !cursor.readShort(point[0]))
+    const uint8_t *position = string && cursor.skip(length % 2) ? cursor.take(4) : nullptr;
+    if (!position)
         return 1;
+    int32_t point[2] = {readShort(position + 2), readShort(position)};
     GoText *text = makeRun(src, string, length);
     if (!text)
         return 0;
