@@ -28,24 +28,39 @@ constexpr int32_t kFullCircle = 3600;
 constexpr uint32_t kFaceNameOffset = 18;
 
 
-// The stored parameters of an object, with zero behind their end.
+// The first span bytes of an object's stored parameters, read as if zeros followed their end:
+// a block shorter than the span is copied once in front of zeros, so that no read needs a test
+// of its own. The longest span is a font's fields and face name.
 class StoredBlock {
 public:
-    explicit StoredBlock(const ObjectSlot &slot) : data_(slot.data), size_(slot.dataBytes) {}
-    uint8_t byte(uint32_t offset) const { return offset < size_ ? data_[offset] : 0; }
-    int32_t shortAt(uint32_t offset) const
+    static constexpr uint32_t kPenSpan = 10;   // style, width (x and y), colour
+    static constexpr uint32_t kBrushSpan = 8;  // style, colour, hatch
+    static constexpr uint32_t kFontSpan = kFaceNameOffset + 32;
+
+    StoredBlock(const ObjectSlot &slot, uint32_t span) : data_(slot.data)
     {
-        return static_cast<int16_t>(static_cast<uint16_t>(byte(offset) | (byte(offset + 1) << 8)));
+        if (slot.dataBytes >= span)
+            return;
+        memset(padded_, 0, span);
+        if (slot.dataBytes > 0)
+            memcpy(padded_, slot.data, slot.dataBytes);
+        data_ = padded_;
     }
+    StoredBlock(const StoredBlock &) = delete;
+    StoredBlock &operator=(const StoredBlock &) = delete;
+
+    uint8_t byte(uint32_t offset) const { return data_[offset]; }
+    int32_t shortAt(uint32_t offset) const { return readShort(data_ + offset); }
     Color colorAt(uint32_t offset) const
     {
         return Color{byte(offset), byte(offset + 1), byte(offset + 2)};
     }
-    // The NUL-terminated string at offset, at most max bytes, cut where the block ends.
+    // The NUL-terminated string at offset, at most max bytes; the zeros behind a short block
+    // end it where the block ends.
     uint32_t stringLength(uint32_t offset, uint32_t max) const
     {
         uint32_t n = 0;
-        while (n < max && offset + n < size_ && data_[offset + n] != 0)
+        while (n < max && data_[offset + n] != 0)
             ++n;
         return n;
     }
@@ -53,8 +68,11 @@ public:
 
 private:
     const uint8_t *data_;
-    uint32_t size_;
+    uint8_t padded_[kFontSpan];
 };
+
+static_assert(StoredBlock::kFontSpan == kFaceNameOffset + sizeof(FontFields::faceName),
+              "a font's face name is the last field read");
 
 int32_t familyCode(uint8_t pitchAndFamily)
 {
@@ -169,7 +187,10 @@ void selectFont(WMFsrc *src, const StoredBlock &block)
 
 } // namespace
 
-void selectStoredBrush(WMFsrc *src, const ObjectSlot &slot) { selectBrush(src, StoredBlock(slot)); }
+void selectStoredBrush(WMFsrc *src, const ObjectSlot &slot)
+{
+    selectBrush(src, StoredBlock(slot, StoredBlock::kBrushSpan));
+}
 
 void resetCurrentObjects(WMFsrc *src)
 {
@@ -202,16 +223,15 @@ int32_t selectObject(WMFsrc *src)
     if (!slot || !slot->inUse)
         return 1;
     slot->selected = 1;
-    const StoredBlock block(*slot);
     switch (slot->recordFunction) {
     case kMetaCreatePenIndirect:
-        selectPen(src, block);
+        selectPen(src, StoredBlock(*slot, StoredBlock::kPenSpan));
         return 1;
     case kMetaCreateBrushIndirect:
-        selectBrush(src, block);
+        selectBrush(src, StoredBlock(*slot, StoredBlock::kBrushSpan));
         return 1;
     case kMetaCreateFontIndirect:
-        selectFont(src, block);
+        selectFont(src, StoredBlock(*slot, StoredBlock::kFontSpan));
         return 1;
     case kMetaDibCreatePatternBrush: {
         src->current.brushStyle = kBrushDibPattern;

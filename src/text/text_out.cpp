@@ -11,6 +11,8 @@
 
 #include <string.h>
 
+#include <array>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -33,24 +35,20 @@ constexpr uint32_t kTextClipKind = 5;
 // SHIFTJIS_CHARSET, JOHAB_CHARSET, GB2312_CHARSET, CHINESEBIG5_CHARSET.
 constexpr uint8_t kUncutCharsets[] = {0x80, 0x82, 0x86, 0x88};
 
-// The same by character set, looked up with one load.
-struct UncutTable {
-    bool uncut[256];
-};
-
-constexpr UncutTable uncutTable()
+constexpr std::array<bool, 256> uncutCharsets()
 {
-    UncutTable table{};
+    std::array<bool, 256> uncut{};
     for (uint8_t charset : kUncutCharsets)
-        table.uncut[charset] = true;
-    return table;
+        uncut[charset] = true;
+    return uncut;
 }
 
-constexpr UncutTable kUncut = uncutTable();
+// Every extended text record asks: one look-up, not a search.
+constexpr std::array<bool, 256> kUncutCharsetOf = uncutCharsets();
 
 bool mayCutRuns(const WMFsrc *src)
 {
-    return !kUncut.uncut[src->current.logFont.lfCharSet];
+    return !kUncutCharsetOf[src->current.logFont.lfCharSet];
 }
 
 // memcpy for the few bytes of a typical run, without a call: two overlapping moves of one
