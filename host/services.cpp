@@ -133,25 +133,6 @@ struct Pool {
         return reused;
     }
 
-    // The same, zeroed whole; the clear has a constant size for each class an object can be
-    // of, so it takes a few stores.
-    void *reuseCleared(size_t sizeClass) {
-        void *block = freeList[sizeClass];
-        if (!block) return nullptr;
-        freeList[sizeClass] = *static_cast<void **>(block);
-        switch (sizeClass) {
-        case 0: std::memset(block, 0, 1 * kGranule); break;
-        case 1: std::memset(block, 0, 2 * kGranule); break;
-        case 2: std::memset(block, 0, 3 * kGranule); break;
-        case 3: std::memset(block, 0, 4 * kGranule); break;
-        case 4: std::memset(block, 0, 5 * kGranule); break;
-        case 5: std::memset(block, 0, 6 * kGranule); break;
-        case 6: std::memset(block, 0, 7 * kGranule); break;
-        default: std::memset(block, 0, (sizeClass + 1) * kGranule); break;
-        }
-        return block;
-    }
-
     void *allocate(size_t size, bool zeroed) {
         const size_t sizeClass = classOf(size);
         if (sizeClass < kClasses) {
@@ -311,16 +292,12 @@ uint32_t objectSize(int32_t type) {
     return type >= 0 && type <= kLargestType ? kObjectSizes[size_t(type)] : 0;
 }
 
-// The pool's size class of each object type, all of them small.
-constexpr std::array<uint8_t, kLargestType + 1> objectClasses() {
-    std::array<uint8_t, kLargestType + 1> classes{};
-    for (const ObjectLayout &layout : kObjectLayouts)
-        classes[size_t(layout.type)] = uint8_t(Pool::classOf(layout.size));
-    return classes;
-}
-
-constexpr std::array<uint8_t, kLargestType + 1> kObjectClasses = objectClasses();
-static_assert(sizeof(GoImage) <= Pool::kClasses * Pool::kGranule, "objects come from the pool");
+// Every object but an image or a pattern fits this many bytes; the untracked host hands them
+// all blocks of this one size, so that clearing one is a clear of a constant size.
+constexpr size_t kSmallObjectBytes = 64;
+static_assert(sizeof(GoText) <= kSmallObjectBytes && sizeof(GoFill) <= kSmallObjectBytes &&
+                  sizeof(GoFont) <= kSmallObjectBytes && sizeof(GoPen) <= kSmallObjectBytes,
+              "the objects of every shape and text run are small");
 
 // The spans of one scan entry: this header, then count (left, right) pairs of int32_t. The
 // entry's host bytes hold the pointer to it, unaligned.
@@ -939,9 +916,10 @@ struct Slots {
     static GraphicObject *pooledNewObject(HostServices *table, int32_t type) {
         Services &s = of(table);
         const uint32_t size = objectSize(type);
-        if (size != 0 && attemptSucceeds(s)) {
-            if (void *block = s.pool_->reuseCleared(kObjectClasses[size_t(type)])) {
+        if (size != 0 && size <= kSmallObjectBytes && attemptSucceeds(s)) {
+            if (void *block = s.pool_->reuse(kSmallObjectBytes)) {
                 ++s.attempts_;
+                std::memset(block, 0, kSmallObjectBytes);
                 return stampObject(block, type, size);
             }
         }
@@ -951,7 +929,7 @@ struct Slots {
     [[gnu::noinline]] static GraphicObject *pooledNewObjectSlowly(Services &s, int32_t type) {
         const uint32_t size = objectSize(type);
         if (size == 0 || !attempt(s)) return nullptr;
-        void *block = s.pool_->allocate(size, true);
+        void *block = s.pool_->allocate(std::max<size_t>(size, kSmallObjectBytes), true);
         return block ? stampObject(block, type, size) : nullptr;
     }
 
