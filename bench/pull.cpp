@@ -1,7 +1,7 @@
 // wmfsrc-pull: the small driver of the benchmark passes, for the i386 build (which has no
 // Google Benchmark), for peak-memory measurements and for instruction counts under callgrind.
 //
-//   wmfsrc-pull [--floor] [--memory] [--passes N] FILE
+//   wmfsrc-pull [--floor] [--memory] [--passes N] [--count-allocations] FILE
 //
 // Runs the Reader pass (or with --floor the Floor pass) N times (default 1) over FILE through
 // the reference host's file stream (or with --memory its memory stream, the file loaded
@@ -9,6 +9,10 @@
 // stream, the file's bytes, its records, what the pass counted and the median wall time of a
 // pass. The Floor pass counts the records it walks; the plug-in does not tell its records, so
 // the Reader line gives those of a header walk over the file, done before the passes.
+//
+// With --count-allocations the host tracks its blocks (which makes its calls slow, so the time
+// says nothing) and the line adds the allocation attempts of the passes and the blocks they made
+// of each kind.
 //
 // Only readerPass and floorPass run between the timings, so that callgrind's
 // --toggle-collect on them counts the passes and nothing else.
@@ -30,7 +34,8 @@ namespace {
 
 int usage()
 {
-    fprintf(stderr, "usage: wmfsrc-pull [--floor] [--memory] [--passes N] FILE\n");
+    fprintf(stderr,
+            "usage: wmfsrc-pull [--floor] [--memory] [--passes N] [--count-allocations] FILE\n");
     return 2;
 }
 
@@ -47,7 +52,7 @@ bool recordsOfFile(const std::string &path, uint64_t &records)
 
 int main(int argc, char **argv)
 {
-    bool floor = false, memory = false;
+    bool floor = false, memory = false, countAllocations = false;
     int passes = 1;
     const char *path = nullptr;
     for (int i = 1; i < argc; ++i) {
@@ -55,6 +60,8 @@ int main(int argc, char **argv)
             floor = true;
         else if (strcmp(argv[i], "--memory") == 0)
             memory = true;
+        else if (strcmp(argv[i], "--count-allocations") == 0)
+            countAllocations = true;
         else if (strcmp(argv[i], "--passes") == 0 && i + 1 < argc)
             passes = atoi(argv[++i]);
         else if (argv[i][0] != '-' && !path)
@@ -96,7 +103,7 @@ int main(int argc, char **argv)
         stream = fileStream->table();
     }
 
-    wmfhost::Services services(false);
+    wmfhost::Services services(countAllocations);
     std::vector<uint8_t> rowBuffer;
     std::vector<double> seconds;
     wmfbench::ReaderCounts reader;
@@ -129,7 +136,22 @@ int main(int argc, char **argv)
                static_cast<unsigned long long>(reader.objects),
                static_cast<unsigned long long>(reader.images),
                static_cast<unsigned long long>(reader.rows));
-    printf(" passes=%d median_s=%.6f mb_per_s=%.1f\n", passes, median,
-           double(bytes) / 1e6 / median);
+    printf(" passes=%d median_s=%.6f mb_per_s=%.1f", passes, median, double(bytes) / 1e6 / median);
+    if (countAllocations) {
+        const wmfhost::BlockCounts made = services.blocksMade();
+        printf(" allocations=%llu made_objects=%llu made_memory=%llu made_point_lists=%llu"
+               " made_colour_tables=%llu made_scan_lists=%llu made_scan_spans=%llu"
+               " made_queues=%llu made_image_storage=%llu",
+               static_cast<unsigned long long>(services.allocationCount()),
+               static_cast<unsigned long long>(made.objects),
+               static_cast<unsigned long long>(made.memory),
+               static_cast<unsigned long long>(made.pointLists),
+               static_cast<unsigned long long>(made.colorTables),
+               static_cast<unsigned long long>(made.scanLists),
+               static_cast<unsigned long long>(made.scanSpans),
+               static_cast<unsigned long long>(made.queues),
+               static_cast<unsigned long long>(made.imageStorage));
+    }
+    printf("\n");
     return 0;
 }

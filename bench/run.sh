@@ -8,9 +8,11 @@
 #
 # Native (the default): the native preset's wmfsrc-bench over mix, vectors, text, bitmap,
 # objtable and tiny at each size in MiB; the table gives the medians of N repetitions of the
-# Reader and the Floor (wall time) and their ratio. Then the peak resident memory of pulling
-# the 1 MiB and the 128 MiB mix file, and the instructions per record of Reader and Floor over
-# each 1 MiB file under callgrind.
+# Reader and the Floor (wall time) and their ratio, and, with 16 and 128 among the sizes, the
+# Reader's time at 128 MiB over its time at 16 MiB. Then the peak resident memory of pulling
+# the 1 MiB and the 128 MiB mix file, the instructions per record of Reader and Floor over each
+# 1 MiB file under callgrind, the Reader's instructions per byte at 16 MiB over those at 1 MiB,
+# and the host allocations per record of each 1 MiB file by the kind of block made.
 #
 # --i386: the i386 preset's wmfsrc-pull over the 16 MiB files, the median of N passes of each
 # pass and stream, and the callgrind counts of the 1 MiB files; when the native build is there
@@ -156,6 +158,16 @@ for name in sys.argv[2:]:
               f" {floor['bytes_per_second'] / 1e6:>10.1f}"
               f" {reader['real_time'] / floor['real_time']:>12.2f}"
               f" {reader['records/s'] / 1e6:>13.3g} {reader['objects/s'] / 1e6:>13.3g}")
+variants = list(dict.fromkeys(name.rsplit("-", 1)[0] for name in sys.argv[2:]))
+pairs = [(v, s, medians.get(("Reader", f"{v}-16M", s)), medians.get(("Reader", f"{v}-128M", s)))
+         for v in variants for s in ("memory", "file")]
+pairs = [p for p in pairs if p[2] and p[3]]
+if pairs:
+    print()
+    print("Reader wall time, 128 MiB over 16 MiB (8 for a linear reader)")
+    print(f"{'variant':<10} {'stream':<7} {'128M/16M':>9}")
+    for variant, stream, small, big in pairs:
+        print(f"{variant:<10} {stream:<7} {big['real_time'] / small['real_time']:>9.2f}")
 EOF
 
   need_package /usr/bin/time time
@@ -180,6 +192,41 @@ EOF
     echo "$variant $records $reader $floor" >>"$results/native-callgrind.txt"
     printf '%-14s %8s %12.1f %12.1f %12s\n' "$variant-1M" "$records" \
       "$(ratio "$reader" "$records")" "$(ratio "$floor" "$records")" "$(ratio "$reader" "$floor")"
+  done
+
+  echo
+  echo "Reader instructions per byte under callgrind, 16 MiB against 1 MiB (1.00 when linear)"
+  printf '%-10s %12s %12s %10s\n' variant "1M per byte" "16M per byte" "16M/1M"
+  for variant in "${variants[@]}"; do
+    generate "$generator" "$variant" 16
+    local small_file big_file small_count big_count small_bytes big_bytes
+    small_file=$(file_of "$variant" 1)
+    big_file=$(file_of "$variant" 16)
+    read -r _ small_count <<<"$(callgrind_count "$pull" reader "$small_file")"
+    read -r _ big_count <<<"$(callgrind_count "$pull" reader "$big_file")"
+    small_bytes=$(stat -c %s "$small_file")
+    big_bytes=$(stat -c %s "$big_file")
+    printf '%-10s %12s %12s %10s\n' "$variant" "$(ratio "$small_count" "$small_bytes")" \
+      "$(ratio "$big_count" "$big_bytes")" \
+      "$(awk -v a="$big_count" -v b="$big_bytes" -v c="$small_count" -v d="$small_bytes" \
+         'BEGIN { printf "%.3f", (a / b) / (c / d) }')"
+  done
+
+  echo
+  echo "Host allocations per record, one Reader pass over each 1 MiB file (tracking host)"
+  printf '%-14s %8s %11s %8s %8s %8s %8s %8s\n' file records allocations objects memory \
+    points colours queues
+  for variant in "${variants[@]}"; do
+    local line records
+    line=$("$pull" --count-allocations "$(file_of "$variant" 1)")
+    records=$(field records "$line")
+    printf '%-14s %8s %11s %8s %8s %8s %8s %8s\n' "$variant-1M" "$records" \
+      "$(ratio "$(field allocations "$line")" "$records")" \
+      "$(ratio "$(field made_objects "$line")" "$records")" \
+      "$(ratio "$(field made_memory "$line")" "$records")" \
+      "$(ratio "$(field made_point_lists "$line")" "$records")" \
+      "$(ratio "$(field made_colour_tables "$line")" "$records")" \
+      "$(ratio "$(field made_queues "$line")" "$records")"
   done
 }
 

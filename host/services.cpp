@@ -90,8 +90,23 @@ struct Tracker {
     std::unordered_map<uintptr_t, Block> freed; // tells a double free from a stray pointer
     size_t liveBytes = 0;
     size_t peakBytes = 0;
+    BlockCounts made;
     std::vector<std::string> errors;
 };
+
+uint64_t &countOf(BlockCounts &counts, BlockKind kind) {
+    switch (kind) {
+    case BlockKind::Memory: return counts.memory;
+    case BlockKind::Object: return counts.objects;
+    case BlockKind::PointList: return counts.pointLists;
+    case BlockKind::ColorTable: return counts.colorTables;
+    case BlockKind::ScanList: return counts.scanLists;
+    case BlockKind::ScanSpans: return counts.scanSpans;
+    case BlockKind::Queue: return counts.queues;
+    case BlockKind::ImageStorage: return counts.imageStorage;
+    }
+    return counts.memory;
+}
 
 // The blocks of an untracked host. Small ones come from free lists by size class, carved from
 // chunks that live as long as the host; big ones from malloc. A header in front of every block
@@ -419,6 +434,7 @@ struct Slots {
         t->freed.erase(key);
         t->liveBytes += size;
         t->peakBytes = std::max(t->peakBytes, t->liveBytes);
+        ++countOf(t->made, kind);
         return true;
     }
 
@@ -1102,6 +1118,8 @@ size_t Services::liveBlocks() const { return tracker_ ? tracker_->live.size() : 
 
 size_t Services::liveBytes() const { return tracker_ ? tracker_->liveBytes : 0; }
 size_t Services::peakBytes() const { return tracker_ ? tracker_->peakBytes : 0; }
+
+BlockCounts Services::blocksMade() const { return tracker_ ? tracker_->made : BlockCounts{}; }
 
 size_t Services::errors() const { return tracker_ ? tracker_->errors.size() : 0; }
 

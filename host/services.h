@@ -20,6 +20,18 @@ struct Slots;
 // The services table with the host's state behind it. The reader only ever sees table(); each
 // slot finds its Services again through from(), which is why the table is the first member and
 // the class stays standard-layout (every data member private, none of library type).
+// Blocks handed out by kind: every block made, moved blocks counted once.
+struct BlockCounts {
+    uint64_t memory = 0;       // memAlloc, memCalloc, and memRealloc of no block
+    uint64_t objects = 0;      // newObject, and the image made by copyImage
+    uint64_t pointLists = 0;
+    uint64_t colorTables = 0;
+    uint64_t scanLists = 0;
+    uint64_t scanSpans = 0;
+    uint64_t queues = 0;
+    uint64_t imageStorage = 0;
+};
+
 class Services {
 public:
     // With tracking off nothing is recorded: no live-block or error bookkeeping, misuse is not
@@ -40,6 +52,8 @@ public:
     size_t liveBytes() const;
     // The most bytes live at once since construction.
     size_t peakBytes() const;
+    // The blocks made since construction, with tracking on; all zero with it off.
+    BlockCounts blocksMade() const;
     // Double frees, frees of blocks never handed out, blocks passed to the wrong slot, unknown
     // object types and other misuse of the table.
     size_t errors() const;

@@ -1,7 +1,10 @@
 // Bounded work on hostile metafiles: for each crafted worst case, the memory the reader holds
 // at once, the allocations it asks for, the bytes it reads and the objects it hands out stay
-// within a small constant times the input's size, and pulling ends.
+// within a small constant times the input's size, and pulling ends. On an ordinary picture, the
+// only blocks that grow with the records are the objects handed out and what they hold.
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "tests/support/harness.h"
 
@@ -129,6 +132,73 @@ TEST_F(BoundedWorkTest, WorkAndMemoryFollowTheInputSize)
         EXPECT_LE(double(calls), size / 6 * kCallsPerFailure + 100);
         EXPECT_EQ(counted.leakReport(), "");
     }
+}
+
+// What the reader allocates for a picture, less what it allocates for an almost empty one.
+struct Growth {
+    int64_t objectsMade = 0, memory = 0, pointLists = 0;                    // blocks made
+    int64_t objects = 0, polylines = 0, texts = 0, fonts = 0, textClips = 0; // handed out
+};
+
+Growth pictureGrowth(int rounds)
+{
+    // Each round: a brush and a font stored and selected, a polyline, a TEXTOUT and an
+    // extended text of three runs clipped to a rectangle; both objects are deleted again.
+    const auto picture = [](int n) {
+        Metafile m;
+        m.pen(0, 1, 0, 0, 0).select(0); // the object table's first blocks, in every picture
+        for (int i = 0; i < n; ++i) {
+            m.brush(0, uint8_t(i), 0, 0).select(1).font(20, 10).select(2);
+            Params line;
+            line.s16(5);
+            for (int p = 0; p < 5; ++p)
+                line.s16(p * 10 + i).s16(p);
+            m.record(fn::POLYLINE, line);
+            m.record(fn::TEXTOUT, Params().s16(3).u8('a').u8('b').u8('c').u8(0).s16(5).s16(i));
+            Params ext;
+            ext.s16(0).s16(i).s16(6).u16(4).s16(0).s16(0).s16(100).s16(100);
+            for (char c : std::string("ab cd "))
+                ext.u8(uint8_t(c));
+            for (int advance : {10, 10, 30, 10, 10, 30})
+                ext.s16(advance);
+            m.record(fn::EXTTEXTOUT, ext).deleteObject(1).deleteObject(2);
+        }
+        return m;
+    };
+    Growth growth;
+    for (int n : {rounds, 0}) {
+        const int64_t sign = n == rounds ? 1 : -1;
+        wmfhost::Services counted;
+        const std::vector<Object> objects = pullPicture(counted, picture(n));
+        const wmfhost::BlockCounts made = counted.blocksMade();
+        growth.objectsMade += sign * int64_t(made.objects);
+        growth.memory += sign * int64_t(made.memory);
+        growth.pointLists += sign * int64_t(made.pointLists);
+        growth.objects += sign * int64_t(objects.size());
+        growth.polylines += sign * int64_t(objectsOf<GoPolyline>(objects, GO_POLYLINE).size());
+        growth.texts += sign * int64_t(objectsOf<GoText>(objects, GO_TEXT).size());
+        growth.fonts += sign * int64_t(objectsOf<GoFont>(objects, GO_FONT).size());
+        growth.textClips += sign * int64_t(objectsOf<GoTextClip>(objects, GO_TEXT_CLIP).size());
+    }
+    return growth;
+}
+
+// Every block the reader asks for as the records go by is an object it hands out or a block
+// that one of them, or a stored object, holds: a point list for each polyline, the bytes of each
+// run, the face of each GO_FONT, the corners of each GO_TEXT_CLIP and the parameters of each
+// object created. Nothing else grows with the records.
+TEST(AllocationTest, OnlyObjectsAndTheBlocksTheyHoldGrowWithTheRecords)
+{
+    const int rounds = 10;
+    const Growth g = pictureGrowth(rounds);
+    EXPECT_EQ(g.polylines, rounds);
+    EXPECT_EQ(g.texts, 4 * rounds);
+    EXPECT_EQ(g.textClips, rounds);
+    EXPECT_GE(g.fonts, rounds);
+    EXPECT_EQ(g.objectsMade, g.objects);
+    EXPECT_EQ(g.pointLists, g.polylines);
+    const int64_t storedObjects = 2 * rounds;
+    EXPECT_EQ(g.memory, storedObjects + g.texts + g.fonts + g.textClips);
 }
 
 } // namespace
