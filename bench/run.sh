@@ -11,8 +11,9 @@
 # Reader and the Floor (wall time) and their ratio, and, with 16 and 128 among the sizes, the
 # Reader's time at 128 MiB over its time at 16 MiB. Then the peak resident memory of pulling
 # the 1 MiB and the 128 MiB mix file, the instructions per record of Reader and Floor over each
-# 1 MiB file under callgrind, the Reader's instructions per byte at 16 MiB over those at 1 MiB,
-# and the host allocations per record of each 1 MiB file by the kind of block made.
+# 1 MiB file under callgrind, the Reader's instructions per byte at 1, 16 and 128 MiB and
+# their ratios, and the host allocations per record of each 1 MiB file by the kind of block
+# made.
 #
 # --i386: the i386 preset's wmfsrc-pull over the 16 MiB files, the median of N passes of each
 # pass and stream, and the callgrind counts of the 1 MiB files; when the native build is there
@@ -195,21 +196,24 @@ EOF
   done
 
   echo
-  echo "Reader instructions per byte under callgrind, 16 MiB against 1 MiB (1.00 when linear)"
-  printf '%-10s %12s %12s %10s\n' variant "1M per byte" "16M per byte" "16M/1M"
+  # objtable's 1 MiB file is half creations (it has no room for 60,000 objects and their
+  # selections), its larger files nearly all selections; for it the 128M/16M ratio is the one
+  # that compares like with like.
+  echo "Reader instructions per byte under callgrind at 1, 16 and 128 MiB (ratios 1.00 when linear)"
+  printf '%-10s %9s %9s %9s %8s %9s\n' variant 1M 16M 128M 16M/1M 128M/16M
   for variant in "${variants[@]}"; do
-    generate "$generator" "$variant" 16
-    local small_file big_file small_count big_count small_bytes big_bytes
-    small_file=$(file_of "$variant" 1)
-    big_file=$(file_of "$variant" 16)
-    read -r _ small_count <<<"$(callgrind_count "$pull" reader "$small_file")"
-    read -r _ big_count <<<"$(callgrind_count "$pull" reader "$big_file")"
-    small_bytes=$(stat -c %s "$small_file")
-    big_bytes=$(stat -c %s "$big_file")
-    printf '%-10s %12s %12s %10s\n' "$variant" "$(ratio "$small_count" "$small_bytes")" \
-      "$(ratio "$big_count" "$big_bytes")" \
-      "$(awk -v a="$big_count" -v b="$big_bytes" -v c="$small_count" -v d="$small_bytes" \
-         'BEGIN { printf "%.3f", (a / b) / (c / d) }')"
+    local per_byte=()
+    for size in 1 16 128; do
+      generate "$generator" "$variant" "$size"
+      local file count
+      file=$(file_of "$variant" "$size")
+      read -r _ count <<<"$(callgrind_count "$pull" reader "$file")"
+      per_byte+=("$(awk -v a="$count" -v b="$(stat -c %s "$file")" \
+                    'BEGIN { printf "%.4f", a / b }')")
+    done
+    printf '%-10s %9.2f %9.2f %9.2f %8s %9s\n' "$variant" "${per_byte[@]}" \
+      "$(awk -v a="${per_byte[1]}" -v b="${per_byte[0]}" 'BEGIN { printf "%.3f", a / b }')" \
+      "$(awk -v a="${per_byte[2]}" -v b="${per_byte[1]}" 'BEGIN { printf "%.3f", a / b }')"
   done
 
   echo
