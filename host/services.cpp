@@ -1,5 +1,6 @@
 // The reference host's services: the slot functions behind Services::table(), the tracker that
-// records every block they hand out, the object queue and the host storage of image copies.
+// records every block they hand out, the pool an untracked host serves from, the object queue
+// and the host storage of image copies.
 // Every slot is entered from the reader through a C function pointer, so nothing here lets an
 // exception out: allocation failures become null or 0 results.
 #include "host/services.h"
@@ -580,16 +581,20 @@ struct Slots {
 
     // ---- Objects --------------------------------------------------------------------------
 
+    // Writes the host's header of an object into its block.
+    static GraphicObject *stampObject(void *block, int32_t type, uint32_t size) {
+        auto *object = static_cast<GraphicObject *>(block);
+        object->hostHeader[0] = kObjectMagic;
+        object->hostHeader[1] = uint32_t(type);
+        object->hostHeader[2] = size;
+        return object;
+    }
+
     // A zero-filled object with the host's header; the caller has counted the attempt.
     static GraphicObject *makeObject(Services &s, int32_t type) {
         const uint32_t size = objectSize(type);
-        auto *object = static_cast<GraphicObject *>(obtain(s, BlockKind::Object, size));
-        if (object) {
-            object->hostHeader[0] = kObjectMagic;
-            object->hostHeader[1] = uint32_t(type);
-            object->hostHeader[2] = size;
-        }
-        return object;
+        void *block = obtain(s, BlockKind::Object, size);
+        return block ? stampObject(block, type, size) : nullptr;
     }
 
     static GraphicObject *newObject(HostServices *table, int32_t type) {
@@ -919,14 +924,6 @@ struct Slots {
 
     static void pooledMemFree(HostServices *table, void *block) {
         if (block) of(table).pool_->release(block);
-    }
-
-    static GraphicObject *stampObject(void *block, int32_t type, uint32_t size) {
-        auto *object = static_cast<GraphicObject *>(block);
-        object->hostHeader[0] = kObjectMagic;
-        object->hostHeader[1] = uint32_t(type);
-        object->hostHeader[2] = size;
-        return object;
     }
 
     static GraphicObject *pooledNewObject(HostServices *table, int32_t type) {

@@ -17,9 +17,6 @@ struct Tracker;
 struct Pool;
 struct Slots;
 
-// The services table with the host's state behind it. The reader only ever sees table(); each
-// slot finds its Services again through from(), which is why the table is the first member and
-// the class stays standard-layout (every data member private, none of library type).
 // Blocks handed out by kind: every block made, moved blocks counted once.
 struct BlockCounts {
     uint64_t memory = 0;       // memAlloc, memCalloc, and memRealloc of no block
@@ -32,11 +29,15 @@ struct BlockCounts {
     uint64_t imageStorage = 0;
 };
 
+// The services table with the host's state behind it. The reader only ever sees table(); each
+// slot finds its Services again through from(), which is why the table is the first member and
+// the class stays standard-layout (every data member private, none of library type).
 class Services {
 public:
     // With tracking off nothing is recorded: no live-block or error bookkeeping, misuse is not
-    // detected, and small blocks come from free lists by size class, so that a benchmark's host
-    // costs little per object. Counting and fault injection stay.
+    // detected, small blocks come from free lists by size class (every small object a block of
+    // one size) and the slots called for every object take a short path, so that a benchmark's
+    // host costs little per object. Counting and fault injection stay.
     explicit Services(bool tracking = true);
     // Releases whatever is still live, so that a leak shows in leakReport() and not twice.
     ~Services();
