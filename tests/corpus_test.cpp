@@ -1,7 +1,8 @@
 // The corpus: every metafile under tests/corpus/metafile opens (or is refused) without a crash
 // or a leak, hands out the same objects as recorded in tests/corpus/digests.txt, in both builds
-// and from both the tracked and the untracked host, and survives each of its allocations failing in turn. WMFSRC_UPDATE_DIGESTS=1 rewrites the
-// record after an intended change of output.
+// and from both the tracked and the untracked host, and survives each of its allocations
+// failing in turn. WMFSRC_UPDATE_DIGESTS=1 rewrites the record after an intended change of
+// output.
 #include <gtest/gtest.h>
 
 #include <dirent.h>

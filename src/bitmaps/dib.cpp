@@ -127,7 +127,8 @@ void swapRedAndBlue(uint8_t *row, uint32_t bytes)
         const __m128i stored = _mm_loadu_si128(block);
         const __m128i reds = _mm_and_si128(_mm_srli_si128(stored, 2), blueSlots);
         const __m128i blues = _mm_and_si128(_mm_slli_si128(stored, 2), redSlots);
-        _mm_storeu_si128(block, _mm_or_si128(_mm_and_si128(stored, green), _mm_or_si128(reds, blues)));
+        const __m128i greens = _mm_and_si128(stored, green);
+        _mm_storeu_si128(block, _mm_or_si128(greens, _mm_or_si128(reds, blues)));
     }
 #endif
     for (; i + 2 < bytes; i += 3) {

@@ -432,7 +432,8 @@ TEST_F(BitmapTest, TwentyFourBitRowsOfEveryWidth)
         SCOPED_TRACE(width);
         Bytes stored, expected;
         for (int x = 0; x < width; ++x) {
-            const uint8_t blue = uint8_t(3 * x + 1), green = uint8_t(3 * x + 2), red = uint8_t(3 * x + 3);
+            const uint8_t blue = uint8_t(3 * x + 1), green = uint8_t(3 * x + 2);
+            const uint8_t red = uint8_t(3 * x + 3);
             stored.insert(stored.end(), {blue, green, red});
             expected.insert(expected.end(), {red, green, blue});
         }
