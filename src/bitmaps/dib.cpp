@@ -114,7 +114,8 @@ void skipStored(WMFsrc *src, uint32_t n)
 // Turns stored blue, green, red pixels into red, green, blue; a partial pixel at the end stays
 // as it is. Where the machine allows, five pixels go at a time: shifted by two bytes either
 // way, a 16-byte block puts each red byte on its blue one and back, and its last byte, the
-// next pixel's, is written back unchanged.
+// next pixel's, is written back unchanged. Each block is loaded before the one in front of it
+// is stored: a load that overlapped a store still in flight would wait for it.
 void swapRedAndBlue(uint8_t *row, uint32_t bytes)
 {
     uint32_t i = 0;
@@ -122,13 +123,22 @@ void swapRedAndBlue(uint8_t *row, uint32_t bytes)
     const __m128i green = _mm_setr_epi8(0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, -1);
     const __m128i blueSlots = _mm_setr_epi8(-1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, 0);
     const __m128i redSlots = _mm_setr_epi8(0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0);
-    for (; bytes - i >= 16; i += 15) {
-        __m128i *block = reinterpret_cast<__m128i *>(row + i);
-        const __m128i stored = _mm_loadu_si128(block);
-        const __m128i reds = _mm_and_si128(_mm_srli_si128(stored, 2), blueSlots);
-        const __m128i blues = _mm_and_si128(_mm_slli_si128(stored, 2), redSlots);
-        const __m128i greens = _mm_and_si128(stored, green);
-        _mm_storeu_si128(block, _mm_or_si128(greens, _mm_or_si128(reds, blues)));
+    if (bytes >= 16) {
+        __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row));
+        for (;;) {
+            const __m128i stored = next;
+            const bool more = bytes - i >= 31; // the block 15 bytes on fits too
+            if (more)
+                next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + i + 15));
+            const __m128i reds = _mm_and_si128(_mm_srli_si128(stored, 2), blueSlots);
+            const __m128i blues = _mm_and_si128(_mm_slli_si128(stored, 2), redSlots);
+            const __m128i greens = _mm_and_si128(stored, green);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(row + i),
+                             _mm_or_si128(greens, _mm_or_si128(reds, blues)));
+            i += 15;
+            if (!more)
+                break;
+        }
     }
 #endif
     for (; i + 2 < bytes; i += 3) {
