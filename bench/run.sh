@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the benchmark suite and prints its tables. Builds what it needs, generates the metafiles
-# it reads when they are missing (deterministic, seed 1), and measures every figure side by
-# side in one run, as ratios or instruction counts, since the machine is shared and noisy.
+# it reads when they are missing or older than the generator (deterministic, seed 1), and
+# measures every figure side by side in one run, as ratios or instruction counts, since the
+# machine is shared and noisy.
 #
 #   bench/run.sh [--sizes 1,16,128] [--repetitions N] [--data DIR] [--build-root DIR]
 #   bench/run.sh --i386 [--repetitions N] [--data DIR] [--build-root DIR]
@@ -84,11 +85,13 @@ build() {
 
 file_of() { echo "$data/$1-${2}M.wmf"; }
 
+# Writes the file unless it is there and newer than the generator that would write it, so that a
+# changed generator never leaves its old output to be measured.
 generate() {
   local generator=$1 variant=$2 size=$3
   local file
   file=$(file_of "$variant" "$size")
-  [ -f "$file" ] || "$generator" "$variant" "${size}M" "$seed" "$file" >&2
+  [ "$file" -nt "$generator" ] || "$generator" "$variant" "${size}M" "$seed" "$file" >&2
 }
 
 field() { sed -n "s/.* $1=\([^ ]*\).*/\1/p" <<<" $2"; }
