@@ -39,13 +39,10 @@ constexpr int32_t saturate(int64_t v)
     return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
 }
 constexpr int32_t addSaturated(int32_t a, int32_t b) { return saturate(int64_t{a} + b); }
-constexpr int32_t subSaturated(int32_t a, int32_t b) { return saturate(int64_t{a} - b); }
-
-// subSaturated for every point drawn: the same result, at the cost of one test when the
-// difference fits.
-inline int32_t subHeld(int32_t a, int32_t b)
+// Every point drawn passes through here: one test when the difference fits.
+constexpr int32_t subSaturated(int32_t a, int32_t b)
 {
-    int32_t difference;
+    int32_t difference = 0;
     if (__builtin_sub_overflow(a, b, &difference))
         return b > 0 ? INT32_MIN : INT32_MAX;
     return difference;

@@ -137,10 +137,7 @@ bool sizeRatios(const WMFsrc *src, double &rx, double &ry)
 
 void mapPointRescaled(WMFsrc *src, int32_t point[2])
 {
-    Mapping &m = src->mapping;
-    point[0] = subHeld(point[0], m.windowOrgX);
-    point[1] = subHeld(point[1], m.windowOrgY);
-    src->host().transformPoint(point, &m.transform);
+    transformLogical(src, point);
     point[0] = roundHalfUp(point[0] * frameRatioX(src));
     point[1] = roundHalfUp(point[1] * frameRatioY(src));
 }

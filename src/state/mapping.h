@@ -15,6 +15,16 @@ void setTransformPair(Transform *transform, int i, double a, int j, double b);
 // The mapping state of a fresh picture: MM_TEXT, 1440 by 1440 extents, the origins at 0.
 void resetMapping(WMFsrc *src);
 
+// The window origin taken off a logical point, then the host's transform applied: mapPoint
+// but for the frame ratio.
+inline void transformLogical(WMFsrc *src, int32_t point[2])
+{
+    Mapping &m = src->mapping;
+    point[0] = subSaturated(point[0], m.windowOrgX);
+    point[1] = subSaturated(point[1], m.windowOrgY);
+    src->host().transformPoint(point, &m.transform);
+}
+
 // mapPoint when the frame ratio applies.
 void mapPointRescaled(WMFsrc *src, int32_t point[2]);
 
@@ -22,14 +32,12 @@ void mapPointRescaled(WMFsrc *src, int32_t point[2]);
 // maps its points one by one.
 inline void mapPoint(WMFsrc *src, int32_t point[2])
 {
-    Mapping &m = src->mapping;
+    const Mapping &m = src->mapping;
     if (!m.viewportScaled && m.extChanged) {
         mapPointRescaled(src, point);
         return;
     }
-    point[0] = subHeld(point[0], m.windowOrgX);
-    point[1] = subHeld(point[1], m.windowOrgY);
-    src->host().transformPoint(point, &m.transform);
+    transformLogical(src, point);
 }
 
 // Maps n points stored as signed 16-bit pairs x, y (4n bytes at pairs) into out, exactly as
