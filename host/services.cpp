@@ -561,7 +561,9 @@ struct Slots {
         return attempt(s) ? obtain(s, BlockKind::Memory, size, false) : nullptr;
     }
 
-    static void *memCalloc(HostServices *table, uint32_t count, uint32_t size) {
+    // The slots that the untracked host falls back on are kept out of line, so that its fast
+    // paths need no stack frame.
+    [[gnu::noinline]] static void *memCalloc(HostServices *table, uint32_t count, uint32_t size) {
         Services &s = of(table);
         if (!attempt(s)) return nullptr;
         const uint64_t total = uint64_t(count) * size;
@@ -691,8 +693,8 @@ struct Slots {
         discard(s, queue);
     }
 
-    static int32_t queueInsert(HostServices *table, ObjectQueue **handle, GraphicObject *object,
-                               int32_t index) {
+    [[gnu::noinline]] static int32_t queueInsert(HostServices *table, ObjectQueue **handle,
+                                                 GraphicObject *object, int32_t index) {
         Services &s = of(table);
         if (!handle || !object) {
             error(s, "queueInsert: null %s", handle ? "object" : "queue handle");
@@ -719,7 +721,8 @@ struct Slots {
         return 1;
     }
 
-    static GraphicObject *queueRemove(HostServices *table, ObjectQueue **handle, int32_t index) {
+    [[gnu::noinline]] static GraphicObject *queueRemove(HostServices *table, ObjectQueue **handle,
+                                                        int32_t index) {
         Services &s = of(table);
         if (!handle) {
             error(s, "queueRemove: null queue handle");
@@ -751,7 +754,7 @@ struct Slots {
 
     // ---- Point lists, colour tables, scan lists -------------------------------------------
 
-    static PointList *newPointList(HostServices *table, int32_t n) {
+    [[gnu::noinline]] static PointList *newPointList(HostServices *table, int32_t n) {
         Services &s = of(table);
         if (!attempt(s)) return nullptr;
         return static_cast<PointList *>(obtainArray(s, BlockKind::PointList, n, sizeof(DevicePoint)));
@@ -926,6 +929,28 @@ struct Slots {
         if (block) of(table).pool_->release(block);
     }
 
+    static PointList *pooledNewPointList(HostServices *table, int32_t n) {
+        Services &s = of(table);
+        // Only lists that fit a small block, so that the size below cannot overflow.
+        constexpr int32_t kMostPooledPoints =
+            int32_t(Pool::kClasses * Pool::kGranule / sizeof(DevicePoint));
+        if (n >= 0 && n < kMostPooledPoints && attemptSucceeds(s)) {
+            const size_t size = sizeof(uint32_t) + size_t(n) * sizeof(DevicePoint);
+            if (void *reused = s.pool_->reuse(size)) {
+                ++s.attempts_;
+                std::memset(reused, 0, size);
+                auto *list = static_cast<PointList *>(reused);
+                list->count = n;
+                return list;
+            }
+        }
+        return newPointList(table, n);
+    }
+
+    static void pooledFreePointList(HostServices *table, PointList *list) {
+        pooledMemFree(table, list);
+    }
+
     static GraphicObject *pooledNewObject(HostServices *table, int32_t type) {
         Services &s = of(table);
         const uint32_t size = objectSize(type);
@@ -939,6 +964,8 @@ struct Slots {
         return pooledNewObjectSlowly(s, type);
     }
 
+    // As newObject, but a small object's block is of the one small-object size, so that it can
+    // serve the fast path once it is freed.
     [[gnu::noinline]] static GraphicObject *pooledNewObjectSlowly(Services &s, int32_t type) {
         const uint32_t size = objectSize(type);
         if (size == 0 || !attempt(s)) return nullptr;
@@ -981,7 +1008,7 @@ struct Slots {
     }
 
     // A queue with room gets the object at either end without a call; the rest goes the long
-    // way, through the same checks.
+    // way, through the tracked slot, which checks nothing more when nothing is tracked.
     static int32_t pooledQueueInsert(HostServices *table, ObjectQueue **handle,
                                      GraphicObject *object, int32_t index) {
         Services &s = of(table);
@@ -1000,24 +1027,7 @@ struct Slots {
             ++queue->count;
             return 1;
         }
-        return pooledQueueInsertSlowly(s, handle, object, index);
-    }
-
-    [[gnu::noinline]] static int32_t pooledQueueInsertSlowly(Services &s, ObjectQueue **handle,
-                                                             GraphicObject *object, int32_t index) {
-        ObjectQueue *queue = *handle;
-        const size_t size = queue ? queue->size() : 0;
-        if (!object || index < -1 || (index >= 0 && size_t(index) > size) || !attempt(s)) return 0;
-        const bool created = !queue;
-        if (created && !(queue = makeQueue(s))) return 0;
-        try {
-            queue->insert(index < 0 ? size : size_t(index), object);
-        } catch (const std::bad_alloc &) {
-            if (created) destroyQueue(s, queue);
-            return 0;
-        }
-        *handle = queue;
-        return 1;
+        return queueInsert(table, handle, object, index);
     }
 
     static GraphicObject *pooledQueueRemove(HostServices *table, ObjectQueue **handle,
@@ -1033,36 +1043,7 @@ struct Slots {
             }
             return object;
         }
-        return pooledQueueRemoveSlowly(s, handle, index);
-    }
-
-    [[gnu::noinline]] static GraphicObject *pooledQueueRemoveSlowly(Services &s,
-                                                                    ObjectQueue **handle,
-                                                                    int32_t index) {
-        ObjectQueue *queue = *handle;
-        if (!queue) return nullptr;
-        const size_t place = index == -1 ? queue->size() - 1 : size_t(index);
-        if (index < -1 || place >= queue->size()) return nullptr;
-        GraphicObject *object = queue->remove(place);
-        if (queue->empty()) {
-            destroyQueue(s, queue);
-            *handle = nullptr;
-        }
-        return object;
-    }
-
-    static PointList *pooledNewPointList(HostServices *table, int32_t n) {
-        Services &s = of(table);
-        constexpr size_t kMaxPoints = (SIZE_MAX - sizeof(uint32_t)) / sizeof(DevicePoint);
-        if (!attempt(s) || n < 0 || size_t(n) > kMaxPoints) return nullptr;
-        auto *list = static_cast<PointList *>(
-            s.pool_->allocate(sizeof(uint32_t) + size_t(n) * sizeof(DevicePoint), true));
-        if (list) list->count = n;
-        return list;
-    }
-
-    static void pooledFreePointList(HostServices *table, PointList *list) {
-        if (list) of(table).pool_->release(list);
+        return queueRemove(table, handle, index);
     }
 };
 
