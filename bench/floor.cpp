@@ -13,6 +13,8 @@
 #include <cstring>
 #include <memory>
 
+#include "tests/support/metafile_builder.h"
+
 namespace wmfbench {
 
 namespace {
@@ -27,29 +29,7 @@ constexpr double kDefaultExtent = 1440.0;
 // ETO_OPAQUE or ETO_CLIPPED: the text record carries a rectangle.
 constexpr uint32_t kTextRectangleOptions = 0x0006;
 
-namespace fn {
-constexpr int32_t EOF_RECORD = 0x0000;
-constexpr int32_t SETWINDOWORG = 0x020B;
-constexpr int32_t SETWINDOWEXT = 0x020C;
-constexpr int32_t LINETO = 0x0213;
-constexpr int32_t MOVETO = 0x0214;
-constexpr int32_t POLYGON = 0x0324;
-constexpr int32_t POLYLINE = 0x0325;
-constexpr int32_t INTERSECTCLIPRECT = 0x0416;
-constexpr int32_t ELLIPSE = 0x0418;
-constexpr int32_t RECTANGLE = 0x041B;
-constexpr int32_t TEXTOUT = 0x0521;
-constexpr int32_t POLYPOLYGON = 0x0538;
-constexpr int32_t ROUNDRECT = 0x061C;
-constexpr int32_t PATBLT = 0x061D;
-constexpr int32_t ARC = 0x0817;
-constexpr int32_t PIE = 0x081A;
-constexpr int32_t CHORD = 0x0830;
-constexpr int32_t DIBBITBLT = 0x0940;
-constexpr int32_t EXTTEXTOUT = 0x0A32;
-constexpr int32_t DIBSTRETCHBLT = 0x0B41;
-constexpr int32_t STRETCHDIB = 0x0F43;
-} // namespace fn
+namespace fn = wmftest::fn;
 
 int32_t s16(const uint8_t *p) { return int16_t(uint16_t(p[0] | p[1] << 8)); }
 uint32_t u16(const uint8_t *p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
