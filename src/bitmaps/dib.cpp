@@ -1,12 +1,13 @@
-// DIB decoding. The delivered pixels are packed palette indices of 1, 4 or 8 bits, or 24-bit
+// Bitmap decoding. The delivered pixels are packed palette indices of 1, 4 or 8 bits, or 24-bit
 // red, green, blue, whatever the stored form; no whole-image buffer is ever made.
 //
 // Every size that comes from the file is checked before it is used: a width or preset below 0,
 // a row of more than 2^31 bytes, a header, colour table or masks that the record does not hold
 // are refused. A row reader never reads past the record or the buffered data and never writes
-// past the host's row buffer: what the stream cannot supply is delivered as zero bytes, and the
-// end of the record ends a run-length bitmap. A stored row longer than the buffer is read in
-// pieces across refills.
+// past the host's row buffer. The rows end where the record or the stream does: a row of which
+// neither holds a byte is not delivered (the reader answers -1), the missing part of the last
+// row is zero bytes, and the end of the record ends a run-length bitmap. A stored row longer
+// than the buffer is read in pieces across refills.
 #include "bitmaps/dib.h"
 
 #include <string.h>
@@ -24,6 +25,7 @@ namespace {
 constexpr uint32_t kCoreHeaderBytes = 12;
 constexpr uint32_t kInfoHeaderBytes = 40;
 constexpr uint32_t kMaskBytes = 12;
+constexpr uint32_t kDeviceBitmapHeaderBytes = 10;
 
 enum Compression : int32_t { kRGB = 0, kRLE8 = 1, kRLE4 = 2, kBitfields = 3 };
 
@@ -50,6 +52,9 @@ constexpr DeliveredFormat kDeliveredFormats[] = {
     {8, kRLE8, 8, WMF_COLOR_PALETTE, 256, readRowRLE8},
     {16, kBitfields, 24, WMF_COLOR_RGB, 0, readRowBitfields},
     {24, kRGB, 24, WMF_COLOR_RGB, 0, readRowPlain},
+    // Blue, green, red and a fourth byte that is dropped: the bit-field reader's 32-bit pixels,
+    // whose masks it never consults.
+    {32, kRGB, 24, WMF_COLOR_RGB, 0, readRowBitfields},
     {32, kBitfields, 24, WMF_COLOR_RGB, 0, readRowBitfields},
 };
 
@@ -83,6 +88,16 @@ int32_t beginRow(DIBReader &r, int32_t extraRows)
     const int64_t after = int64_t{rows} - r.rowsDone - 1 + extraRows;
     ++r.rowsDone;
     return after > INT32_MAX ? INT32_MAX : static_cast<int32_t>(after);
+}
+
+// False once neither the record nor the stream holds a byte of the next stored row: the rows
+// end there, however many the header declared, and the reader is detached.
+bool nextRowHeld(DIBReader &r)
+{
+    if (r.strideBytes == 0 || bufferRecordBytes(r.src, 1))
+        return true;
+    r.rowsDone = -1;
+    return false;
 }
 
 void padLastByte(const DIBReader &r, uint8_t *row)
@@ -164,6 +179,8 @@ int32_t readRowPlain(ImageFields *image, uint8_t *row)
         padLastByte(r, row);
         return r.padRowsLeft;
     }
+    if (!nextRowHeld(r))
+        return -1;
     const int32_t after = beginRow(r, r.padRows);
     copyStored(r.src, row, rowBytes);
     if (r.bitCount == 24)
@@ -178,9 +195,20 @@ int32_t readRowPlain(ImageFields *image, uint8_t *row)
 constexpr uint8_t scale5(uint32_t v) { return static_cast<uint8_t>((v & 31) * 255 / 31); }
 constexpr uint8_t scale6(uint32_t v) { return static_cast<uint8_t>((v & 63) * 255 / 63); }
 
+// The red, green and blue of a 16-bit pixel stored low byte first at p.
+inline void decode16(const uint8_t *p, bool rgb555, uint8_t *out)
+{
+    const uint32_t v = static_cast<uint32_t>(p[0] | (p[1] << 8));
+    out[0] = rgb555 ? scale5(v >> 10) : scale5(v >> 11);
+    out[1] = rgb555 ? scale5(v >> 5) : scale6(v >> 5);
+    out[2] = scale5(v);
+}
+
 int32_t readRowBitfields(ImageFields *image, uint8_t *row)
 {
     DIBReader &r = readerOf(image);
+    if (r.rowsDone < 0 || !nextRowHeld(r))
+        return -1;
     const int32_t after = beginRow(r, 0);
     if (after < 0)
         return -1;
@@ -205,10 +233,7 @@ int32_t readRowBitfields(ImageFields *image, uint8_t *row)
                 out[2] = p[0];
                 continue;
             }
-            const uint32_t v = static_cast<uint32_t>(p[0] | (p[1] << 8));
-            out[0] = rgb555 ? scale5(v >> 10) : scale5(v >> 11);
-            out[1] = rgb555 ? scale5(v >> 5) : scale6(v >> 5);
-            out[2] = scale5(v);
+            decode16(p, rgb555, out);
         }
     });
     if (pulled == pixels * bytesPerPixel)
@@ -328,6 +353,90 @@ int32_t readRowRLE4(ImageFields *image, uint8_t *row)
     return finishRunRow(r, end, after);
 }
 
+// The preset source size may crop the bitmap, never exceed it; a preset of 0 takes the
+// bitmap's own size. False when the preset is larger than the bitmap.
+bool takeSourceSize(DIBReader *reader, int32_t width, int32_t height)
+{
+    const int64_t absHeight = height < 0 ? -int64_t{height} : height;
+    const int64_t presetHeight = reader->height < 0 ? -int64_t{reader->height} : reader->height;
+    if (width < 0 || reader->width < 0 || reader->width > width || presetHeight > absHeight)
+        return false;
+    if (reader->width == 0)
+        reader->width = width;
+    if (reader->height == 0)
+        reader->height = height == INT32_MIN ? -INT32_MAX : height;
+    return true;
+}
+
+// The delivered and the stored row size; false when either passes 2^31 bytes.
+bool takeRowSizes(DIBReader *reader, const DeliveredFormat &format, int64_t strideBytes)
+{
+    const int64_t rowBytes = pixelBytes(reader->width, static_cast<int32_t>(format.bitsPerPixel));
+    if (rowBytes > INT32_MAX || strideBytes > INT32_MAX)
+        return false;
+    reader->colorCount = format.colorCount;
+    reader->rowBytes = static_cast<int32_t>(rowBytes);
+    reader->strideBytes = static_cast<int32_t>(strideBytes);
+    return true;
+}
+
+// The image fields, and the row reader reset, once the size, format and colours are known.
+void attachRows(WMFsrc *src, ImageFields *image, DIBReader *reader, const DeliveredFormat &format,
+                ColorTable *table)
+{
+    image->colorTable = table;
+    image->reader = reader;
+    image->width = static_cast<uint32_t>(reader->width);
+    image->bitsPerPixel = format.bitsPerPixel;
+    image->rowBytes = static_cast<uint32_t>(reader->rowBytes);
+    image->colorModel = format.colorModel;
+    if (reader->height > 0) {
+        image->topDown = 0;
+        image->height = static_cast<uint32_t>(reader->height);
+    } else {
+        image->topDown = 1;
+        image->height = static_cast<uint32_t>(-int64_t{reader->height});
+    }
+    reader->rowsDone = 0;
+    reader->padRows = reader->padRowsLeft = reader->padBits = 0;
+    reader->src = src;
+
+    const PictureInfo *info = src->header.picInfo;
+    if (info && info->padBilevel == 1 && format.bitsPerPixel == 1) {
+        const bool blackFirst = table && table->entry[0].red == 0 && table->entry[0].green == 0 &&
+                                table->entry[0].blue == 0;
+        reader->padFill = blackFirst ? 0xFF : 0x00;
+        while (image->height % 8 && image->height < UINT32_MAX) {
+            ++image->height;
+            ++reader->padRows;
+        }
+        reader->padRowsLeft = reader->padRows;
+        while (image->width % 8 && image->width < UINT32_MAX) {
+            ++image->width;
+            ++reader->padBits;
+        }
+    }
+    image->readRow = format.readRow;
+}
+
+// The palette index of pixel x of a packed row; the leftmost pixel is in the high bits.
+uint32_t indexAt(const uint8_t *row, uint32_t x, int32_t bitCount)
+{
+    switch (bitCount) {
+    case 1:
+        return (row[x / 8] >> (7 - x % 8)) & 1u;
+    case 4:
+        return (row[x / 2] >> (x % 2 ? 0 : 4)) & 0xFu;
+    default:
+        return row[x];
+    }
+}
+
+bool sameColor(uint8_t red, uint8_t green, uint8_t blue, Color color)
+{
+    return red == color.red && green == color.green && blue == color.blue;
+}
+
 } // namespace
 
 int32_t readDIB(WMFsrc *src, ImageFields *image, DIBReader *reader)
@@ -365,29 +474,15 @@ int32_t readDIB(WMFsrc *src, ImageFields *image, DIBReader *reader)
     reader->bitCount = bitCount;
     reader->compression = compression;
 
-    // The preset source size may crop the bitmap, never exceed it.
-    const int64_t absHeight = height < 0 ? -int64_t{height} : height;
-    const int64_t presetHeight = reader->height < 0 ? -int64_t{reader->height} : reader->height;
-    if (width < 0 || reader->width < 0 || reader->width > width || presetHeight > absHeight)
+    if (!takeSourceSize(reader, width, height))
         return 0;
-    if (reader->width == 0)
-        reader->width = width;
-    if (reader->height == 0)
-        reader->height = height == INT32_MIN ? -INT32_MAX : height;
-
     const DeliveredFormat *format = deliveredFormat(bitCount, compression);
-    if (!format)
+    // Stored rows are padded to a multiple of 4 bytes.
+    if (!format || !takeRowSizes(reader, *format, (pixelBytes(width, bitCount) + 3) / 4 * 4))
         return 0;
-    const int32_t deliveredBits = static_cast<int32_t>(format->bitsPerPixel);
-    const int64_t rowBytes = pixelBytes(reader->width, deliveredBits);
-    const int64_t strideBytes = (pixelBytes(width, bitCount) + 3) / 4 * 4;
-    if (rowBytes > INT32_MAX || strideBytes > INT32_MAX)
-        return 0;
-    reader->colorCount = format->colorCount;
-    reader->rowBytes = static_cast<int32_t>(rowBytes);
-    reader->strideBytes = static_cast<int32_t>(strideBytes);
 
     ColorTable *table = nullptr;
+    reader->storedColors = 0;
     if (format->colorCount) {
         const uint32_t storedEntries = core || colorsUsed == 0
                                            ? static_cast<uint32_t>(format->colorCount)
@@ -405,6 +500,7 @@ int32_t readDIB(WMFsrc *src, ImageFields *image, DIBReader *reader)
                                     : static_cast<uint32_t>(format->colorCount);
         for (uint32_t i = 0; i < filled; ++i, stored += entryBytes)
             table->entry[i] = ColorEntry{stored[2], stored[1], stored[0]};
+        reader->storedColors = static_cast<int32_t>(filled);
         consumeRecordBytes(src, storedEntries * entryBytes);
     } else if (compression == kBitfields) {
         if (!bufferRecordBytes(src, kMaskBytes))
@@ -414,40 +510,98 @@ int32_t readDIB(WMFsrc *src, ImageFields *image, DIBReader *reader)
         consumeRecordBytes(src, kMaskBytes);
     }
 
-    image->colorTable = table;
-    image->reader = reader;
-    image->width = static_cast<uint32_t>(reader->width);
-    image->bitsPerPixel = format->bitsPerPixel;
-    image->rowBytes = static_cast<uint32_t>(reader->rowBytes);
-    image->colorModel = format->colorModel;
-    if (reader->height > 0) {
-        image->topDown = 0;
-        image->height = static_cast<uint32_t>(reader->height);
-    } else {
-        image->topDown = 1;
-        image->height = static_cast<uint32_t>(-int64_t{reader->height});
-    }
-    reader->rowsDone = 0;
-    reader->padRows = reader->padRowsLeft = reader->padBits = 0;
-    reader->src = src;
-
-    const PictureInfo *info = src->header.picInfo;
-    if (info && info->padBilevel == 1 && format->bitsPerPixel == 1) {
-        const bool blackFirst = table && table->entry[0].red == 0 && table->entry[0].green == 0 &&
-                                table->entry[0].blue == 0;
-        reader->padFill = blackFirst ? 0xFF : 0x00;
-        while (image->height % 8 && image->height < UINT32_MAX) {
-            ++image->height;
-            ++reader->padRows;
-        }
-        reader->padRowsLeft = reader->padRows;
-        while (image->width % 8 && image->width < UINT32_MAX) {
-            ++image->width;
-            ++reader->padBits;
-        }
-    }
-    image->readRow = format->readRow;
+    attachRows(src, image, reader, *format, table);
     return 1;
+}
+
+int32_t readDDB(WMFsrc *src, ImageFields *image, DIBReader *reader)
+{
+    if (!bufferRecordBytes(src, kDeviceBitmapHeaderBytes))
+        return 0;
+    // The type, then width, height, bytes per row, planes and bits per pixel.
+    const uint8_t *h = src->records.readPtr;
+    const int32_t width = readShort(h + 2);
+    const int32_t height = readShort(h + 4);
+    const int32_t widthBytes = readShort(h + 6);
+    const uint8_t planes = h[8];
+    const uint8_t bitsPixel = h[9];
+    consumeRecordBytes(src, kDeviceBitmapHeaderBytes);
+    reader->coreHeader = 0;
+    reader->bitCount = 1;
+    reader->compression = kRGB;
+    // Deeper bitmaps hold the colours of a device that the file does not describe.
+    if (planes != 1 || bitsPixel != 1 || height < 0 || !takeSourceSize(reader, width, height))
+        return 0;
+    const DeliveredFormat &format = *deliveredFormat(1, kRGB);
+    if (widthBytes < pixelBytes(width, 1) || !takeRowSizes(reader, format, widthBytes))
+        return 0;
+    // The rows stand top row first, whatever the sign of the preset.
+    if (reader->height > 0)
+        reader->height = -reader->height;
+    ColorTable *table = src->host().newColorTable(2);
+    if (!table)
+        return 0;
+    table->entry[0] = ColorEntry{0, 0, 0};
+    table->entry[1] = ColorEntry{255, 255, 255};
+    reader->storedColors = 2;
+    attachRows(src, image, reader, format, table);
+    return 1;
+}
+
+bool rowsAllOf(WMFsrc *src, const DIBReader &reader, const ColorTable *table, Color color)
+{
+    if (reader.compression == kRLE8 || reader.compression == kRLE4)
+        return false;
+    const uint32_t rows = static_cast<uint32_t>(rowsOf(reader));
+    const uint32_t width = static_cast<uint32_t>(reader.width);
+    const uint32_t stride = static_cast<uint32_t>(reader.strideBytes);
+    if (rows == 0 || width == 0)
+        return true;
+    // Every row within the record and, all at once, in the buffer.
+    const int64_t need = int64_t{rows - 1} * stride + pixelBytes(width, reader.bitCount);
+    if (need > src->records.recordLeft || !bufferRecordBytes(src, static_cast<uint32_t>(need)))
+        return false;
+    const uint8_t *first = src->records.readPtr;
+    auto everyPixel = [&](auto pixelIs) {
+        for (uint32_t y = 0; y < rows; ++y) {
+            const uint8_t *row = first + static_cast<size_t>(y) * stride;
+            for (uint32_t x = 0; x < width; ++x)
+                if (!pixelIs(row, x))
+                    return false;
+        }
+        return true;
+    };
+    switch (reader.bitCount) {
+    case 1:
+    case 4:
+    case 8: {
+        // Entries the bitmap's own colours did not fill stand for nothing known.
+        bool matches[256] = {};
+        for (int32_t i = 0; i < reader.storedColors; ++i)
+            matches[i] = sameColor(table->entry[i].red, table->entry[i].green,
+                                   table->entry[i].blue, color);
+        const int32_t bits = reader.bitCount;
+        return everyPixel([&](const uint8_t *row, uint32_t x) { return matches[indexAt(row, x, bits)]; });
+    }
+    case 16: {
+        const bool rgb555 = reader.rgb555 != 0;
+        return everyPixel([&](const uint8_t *row, uint32_t x) {
+            uint8_t rgb[3];
+            decode16(row + 2 * x, rgb555, rgb);
+            return sameColor(rgb[0], rgb[1], rgb[2], color);
+        });
+    }
+    case 24:
+    case 32: {
+        const uint32_t bytes = static_cast<uint32_t>(reader.bitCount) / 8;
+        return everyPixel([&](const uint8_t *row, uint32_t x) {
+            const uint8_t *p = row + bytes * x;
+            return sameColor(p[2], p[1], p[0], color);
+        });
+    }
+    default:
+        return false;
+    }
 }
 
 } // namespace wmfsrc

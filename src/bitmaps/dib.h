@@ -1,6 +1,6 @@
-// DIB decoding: the bitmap header and colours of a device-independent bitmap into a GO_IMAGE's
-// image fields, and the row readers that the host calls afterwards, one row per call, to pull
-// the pixels straight out of the record buffer.
+// Bitmap decoding: the header and colours of a device-independent bitmap (or of the older
+// records' device-dependent one) into a GO_IMAGE's image fields, and the row readers that the
+// host calls afterwards, one row per call, to pull the pixels straight out of the record buffer.
 #pragma once
 
 #include <stdint.h>
@@ -14,5 +14,15 @@ namespace wmfsrc {
 // the read position at the first pixel row; 0 when the bitmap is refused or does not fit,
 // with nothing allocated.
 int32_t readDIB(WMFsrc *src, ImageFields *image, DIBReader *reader);
+
+// Reads the device-dependent bitmap of META_BITBLT and META_STRETCHBLT the same way: one plane
+// of one bit per pixel, delivered as a black-and-white one-bit image, top row first; 0 for any
+// other depth.
+int32_t readDDB(WMFsrc *src, ImageFields *image, DIBReader *reader);
+
+// True when every pixel that the image's rows would deliver stands for the colour. Judged only
+// for uncompressed bitmaps whose rows the record holds and the buffer takes whole (it may
+// refill once); false for anything else. Consumes nothing.
+bool rowsAllOf(WMFsrc *src, const DIBReader &reader, const ColorTable *table, Color color);
 
 } // namespace wmfsrc

@@ -88,6 +88,8 @@ struct AttributeObjects {
     int32_t brushOverride;
     int32_t savedBrushStyle, savedBrushHatch;
     Color savedBrushColor;
+    int32_t rasterOpOverride;
+    int32_t savedRasterOp;
 };
 
 // The object table: entry i holds object index i. Beside it, the free entries as a min-heap of
@@ -136,6 +138,7 @@ struct DIBReader {
     int32_t rowsDone;          // rows delivered so far, padding included; -1 when none attached
     int32_t coreHeader;        // 1 for a 12-byte core header
     int32_t colorCount;        // colour-table entries of the depth; 0 above 8 bits
+    int32_t storedColors;      // entries of the table that the bitmap's own colours filled
     int32_t width;             // pixels per delivered row; preset by the caller, 0 for the own
     int32_t height;            // rows, negative when top-down; preset likewise
     int32_t bitCount;          // stored bits per pixel

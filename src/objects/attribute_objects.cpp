@@ -140,6 +140,11 @@ void endOverrides(WMFsrc *src)
         c.brushHatch = d.savedBrushHatch;
         c.brushColor = d.savedBrushColor;
     }
+    if (d.rasterOpOverride) {
+        d.rasterOpOverride = 0;
+        src->attributes.rasterOp = d.savedRasterOp;
+        d.fillDirty = 1;
+    }
 }
 
 } // namespace
@@ -258,6 +263,15 @@ void overrideBrush(WMFsrc *src, int32_t style, Color color, int32_t hatch)
     c.brushColor = color;
     c.brushHatch = hatch;
     d.brushOverride = 1;
+    d.fillDirty = 1;
+}
+
+void overrideRasterOp(WMFsrc *src, int32_t rasterOp)
+{
+    AttributeObjects &d = src->dirty;
+    d.savedRasterOp = src->attributes.rasterOp;
+    src->attributes.rasterOp = rasterOp;
+    d.rasterOpOverride = 1;
     d.fillDirty = 1;
 }
 

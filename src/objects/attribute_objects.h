@@ -17,5 +17,7 @@ int32_t charsetCode(const WMFsrc *src);
 // makeFillObject to put back, and the fill is marked as changed.
 void overridePen(WMFsrc *src, int32_t style, int32_t width, Color color);
 void overrideBrush(WMFsrc *src, int32_t style, Color color, int32_t hatch);
+// The same for the host's raster operation of that GO_FILL.
+void overrideRasterOp(WMFsrc *src, int32_t rasterOp);
 
 } // namespace wmfsrc

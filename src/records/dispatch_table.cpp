@@ -77,9 +77,11 @@ constexpr RecordKind kRecordKinds[] = {
     {0x0817, H::PenPath, P::Stop, nullptr, arc, 0},                   // META_ARC
     {0x081A, H::FillPath, P::Stop, nullptr, pie, 0},                  // META_PIE
     {0x0830, H::FillPath, P::Stop, nullptr, chord, 0},                // META_CHORD
-    {0x0940, H::Bitmap, P::Stop, nullptr, dibBitBlt, 20},             // META_DIBBITBLT
+    {0x0922, H::Blit, P::Stop, nullptr, bitBlt, 20},                  // META_BITBLT
+    {0x0940, H::Blit, P::Stop, nullptr, dibBitBlt, 20},               // META_DIBBITBLT
     {0x0A32, H::TextFillPath, P::Stop, nullptr, extTextOut, 0},       // META_EXTTEXTOUT
-    {0x0B41, H::Bitmap, P::Stop, nullptr, dibStretchBlt, 24},         // META_DIBSTRETCHBLT
+    {0x0B23, H::Blit, P::Stop, nullptr, stretchBlt, 24},              // META_STRETCHBLT
+    {0x0B41, H::Blit, P::Stop, nullptr, dibStretchBlt, 24},           // META_DIBSTRETCHBLT
     {0x0F43, H::Bitmap, P::Stop, nullptr, stretchDIB, 20},            // META_STRETCHDIB
 };
 

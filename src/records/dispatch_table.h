@@ -22,6 +22,8 @@ enum class Handling : uint8_t {
     TextFillPath,  // the object, preceded by a GO_FONT and a GO_FILL as they changed
     Direct,        // the handler's object as it is
     Bitmap,        // the handler's object as it is, when the record carries a bitmap
+    Blit,          // as Bitmap; a record too short for a bitmap is a pattern blit, whose
+                   // rectangle is preceded by a GO_FILL
 };
 
 // What the prescan does with a record before the first drawing record.
@@ -42,8 +44,8 @@ struct RecordKind {
     Handling handling;
     Prescan prescan;
     StateHandler state;        // for State and Restore, and for Prescan::Apply
-    DrawHandler draw;          // for the paths, Direct, Bitmap and Prescan::Queue
-    int32_t bitmapBytes;       // Bitmap: the parameter bytes from which a bitmap is carried
+    DrawHandler draw;          // for the paths, Direct, Bitmap, Blit and Prescan::Queue
+    int32_t bitmapBytes;       // Bitmap, Blit: the parameter bytes from which a bitmap is carried
 };
 
 // The table, and the row of each low byte of a function number (kNoRecordRow for none).

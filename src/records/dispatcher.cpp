@@ -13,6 +13,7 @@
 //      record's handling in the record table says which attribute object goes first.
 // After GO_END a further call reads on behind META_EOF; at the end of the data the reader
 // yields a synthetic META_EOF again.
+#include "bitmaps/bitmap_records.h"
 #include "common/host_api.h"
 #include "objects/attribute_objects.h"
 #include "records/dispatch_table.h"
@@ -114,6 +115,19 @@ GraphicObject *emit(WMFsrc *src, Handling handling, GraphicObject *object)
 
 enum class Step { NextRecord, Done };
 
+// Builds the record's object and hands it on as its handling says. A record that yields
+// nothing may have been read only in part (a bitmap that is not drawn): its rest is skipped.
+Step drawRecord(WMFsrc *src, DrawHandler draw, Handling handling, GraphicObject **result)
+{
+    GraphicObject *object;
+    if (!draw(src, &object))
+        return Step::Done;
+    if (!object)
+        return src->records.recordLeft == 0 || skipLeftover(src) ? Step::NextRecord : Step::Done;
+    *result = emit(src, handling, object);
+    return Step::Done;
+}
+
 // Acts on the record whose header was just read: Done with *result set (null on failure), or
 // NextRecord when the record only changed state or was skipped.
 Step dispatchRecord(WMFsrc *src, GraphicObject **result)
@@ -148,20 +162,17 @@ Step dispatchRecord(WMFsrc *src, GraphicObject **result)
     case Handling::FontPath:
     case Handling::TextFillPath:
     case Handling::Direct:
-    case Handling::Bitmap:
         if (!kind->draw)
             break;
-        if (handling == Handling::Bitmap && src->records.recordLeft < kind->bitmapBytes)
-            break;
-        {
-            GraphicObject *object;
-            if (!kind->draw(src, &object))
-                return Step::Done;
-            if (!object)
-                return Step::NextRecord;
-            *result = emit(src, handling, object);
-        }
-        return Step::Done;
+        return drawRecord(src, kind->draw, handling, result);
+    case Handling::Bitmap:
+    case Handling::Blit:
+        // No GO_FILL or GO_PEN goes ahead of an image.
+        if (src->records.recordLeft >= kind->bitmapBytes)
+            return drawRecord(src, kind->draw, Handling::Direct, result);
+        if (handling == Handling::Blit)
+            return drawRecord(src, blitWithoutBitmap, Handling::FillPath, result);
+        break;
     case Handling::End:
     case Handling::Skip:
         break;

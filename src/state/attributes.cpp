@@ -30,12 +30,6 @@ constexpr int32_t kRasterOps[] = {
     0,                  // R2_WHITE
 };
 
-int32_t rasterOpOf(int32_t mode)
-{
-    if (mode < 1 || mode > 16)
-        return kKeepRasterOp;
-    return kRasterOps[mode - 1];
-}
 
 // The colour of a colour record: its first three bytes; the fourth is never used.
 template <class Apply> int32_t applyColor(WMFsrc *src, Apply apply)
@@ -49,6 +43,13 @@ template <class Apply> int32_t applyColor(WMFsrc *src, Apply apply)
 }
 
 } // namespace
+
+int32_t hostRasterOp(int32_t mode)
+{
+    if (mode < 1 || mode > 16)
+        return kKeepRasterOp;
+    return kRasterOps[mode - 1];
+}
 
 void resetAttributes(WMFsrc *src)
 {
@@ -88,7 +89,7 @@ int32_t setBkMode(WMFsrc *src)
 int32_t setROP2(WMFsrc *src)
 {
     return applyShortParams<1>(src, [src](const int32_t *params) {
-        const int32_t rasterOp = rasterOpOf(params[0]);
+        const int32_t rasterOp = hostRasterOp(params[0]);
         if (rasterOp != kKeepRasterOp)
             src->attributes.rasterOp = rasterOp;
         // An unknown mode still marks pen and fill as changed.

@@ -9,6 +9,15 @@ namespace wmfsrc {
 // Black text aligned top-left, an opaque white background, the plain copy operation.
 void resetAttributes(WMFsrc *src);
 
+// The binary raster operations (R2_ modes) that other records borrow.
+constexpr int32_t kR2Not = 6;
+constexpr int32_t kR2XorPen = 7;
+constexpr int32_t kR2CopyPen = 13;
+
+// The host's raster operation for an R2_ mode from R2_BLACK (1) to R2_WHITE (16); -1 for any
+// other value.
+int32_t hostRasterOp(int32_t mode);
+
 // Record handlers: 1 on success, 0 when the record cannot be buffered.
 int32_t setBkColor(WMFsrc *src);
 int32_t setBkMode(WMFsrc *src);

@@ -12,9 +12,14 @@ using BitmapTest = HostTest;
 using Types = std::vector<int32_t>;
 using Rows = std::vector<Bytes>;
 
+constexpr uint32_t kSrcCopy = 0x00CC0020;
+constexpr uint32_t kSrcPaint = 0x00EE0086;
+constexpr uint32_t kDestinationKept = 0x00AA0029;
+
 struct Placement {
     int x = 0, y = 0, width = 10, height = 10;
     int sourceWidth = 0, sourceHeight = 0;  // 0: the bitmap's own
+    uint32_t rasterOp = kSrcCopy;
 };
 
 // META_STRETCHDIB: raster operation, colour usage, source height and width, source origin,
@@ -22,24 +27,39 @@ struct Placement {
 Metafile &stretchDib(Metafile &m, const Bytes &dib, Placement p = {})
 {
     Params params;
-    params.u32(0x00CC0020).u16(0).s16(p.sourceHeight).s16(p.sourceWidth).s16(0).s16(0);
+    params.u32(p.rasterOp).u16(0).s16(p.sourceHeight).s16(p.sourceWidth).s16(0).s16(0);
     params.s16(p.height).s16(p.width).s16(p.y).s16(p.x).bytes(dib);
     return m.record(fn::STRETCHDIB, params);
 }
 
-Metafile &dibStretchBlt(Metafile &m, const Bytes &dib, Placement p)
+// META_DIBSTRETCHBLT, or META_STRETCHBLT with a device-dependent bitmap.
+Metafile &dibStretchBlt(Metafile &m, const Bytes &bitmap, Placement p,
+                        uint16_t function = fn::DIBSTRETCHBLT)
 {
     Params params;
-    params.u32(0x00CC0020).s16(p.sourceHeight).s16(p.sourceWidth).s16(0).s16(0);
-    params.s16(p.height).s16(p.width).s16(p.y).s16(p.x).bytes(dib);
-    return m.record(fn::DIBSTRETCHBLT, params);
+    params.u32(p.rasterOp).s16(p.sourceHeight).s16(p.sourceWidth).s16(0).s16(0);
+    params.s16(p.height).s16(p.width).s16(p.y).s16(p.x).bytes(bitmap);
+    return m.record(function, params);
 }
 
-Metafile &dibBitBlt(Metafile &m, const Bytes &dib, Placement p)
+// META_DIBBITBLT, or META_BITBLT with a device-dependent bitmap.
+Metafile &dibBitBlt(Metafile &m, const Bytes &bitmap, Placement p, uint16_t function = fn::DIBBITBLT)
 {
     Params params;
-    params.u32(0x00CC0020).s16(0).s16(0).s16(p.height).s16(p.width).s16(p.y).s16(p.x).bytes(dib);
-    return m.record(fn::DIBBITBLT, params);
+    params.u32(p.rasterOp).s16(0).s16(0).s16(p.height).s16(p.width).s16(p.y).s16(p.x);
+    return m.record(function, params.bytes(bitmap));
+}
+
+// The device-dependent bitmap of META_BITBLT and META_STRETCHBLT: type, width, height, bytes
+// per row, planes, bits per pixel, then the rows, top row first.
+Bytes ddbBytes(int width, int height, int widthBytes, const std::vector<Bytes> &rows,
+               unsigned planes = 1, unsigned bitsPerPixel = 1)
+{
+    Params p;
+    p.s16(0).s16(width).s16(height).s16(widthBytes).u8(planes).u8(bitsPerPixel);
+    for (const Bytes &row : rows)
+        p.bytes(row);
+    return p.data();
 }
 
 struct Decoded {
@@ -104,6 +124,8 @@ TEST_F(BitmapTest, DeliveredFormats)
         {"8_bit", 8, 0, {1, 2, 3, 0}, 8, WMF_COLOR_PALETTE, 3, 256, {1, 2, 3}},
         {"24_bit", 24, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0}, 24, WMF_COLOR_RGB, 9, 0,
          {3, 2, 1, 6, 5, 4, 9, 8, 7}},
+        {"32_bit_rgb", 32, 0, {1, 2, 3, 0xFF, 4, 5, 6, 0x80, 7, 8, 9, 0}, 24, WMF_COLOR_RGB, 9, 0,
+         {3, 2, 1, 6, 5, 4, 9, 8, 7}},
         {"32_bit_fields", 32, 3, {1, 2, 3, 0xFF, 4, 5, 6, 0xFF, 7, 8, 9, 0xFF}, 24, WMF_COLOR_RGB,
          9, 0, {3, 2, 1, 6, 5, 4, 9, 8, 7}},
         {"8_bit_rle", 8, 1, {3, 7, 0, 1}, 8, WMF_COLOR_PALETTE, 3, 256, {7, 7, 7}},
@@ -137,7 +159,7 @@ TEST_F(BitmapTest, RefusedFormatsFailTheRecord)
         uint32_t compression;
     };
     const Case cases[] = {
-        {"16_rgb", 16, 0}, {"32_rgb", 32, 0}, {"24_fields", 24, 3}, {"1_rle8", 1, 1},
+        {"16_rgb", 16, 0}, {"24_fields", 24, 3}, {"1_rle8", 1, 1},
         {"1_rle4", 1, 2}, {"8_rle4", 8, 2}, {"4_rle8", 4, 1}, {"8_fields", 8, 3},
         {"2_bits", 2, 0}, {"jpeg", 24, 4}, {"no_bits", 0, 0},
     };
@@ -345,15 +367,153 @@ TEST_F(BitmapTest, CornersAndRowOrder)
     }
 }
 
-TEST_F(BitmapTest, RecordsTooShortForABitmapAreSkipped)
+// A blit record too short to carry a bitmap paints its destination, its last four words,
+// with the brush; META_STRETCHDIB always carries one, and a short one is skipped.
+TEST_F(BitmapTest, BlitRecordsWithoutABitmapArePatternBlits)
 {
+    struct Case {
+        const char *name;
+        uint16_t function;
+        Bytes sourceWords;         // between the raster operation and the destination
+    };
+    const Case cases[] = {
+        {"patblt", fn::PATBLT, {}},
+        {"dibbitblt_12_words", fn::DIBBITBLT, Bytes(6, 0)},
+        {"dibstretchblt_14_words", fn::DIBSTRETCHBLT, Bytes(10, 0)},
+        {"bitblt_12_words", fn::BITBLT, Bytes(6, 0)},
+        {"stretchblt_14_words", fn::STRETCHBLT, Bytes(10, 0)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Metafile m;
+        m.record(c.function, Params().u32(0x00F00021).bytes(c.sourceWords).s16(20).s16(30).s16(40).s16(10));
+        const std::vector<Object> objects = pullPicture(services, m);
+        ASSERT_EQ(typesOf(objects), (Types{GO_FILL, GO_RECT, GO_END}));
+        EXPECT_EQ(as<GoFill>(objects[0]).lineVisible, 0u);
+        const GoRect &rect = as<GoRect>(objects[1]);
+        EXPECT_EQ(std::vector<int32_t>({rect.x1, rect.y1, rect.x2, rect.y2}),
+                  std::vector<int32_t>({10, 1400, 40, 1380}));
+    }
     Metafile m;
-    m.rectangle(0, 0, 1, 1);
-    m.record(fn::DIBBITBLT, Bytes(18, 0)).record(fn::DIBSTRETCHBLT, Bytes(22, 0)).lineTo(1, 1);
-    m.eof();
-    Session session(services, m.bare());
-    ASSERT_TRUE(session.open());
-    EXPECT_EQ(session.pullTypes(), (Types{GO_FILL, GO_RECT, GO_PEN, GO_POLYLINE, GO_END}));
+    m.record(fn::STRETCHDIB, Bytes(18, 0)).lineTo(1, 1);
+    EXPECT_EQ(typesOf(pullPicture(services, m)), (Types{GO_PEN, GO_POLYLINE, GO_END}));
+}
+
+// What a pattern blit's raster operation can say goes into its fill; the next fill is the
+// brush's again.
+TEST_F(BitmapTest, PatternBlitFillsFollowTheRasterOperation)
+{
+    struct Case {
+        const char *name;
+        uint32_t rasterOp;
+        uint32_t fillStyle, fillColor, rasterOpCode;
+    };
+    const Case cases[] = {
+        {"patcopy", 0x00F00021, WMF_FILL_CROSS, 0x102030, 0},
+        {"patinvert", 0x005A0049, WMF_FILL_CROSS, 0x102030, 6},
+        {"dstinvert", 0x00550009, WMF_FILL_SOLID, 0xFFFFFF, 6},
+        {"blackness", 0x00000042, WMF_FILL_SOLID, 0x000000, 0},
+        {"whiteness", 0x00FF0062, WMF_FILL_SOLID, 0xFFFFFF, 0},
+    };
+    for (uint16_t function : {fn::PATBLT, fn::DIBBITBLT}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (function == fn::PATBLT ? " patblt" : " dibbitblt"));
+            Metafile m;
+            m.brush(2, 0x10, 0x20, 0x30, 4).select(0).record(fn::SETROP2, {13});
+            Params blit;
+            blit.u32(c.rasterOp);
+            if (function == fn::DIBBITBLT)
+                blit.zeros(6);
+            m.record(function, blit.s16(20).s16(30).s16(40).s16(10)).rectangle(0, 0, 1, 1);
+            const std::vector<Object> objects = pullPicture(services, m);
+            ASSERT_EQ(typesOf(objects), (Types{GO_FILL, GO_RECT, GO_FILL, GO_RECT, GO_END}));
+            const GoFill &fill = as<GoFill>(objects[0]);
+            EXPECT_EQ(fill.fillStyle, c.fillStyle);
+            EXPECT_EQ(rgb(fill.fillColor), c.fillColor);
+            EXPECT_EQ(fill.rasterOp, c.rasterOpCode);
+            const GoFill &next = as<GoFill>(objects[2]);
+            EXPECT_EQ(next.fillStyle, uint32_t(WMF_FILL_CROSS));
+            EXPECT_EQ(rgb(next.fillColor), 0x102030u);
+            EXPECT_EQ(next.rasterOp, 0u);
+            EXPECT_EQ(next.lineVisible, 1u);
+        }
+        SCOPED_TRACE("destination kept");
+        Metafile kept;
+        Params blit;
+        blit.u32(kDestinationKept);
+        if (function == fn::DIBBITBLT)
+            blit.zeros(6);
+        kept.record(function, blit.s16(20).s16(30).s16(40).s16(10)).lineTo(1, 1);
+        EXPECT_EQ(typesOf(pullPicture(services, kept)), (Types{GO_PEN, GO_POLYLINE, GO_END}));
+    }
+}
+
+// A blit whose source cannot change the destination is not drawn: the destination kept, or
+// a source of the one colour that or (black) or and (white) leaves alone. Only the pixels that
+// would be delivered count, as the colours they stand for; compressed bitmaps and rows that
+// the record lacks are drawn as they are.
+TEST_F(BitmapTest, BlitsThatChangeNothingAreNotDrawn)
+{
+    auto withPalette = [](Dib dib, std::vector<std::vector<uint8_t>> palette) {
+        dib.palette = std::move(palette);
+        dib.colorsUsed = uint32_t(dib.palette.size());
+        return dib;
+    };
+    const std::vector<uint8_t> black = {0, 0, 0}, white = {255, 255, 255}, grey = {1, 1, 1};
+    Dib mask = withPalette(simple(1, 0, 3, 2, {0x00, 0, 0, 0, 0x00, 0, 0, 0}), {black, white});
+    Dib paddingBits = mask;
+    paddingBits.pixels = {0x1F, 0, 0, 0, 0x1F, 0, 0, 0};
+    Dib whitePixel = mask;
+    whitePixel.pixels[4] = 0x20;
+    Dib whiteIndices = withPalette(simple(8, 0, 2, 1, {3, 1, 0, 0}), {grey, white, grey, white});
+    Dib shortTable = withPalette(simple(8, 0, 2, 1, {0, 5, 0, 0}), {black});
+    Dib blackRle = withPalette(simple(8, 1, 2, 1, {2, 0, 0, 1}), {black});
+    Dib blackRows = withPalette(simple(8, 0, 1, 4, Bytes(16, 0)), {black});
+    Bytes blackRowsCut = dibBytes(blackRows);
+    blackRowsCut.resize(blackRowsCut.size() - 6);
+    Dib white555 = simple(16, 3, 2, 1, {0xFF, 0x7F, 0xFF, 0xFF});
+    Dib refused = simple(16, 0, 2, 1, Bytes(4, 0));
+
+    struct Case {
+        const char *name;
+        uint32_t rasterOp;
+        Bytes bitmap;
+        bool drawn;
+        int sourceWidth = 0;
+        uint16_t function = fn::DIBSTRETCHBLT;
+    };
+    const Case cases[] = {
+        {"kept_whatever_the_bitmap", kDestinationKept, dibBytes(refused), false},
+        {"or_with_black", kSrcPaint, dibBytes(mask), false},
+        {"or_with_black_padding_bits_set", kSrcPaint, dibBytes(paddingBits), false},
+        {"or_with_a_white_pixel", kSrcPaint, dibBytes(whitePixel), true},
+        {"or_with_a_white_pixel_cropped_off", kSrcPaint, dibBytes(whitePixel), false, 2},
+        {"xor_with_black_24_bit", 0x00660046, dibBytes(simple(24, 0, 1, 1, {0, 0, 0, 9})), false},
+        {"or_with_black_32_bit", kSrcPaint, dibBytes(simple(32, 0, 1, 1, {0, 0, 0, 0xFF})), false},
+        {"and_with_white", 0x008800C6, dibBytes(whiteIndices), false},
+        {"and_with_black", 0x008800C6, dibBytes(mask), true},
+        {"not_source_or_with_white_16_bit", 0x00BB0226, dibBytes(white555), false},
+        {"copy_of_black", kSrcCopy, dibBytes(mask), true},
+        {"index_past_the_stored_colours", kSrcPaint, dibBytes(shortTable), true},
+        {"compressed", kSrcPaint, dibBytes(blackRle), true},
+        {"rows_past_the_record", kSrcPaint, blackRowsCut, true},
+        {"device_dependent_black", kSrcPaint, ddbBytes(3, 1, 2, {{0x00, 0x00}}), false, 0,
+         fn::STRETCHBLT},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Placement p;
+        p.rasterOp = c.rasterOp;
+        p.sourceWidth = c.sourceWidth;
+        p.sourceHeight = c.sourceWidth ? 1 : 0;
+        Metafile m;
+        dibStretchBlt(m, c.bitmap, p, c.function);
+        m.rectangle(0, 0, 1, 1);
+        const Types rest = {GO_FILL, GO_RECT, GO_END};
+        Types expected = c.drawn ? Types{GO_IMAGE} : Types{};
+        expected.insert(expected.end(), rest.begin(), rest.end());
+        EXPECT_EQ(typesOf(pullPicture(services, m)), expected);
+    }
 }
 
 TEST_F(BitmapTest, BitBltTakesTheBitmapsOwnSize)
@@ -365,12 +525,15 @@ TEST_F(BitmapTest, BitBltTakesTheBitmapsOwnSize)
     EXPECT_EQ(d.rows, (Rows{{3, 2, 1, 6, 5, 4}}));
 }
 
-// Rows the stream cannot supply are zero; the record's end ends a bit-field row early.
+// The rows end with the record's bytes: the part of the last row that the record lacks is
+// zero, no row is made of nothing, and the image keeps its declared size.
 TEST_F(BitmapTest, TruncatedBitmaps)
 {
     Metafile plain;
     stretchDib(plain, dibBytes(simple(8, 0, 4, 3, {1, 2, 3, 4, 5, 6})));
-    EXPECT_EQ(decode(services, plain).rows, (Rows{{1, 2, 3, 4}, {5, 6, 0, 0}, {0, 0, 0, 0}}));
+    const Decoded d = decode(services, plain);
+    EXPECT_EQ(d.rows, (Rows{{1, 2, 3, 4}, {5, 6, 0, 0}}));
+    EXPECT_EQ(d.image.height, 3u);
 
     // A 2-pixel crop of a 4-pixel 32-bit bitmap whose record ends 12 bytes into its last row.
     Placement crop;
@@ -381,6 +544,119 @@ TEST_F(BitmapTest, TruncatedBitmaps)
     Metafile fields;
     stretchDib(fields, dibBytes(simple(32, 3, 4, 2, pixels)), crop);
     EXPECT_EQ(decode(services, fields).rows, (Rows{Bytes(6, 1), Bytes(6, 2)}));
+}
+
+// However many rows a header declares, the host gets those the file holds, then -1.
+TEST_F(BitmapTest, DeclaredRowsBeyondTheFileAreNotMade)
+{
+    Metafile billion;
+    stretchDib(billion, dibBytes(simple(8, 0, 1, 1 << 30, {1, 0, 0, 0, 2, 0, 0, 0})));
+    const Decoded d = decode(services, billion);
+    EXPECT_EQ(d.image.height, 1u << 30);
+    EXPECT_EQ(d.rows, (Rows{{1}, {2}}));
+
+    Metafile fields;
+    stretchDib(fields, dibBytes(simple(16, 3, 1, 1000, {0xFF, 0x7F, 0, 0})));
+    EXPECT_EQ(decode(services, fields).rows, (Rows{{255, 255, 255}}));
+
+    // A record whose size runs past the end of the stream.
+    Params params;
+    params.u32(kSrcCopy).u16(0).s16(0).s16(0).s16(0).s16(0).s16(10).s16(10).s16(0).s16(0);
+    params.bytes(dibBytes(simple(24, 0, 1, 5000, {1, 2, 3, 0, 4, 5, 6, 0})));
+    Metafile cut;
+    cut.recordWithSize(100000, fn::STRETCHDIB, params.data());
+    Session session(services, cut.bare());
+    ASSERT_TRUE(session.open());
+    Object image = session.next();
+    ASSERT_EQ(typeOf(image), GO_IMAGE);
+    EXPECT_EQ(readRows(as<GoImage>(image).image), (Rows{{3, 2, 1}, {6, 5, 4}}));
+}
+
+// 32-bit BI_RGB bitmaps come as their 24-bit twins would: cropped and ordered alike.
+TEST_F(BitmapTest, ThirtyTwoBitRowsAreDeliveredAsTwentyFour)
+{
+    Bytes stored32, stored24;
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 3; ++x) {
+            const uint8_t b = uint8_t(10 * y + x), g = uint8_t(b + 100), r = uint8_t(b + 200);
+            stored32.insert(stored32.end(), {b, g, r, uint8_t(x == 1 ? 0 : 0xFF)});
+            stored24.insert(stored24.end(), {b, g, r});
+        }
+        stored24.resize(stored24.size() + 3);
+    }
+    Placement crop;
+    crop.sourceWidth = 2;
+    crop.sourceHeight = -2;
+    for (int height : {3, -3}) {
+        for (const Placement &p : {Placement{}, crop}) {
+            SCOPED_TRACE(std::to_string(height) + " " + std::to_string(p.sourceWidth));
+            Metafile m32, m24;
+            stretchDib(m32, dibBytes(simple(32, 0, 3, height, stored32)), p);
+            stretchDib(m24, dibBytes(simple(24, 0, 3, height, stored24)), p);
+            const Decoded d32 = decode(services, m32), d24 = decode(services, m24);
+            ASSERT_EQ(d32.types, (Types{GO_IMAGE, GO_END}));
+            EXPECT_EQ(d32.rows, d24.rows);
+            EXPECT_EQ(d32.image.width, d24.image.width);
+            EXPECT_EQ(d32.image.topDown, d24.image.topDown);
+            EXPECT_EQ(d32.image.bitsPerPixel, 24u);
+        }
+    }
+}
+
+// META_BITBLT and META_STRETCHBLT: a black-and-white device-dependent bitmap, top row first,
+// placed as the DIB records place theirs; other depths are refused.
+TEST_F(BitmapTest, DeviceDependentBitmaps)
+{
+    const Bytes bitmap = ddbBytes(10, 2, 4, {{0xFF, 0xC0, 0xEE, 0xEE}, {0x01, 0x40, 0xEE, 0xEE}});
+    Metafile m;
+    dibBitBlt(m, bitmap, {10, 20, 30, 40}, fn::BITBLT);
+    Decoded d = decode(services, m);
+    ASSERT_EQ(d.types, (Types{GO_IMAGE, GO_END}));
+    const ImageFields &f = d.image;
+    EXPECT_EQ(std::vector<uint32_t>({f.width, f.height, f.bitsPerPixel, f.rowBytes, f.colorModel,
+                                     f.topDown}),
+              std::vector<uint32_t>({10, 2, 1, 2, WMF_COLOR_BILEVEL, 1}));
+    EXPECT_EQ(std::vector<int32_t>({f.corner1X, f.corner1Y, f.corner2X, f.corner2Y, f.corner3X,
+                                    f.corner3Y}),
+              std::vector<int32_t>({10, 1380, 40, 1420, 10, 1420}));
+    EXPECT_EQ(d.colors, (std::vector<std::vector<uint8_t>>{{0, 0, 0}, {255, 255, 255}}));
+    EXPECT_EQ(d.rows, (Rows{{0xFF, 0xC0}, {0x01, 0x40}}));
+
+    // A source of 4 x 1 takes the top row's first pixels; a window whose y grows down turns
+    // the rows over.
+    Placement crop{0, 0, 8, 8, 4, 1};
+    Metafile stretched;
+    stretched.setWindowExt(1440, -1440);
+    dibStretchBlt(stretched, bitmap, crop, fn::STRETCHBLT);
+    d = decode(services, stretched);
+    EXPECT_EQ(d.image.width, 4u);
+    EXPECT_EQ(d.image.topDown, 0u);
+    EXPECT_EQ(d.rows, (Rows{{0xFF}}));
+
+    // Rows the record lacks are not made.
+    Metafile shortRows;
+    dibBitBlt(shortRows, ddbBytes(8, 3, 2, {{1, 0}, {2, 0}}), {}, fn::BITBLT);
+    d = decode(services, shortRows);
+    EXPECT_EQ(d.image.height, 3u);
+    EXPECT_EQ(d.rows, (Rows{{1}, {2}}));
+
+    struct Refused {
+        const char *name;
+        Bytes bitmap;
+    };
+    const Refused refused[] = {
+        {"eight_bits", ddbBytes(2, 1, 2, {{1, 2}}, 1, 8)},
+        {"two_planes", ddbBytes(2, 1, 2, {{1, 2}}, 2, 1)},
+        {"row_bytes_too_few", ddbBytes(17, 1, 2, {{1, 2}})},
+        {"negative_height", ddbBytes(2, -1, 2, {{1, 2}})},
+        {"header_cut", Bytes(6, 0)},
+    };
+    for (const Refused &r : refused) {
+        SCOPED_TRACE(r.name);
+        Metafile bad;
+        dibBitBlt(bad, r.bitmap, {}, fn::BITBLT);
+        EXPECT_EQ(decode(services, bad).types.front(), 0);
+    }
 }
 
 TEST_F(BitmapTest, OversizedAndMalformedHeadersAreRefused)
@@ -505,6 +781,11 @@ TEST_F(BitmapTest, EveryAllocationFailureIsReleased)
     m.record(fn::PATBLT, Params().u32(0).s16(20).s16(30).s16(40).s16(10));
     stretchDib(m, dibBytes(simple(4, 2, 5, 1, {3, 0x12, 0, 1})));
     stretchDib(m, dibBytes(simple(1, 0, 9, 9, {0xFF, 0x80})));
+    dibBitBlt(m, ddbBytes(10, 2, 2, {{0xFF, 0xC0}, {0x01, 0x40}}), {}, fn::BITBLT);
+    Placement noOp;
+    noOp.rasterOp = kSrcPaint;
+    dibStretchBlt(m, dibBytes(simple(24, 0, 1, 1, {0, 0, 0, 0})), noOp);
+    m.record(fn::DIBBITBLT, Params().u32(0x00000042).zeros(6).s16(20).s16(30).s16(40).s16(10));
     m.eof();
     sweepAllocationFailures(services, m.bare());
 }

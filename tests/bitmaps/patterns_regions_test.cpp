@@ -78,6 +78,25 @@ TEST_F(PatternRegionTest, SelectedPatternsFill)
     }
 }
 
+// A 32-bit BI_RGB tile comes as 24-bit red, green, blue, the fourth byte dropped.
+TEST_F(PatternRegionTest, ThirtyTwoBitPatternsComeAsTwentyFourBit)
+{
+    Dib tile;
+    tile.bitCount = 32;
+    tile.width = 2;
+    tile.height = 1;
+    tile.pixels = {1, 2, 3, 0xFF, 4, 5, 6, 0};
+    Metafile m;
+    m.rectangle(0, 0, 1, 1);
+    patternBrush(m, tile);
+    const std::vector<Object> objects = pullPicture(services, m);
+    ASSERT_EQ(typesOf(objects), (Types{GO_FILL, GO_RECT, GO_PATTERN, GO_END}));
+    ImageFields copy = as<GoPattern>(objects[2]).image;
+    EXPECT_EQ(copy.bitsPerPixel, 24u);
+    EXPECT_EQ(copy.colorModel, uint32_t{WMF_COLOR_RGB});
+    EXPECT_EQ(wmfhost::readAllRows(copy), (Bytes{3, 2, 1, 6, 5, 4}));
+}
+
 // The 33rd pattern grows the table to 64 entries and keeps the first 32; a reused index finds
 // the newest pattern.
 TEST_F(PatternRegionTest, PatternTableGrowsAndReusedIndicesFindTheNewest)

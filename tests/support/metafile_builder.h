@@ -58,8 +58,10 @@ constexpr uint16_t CREATEREGION = 0x06FF;
 constexpr uint16_t ARC = 0x0817;
 constexpr uint16_t PIE = 0x081A;
 constexpr uint16_t CHORD = 0x0830;
+constexpr uint16_t BITBLT = 0x0922;
 constexpr uint16_t DIBBITBLT = 0x0940;
 constexpr uint16_t EXTTEXTOUT = 0x0A32;
+constexpr uint16_t STRETCHBLT = 0x0B23;
 constexpr uint16_t DIBSTRETCHBLT = 0x0B41;
 constexpr uint16_t STRETCHDIB = 0x0F43;
 } // namespace fn

@@ -39,13 +39,13 @@ cp "$samples/shapes.wmf" "$scratch/self.png"
 "$cli" render "$scratch/self.png" -o "$scratch/self.png" 2>/dev/null && fail "wrote over input"
 cmp -s "$samples/shapes.wmf" "$scratch/self.png" || fail "the input was changed"
 "$cli" render "$samples/shapes.wmf" -o "$scratch/x.txt" 2>/dev/null && fail "unknown extension"
-# A bitmap the plug-in refuses (32-bit BI_RGB) in the middle: the rest is still rendered, with a
+# A bitmap the plug-in refuses (16-bit BI_RGB) in the middle: the rest is still rendered, with a
 # warning naming the object count.
 header='\x01\x00\x09\x00\x00\x03\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00'
 rect='\x07\x00\x00\x00\x1b\x04\x0a\x00\x0a\x00\x00\x00\x00\x00'
 dib='\x24\x00\x00\x00\x43\x0f\x20\x00\xcc\x00\x00\x00\x01\x00\x01\x00\x00\x00\x00\x00'
 dib+='\x0a\x00\x0a\x00\x00\x00\x00\x00\x28\x00\x00\x00\x01\x00\x00\x00\x01\x00\x00\x00'
-dib+='\x01\x00\x20\x00'
+dib+='\x01\x00\x10\x00'
 dib+=$(printf '%.0s\\x00' $(seq 28))
 end='\x03\x00\x00\x00\x00\x00'
 printf "$header$rect$dib$rect$end" > "$scratch/refused.wmf"
