@@ -94,7 +94,7 @@ int32_t beginRow(DIBReader &r, int32_t extraRows)
 // end there, however many the header declared, and the reader is detached.
 bool nextRowHeld(DIBReader &r)
 {
-    if (r.strideBytes == 0 || bufferRecordBytes(r.src, 1))
+    if (r.strideBytes == 0 || recordBytesBuffered(r.src) > 0 || bufferRecordBytes(r.src, 1))
         return true;
     r.rowsDone = -1;
     return false;

@@ -10,7 +10,9 @@
 //      detached, so it delivers nothing more.
 //   4. Reading: records are read one after another; a state record changes the drawing state
 //      and the next one is read in the same call, until a record yields an object. The
-//      record's handling in the record table says which attribute object goes first.
+//      record's handling in the record table says which attribute object goes first. A
+//      drawing record that yields nothing (a blit that changes nothing) has its rest skipped
+//      at once, and reading goes on.
 // After GO_END a further call reads on behind META_EOF; at the end of the data the reader
 // yields a synthetic META_EOF again.
 #include "bitmaps/bitmap_records.h"
