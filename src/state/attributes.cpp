@@ -30,7 +30,6 @@ constexpr int32_t kRasterOps[] = {
     0,                  // R2_WHITE
 };
 
-
 // The colour of a colour record: its first three bytes; the fourth is never used.
 template <class Apply> int32_t applyColor(WMFsrc *src, Apply apply)
 {

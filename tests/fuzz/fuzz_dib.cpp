@@ -1,5 +1,7 @@
 // Fuzz target: the input is a device-independent bitmap, placed in a META_STRETCHDIB record
-// whose source size comes from the input's first bytes, and in a pattern brush.
+// whose source size comes from the input's first bytes, again with a raster operation that may
+// leave the destination as it is, and in a pattern brush; and, read as a device-dependent
+// bitmap, in a META_STRETCHBLT.
 #include "tests/support/drive.h"
 
 namespace {
@@ -36,6 +38,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         put16(stretch, unsigned(v) & 0xFFFF);
     stretch.insert(stretch.end(), dib.begin(), dib.end());
     record(records, 0x0F43, stretch);
+    // SRCPAINT: not drawn when every pixel is black.
+    stretch[0] = 0x86;
+    stretch[2] = 0xEE;
+    record(records, 0x0F43, stretch);
+    std::vector<uint8_t> stretchBlt = {0x20, 0, 0xCC, 0};
+    for (int v : {int(sourceHeight), int(sourceWidth), 0, 0, -50, 60, 10, 5})
+        put16(stretchBlt, unsigned(v) & 0xFFFF);
+    stretchBlt.insert(stretchBlt.end(), dib.begin(), dib.end());
+    record(records, 0x0B23, stretchBlt);
     std::vector<uint8_t> pattern = {5, 0, 0, 0};
     pattern.insert(pattern.end(), dib.begin(), dib.end());
     record(records, 0x0142, pattern);
