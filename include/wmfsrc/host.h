@@ -216,7 +216,7 @@ typedef struct GoPolyline {
 
 typedef struct GoPolygon {
     GraphicObject object;
-    PointList *points;         /* the first point is not repeated at the end */
+    PointList *points;         /* the reader closes only a poly-polygon's polygons */
 } GoPolygon;
 
 typedef struct GoRect {

@@ -111,7 +111,7 @@ struct ClipState {
 // A poly-polygon whose outlines are still being handed out, one per call.
 struct PolyPolygonState {
     int32_t polyPolygonLeft;   // outlines still to come; 0 when none is in progress
-    int32_t *polyPolygonCounts; // point counts, the first polygon's in the last element
+    int32_t *polyPolygonCounts; // counts of the polygons with points, the first one's last
     PointList *polyPolygonPoints; // every point of the record, mapped, in record order
     int32_t polyPolygonNext;   // the next outline's first point
     int32_t polyPolygonPenStyle; // the pen style of the outlines

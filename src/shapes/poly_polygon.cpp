@@ -1,7 +1,14 @@
-// Poly-polygons. The joined shape is filled without outline; when the pen is visible and there
-// is more than one polygon, each polygon's outline follows as a polyline with the real pen, one
+// Poly-polygons. The joined shape is filled without outline; when the pen is visible and more
+// than one polygon has points, each polygon's outline follows as a polyline with the real pen, one
 // per getWMFobject call, before any further record is read. The points stay in the WMFsrc
 // between those calls.
+//
+// Writers leave the polygons open and often end the record with a polygon of no point. Each
+// polygon that does not end on its first point is closed with a copy of that point, in the
+// joined shape and in its outline alike, so the joined shape grows no triangle from one
+// polygon's last point to the next. A polygon with no point is left out altogether: it has no
+// outline, and takes no part in the bridges nor in the number of polygons that decides whether
+// outlines follow. Polygons that the file closes keep exactly the points it gives.
 //
 // Between polygons other than the first and the last, the joined list returns to its first
 // point, so that the fill of the joined shape does not run across from one polygon to the next.
@@ -33,6 +40,26 @@ void releaseBuffers(WMFsrc *src)
     p.polyPolygonCounts = nullptr;
 }
 
+// The polygon's points once closed: one more when it does not end on its first point. Compared
+// after mapping, as the host receives them.
+int32_t closedCount(const PointList *points, int32_t first, int32_t count)
+{
+    const DevicePoint &start = points->point[first];
+    const DevicePoint &end = points->point[first + count - 1];
+    return start.x == end.x && start.y == end.y ? count : count + 1;
+}
+
+// Copies the polygon to `to`, closed; returns the points written.
+int32_t copyClosed(const PointList *points, int32_t first, int32_t count, DevicePoint *to)
+{
+    for (int32_t k = 0; k < count; ++k)
+        to[k] = points->point[first + k];
+    const int32_t closed = closedCount(points, first, count);
+    if (closed > count)
+        to[count] = points->point[first];
+    return closed;
+}
+
 } // namespace
 
 int32_t polyPolygon(WMFsrc *src, GraphicObject **object)
@@ -52,10 +79,14 @@ int32_t polyPolygon(WMFsrc *src, GraphicObject **object)
     // The points must fit in the record before anything is allocated for them.
     RecordCursor firstPass = counts;
     uint32_t total = 0;
+    int32_t polygons = 0; // those with points
     for (int32_t i = 0; i < n; ++i) {
         int32_t count = 0;
         firstPass.readShort(count);
-        total += count > 0 ? static_cast<uint32_t>(count) : 0;
+        if (count > 0) {
+            total += static_cast<uint32_t>(count);
+            ++polygons;
+        }
     }
     if (total == 0 || total > cursor.left() / kPointBytes)
         return 1;
@@ -70,38 +101,49 @@ int32_t polyPolygon(WMFsrc *src, GraphicObject **object)
         host.freeObject(shape);
     });
     p.polyPolygonCounts = static_cast<int32_t *>(
-        host.memAlloc(static_cast<uint32_t>(n) * sizeof(int32_t)));
+        host.memAlloc(static_cast<uint32_t>(polygons) * sizeof(int32_t)));
     if (!p.polyPolygonCounts)
         return 0;
-    for (int32_t i = n - 1; i >= 0; --i) {
+    int32_t slot = polygons;
+    for (int32_t i = 0; i < n; ++i) {
         int32_t count = 0;
         counts.readShort(count);
-        p.polyPolygonCounts[i] = count > 0 ? count : 0;
+        if (count > 0)
+            p.polyPolygonCounts[--slot] = count;
     }
     p.polyPolygonPoints = host.newPointList(t);
     if (!p.polyPolygonPoints)
         return 0;
     readMappedPoints(src, cursor, p.polyPolygonPoints, t);
-    PointList *joined = host.newPointList(n > 2 ? t + n - 2 : t);
+    // No overflow: t is bounded by the record, and the closing and bridge points by twice the
+    // 16-bit number of polygons.
+    int32_t joinedCount = polygons > 2 ? t + polygons - 2 : t;
+    int32_t first = 0;
+    for (int32_t i = polygons - 1; i >= 0; --i) {
+        const int32_t count = p.polyPolygonCounts[i];
+        joinedCount += closedCount(p.polyPolygonPoints, first, count) - count;
+        first += count;
+    }
+    PointList *joined = host.newPointList(joinedCount);
     if (!joined)
         return 0;
     shape->points = joined;
     int32_t from = 0, to = 0;
-    for (int32_t i = n - 1; i >= 0; --i) {
-        for (int32_t k = 0; k < p.polyPolygonCounts[i]; ++k)
-            joined->point[to++] = p.polyPolygonPoints->point[from++];
-        if (i != n - 1 && i != 0)
+    for (int32_t i = polygons - 1; i >= 0; --i) {
+        to += copyClosed(p.polyPolygonPoints, from, p.polyPolygonCounts[i], joined->point + to);
+        from += p.polyPolygonCounts[i];
+        if (i != polygons - 1 && i != 0)
             joined->point[to++] = joined->point[0];
     }
     release.release();
     *object = &shape->object;
 
     CurrentObjects &c = src->current;
-    if (c.penStyle == kPenNull || n == 1) {
+    if (c.penStyle == kPenNull || polygons == 1) {
         releaseBuffers(src);
         return 1;
     }
-    p.polyPolygonLeft = n;
+    p.polyPolygonLeft = polygons;
     p.polyPolygonPenStyle = c.penStyle;
     // The fill of the joined shape has no outline; the outlines follow with the real pen.
     overridePen(src, kPenNull, 1, Color{255, 255, 255});
@@ -125,14 +167,13 @@ int32_t polyPolygonOutline(WMFsrc *src, GraphicObject **object)
     --p.polyPolygonLeft;
     const int32_t c = p.polyPolygonCounts[p.polyPolygonLeft];
     line->zero = 0;
-    PointList *points = host.newPointList(c);
+    PointList *points = host.newPointList(closedCount(p.polyPolygonPoints, p.polyPolygonNext, c));
     if (!points) {
         p.polyPolygonLeft = 0;
         host.freeObject(line);
         return 0;
     }
-    for (int32_t k = 0; k < c; ++k)
-        points->point[k] = p.polyPolygonPoints->point[p.polyPolygonNext + k];
+    copyClosed(p.polyPolygonPoints, p.polyPolygonNext, c, points->point);
     p.polyPolygonNext += c;
     line->points = points;
     if (p.polyPolygonLeft == 0)

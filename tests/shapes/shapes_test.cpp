@@ -244,20 +244,22 @@ TEST_F(ShapesTest, PolyPolygonJoinsAndThenOutlines)
     const GoFill &fill = as<GoFill>(objects[0]);
     EXPECT_EQ(fill.lineVisible, 0u);
     const Values joined = points(as<GoPolygon>(objects[1]).points);
-    ASSERT_EQ(joined.size(), 26u);
-    // Polygon 1, polygon 2, the bridge back to point 0, polygon 3.
-    EXPECT_EQ(Values(joined.begin() + 8, joined.begin() + 18),
-              (Values{20, 1420, 30, 1420, 30, 1410, 0, 1440, 40, 1400}));
-    EXPECT_EQ(Values(joined.end() - 2, joined.end()), (Values{45, 1395}));
+    ASSERT_EQ(joined.size(), 32u);
+    // Polygon 1 closed, polygon 2 closed, the bridge back to point 0, polygon 3 closed.
+    EXPECT_EQ(Values(joined.begin() + 6, joined.begin() + 22),
+              (Values{0, 1430, 0, 1440, 20, 1420, 30, 1420, 30, 1410, 20, 1420, 0, 1440, 40,
+                      1400}));
+    EXPECT_EQ(Values(joined.end() - 4, joined.end()), (Values{45, 1395, 40, 1400}));
     for (size_t i : {2u, 4u, 6u}) {
         const GoPen &pen = as<GoPen>(objects[i]);
         EXPECT_EQ(pen.lineWidth, 2);
         EXPECT_EQ(rgb(pen.lineColor), 0x010203u);
     }
-    EXPECT_EQ(as<GoPolyline>(objects[3]).points->count, 4);
-    EXPECT_EQ(as<GoPolyline>(objects[5]).points->count, 3);
-    EXPECT_EQ(as<GoPolyline>(objects[7]).points->count, 5);
-    EXPECT_EQ(points(as<GoPolyline>(objects[5]).points), (Values{20, 1420, 30, 1420, 30, 1410}));
+    EXPECT_EQ(as<GoPolyline>(objects[3]).points->count, 5);
+    EXPECT_EQ(as<GoPolyline>(objects[5]).points->count, 4);
+    EXPECT_EQ(as<GoPolyline>(objects[7]).points->count, 6);
+    EXPECT_EQ(points(as<GoPolyline>(objects[5]).points),
+              (Values{20, 1420, 30, 1420, 30, 1410, 20, 1420}));
     // The real pen is back for the next filled shape.
     EXPECT_EQ(as<GoFill>(objects[8]).lineVisible, 1u);
     EXPECT_EQ(rgb(as<GoFill>(objects[8]).lineColor), 0x010203u);
@@ -272,8 +274,8 @@ TEST_F(ShapesTest, PolyPolygonWithoutOutlines)
         int32_t points;
     };
     const Case cases[] = {
-        {"two_polygons_no_bridge", 5, {{0, 0, 1, 1}, {2, 2, 3, 3, 4, 4}}, 5},
-        {"single_polygon", 0, {{0, 0, 1, 1, 2, 2}}, 3},
+        {"two_polygons_no_bridge", 5, {{0, 0, 1, 1}, {2, 2, 3, 3, 4, 4}}, 7},
+        {"single_polygon", 0, {{0, 0, 1, 1, 2, 2}}, 4},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -286,6 +288,89 @@ TEST_F(ShapesTest, PolyPolygonWithoutOutlines)
     }
 }
 
+// Record coordinates to device points, in the default mapping.
+Values device(const std::vector<int> &polygon)
+{
+    Values v;
+    for (size_t i = 0; i + 1 < polygon.size(); i += 2) {
+        v.push_back(polygon[i]);
+        v.push_back(1440 - polygon[i + 1]);
+    }
+    return v;
+}
+
+// Writers leave polygons open and end the record with an empty one: each polygon is closed,
+// in the joined shape and in its outline, and empty ones count for nothing, neither for the
+// bridges nor for the outlines.
+TEST_F(ShapesTest, PolyPolygonsAreClosedAndEmptyOnesLeftOut)
+{
+    using Polygon = std::vector<int>;
+    const Polygon square{0, 0, 10, 0, 10, 10, 0, 10};
+    const Polygon triangle{20, 20, 30, 20, 30, 30};
+    const Polygon other{40, 40, 50, 40, 50, 50};
+    const Polygon closedSquare{0, 0, 10, 0, 10, 10, 0, 10, 0, 0};
+    const Polygon closedTriangle{20, 20, 30, 20, 30, 30, 20, 20};
+    const Polygon closedOther{40, 40, 50, 40, 50, 50, 40, 40};
+    struct Case {
+        const char *name;
+        int penStyle;
+        std::vector<Polygon> polygons;
+        Polygon joined;                // record coordinates
+        std::vector<Polygon> outlines; // none: the fill carries the pen
+    };
+    const Case cases[] = {
+        {"open_with_empty_last", 0, {square, triangle, other, {}},
+         {0, 0, 10, 0, 10, 10, 0, 10, 0, 0, 20, 20, 30, 20, 30, 30, 20, 20, 0, 0,
+          40, 40, 50, 40, 50, 50, 40, 40},
+         {closedSquare, closedTriangle, closedOther}},
+        {"closed_polygons_as_given", 0, {closedSquare, closedTriangle, closedOther},
+         {0, 0, 10, 0, 10, 10, 0, 10, 0, 0, 20, 20, 30, 20, 30, 30, 20, 20, 0, 0,
+          40, 40, 50, 40, 50, 50, 40, 40},
+         {closedSquare, closedTriangle, closedOther}},
+        // The bridge returns to the first point of the first polygon that has points; a
+        // single point ends on itself.
+        {"empty_first_and_between", 0, {{}, triangle, {}, {5, 5}, {}, other},
+         {20, 20, 30, 20, 30, 30, 20, 20, 5, 5, 20, 20, 40, 40, 50, 40, 50, 50, 40, 40},
+         {closedTriangle, {5, 5}, closedOther}},
+        {"open_and_closed", 0, {closedSquare, triangle, {}},
+         {0, 0, 10, 0, 10, 10, 0, 10, 0, 0, 20, 20, 30, 20, 30, 30, 20, 20},
+         {closedSquare, closedTriangle}},
+        {"single_remaining_polygon", 0, {triangle, {}}, {20, 20, 30, 20, 30, 30, 20, 20}, {}},
+        {"null_pen", 5, {square, triangle, other, {}},
+         {0, 0, 10, 0, 10, 10, 0, 10, 0, 0, 20, 20, 30, 20, 30, 30, 20, 20, 0, 0,
+          40, 40, 50, 40, 50, 50, 40, 40},
+         {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Metafile m;
+        m.pen(c.penStyle, 2, 1, 2, 3).select(0);
+        m.record(fn::POLYPOLYGON, polyPolygonParams(c.polygons)).rectangle(0, 0, 1, 1);
+        const std::vector<Object> objects = pullPicture(services, m);
+        Types expected{GO_FILL, GO_POLYGON};
+        for (size_t i = 0; i < c.outlines.size(); ++i) {
+            expected.push_back(GO_PEN);
+            expected.push_back(GO_POLYLINE);
+        }
+        if (!c.outlines.empty())
+            expected.push_back(GO_FILL);
+        expected.insert(expected.end(), {GO_RECT, GO_END});
+        EXPECT_EQ(typesOf(objects), expected);
+        if (typesOf(objects) != expected)
+            continue;
+        EXPECT_EQ(points(as<GoPolygon>(objects[1]).points), device(c.joined));
+        for (size_t i = 0; i < c.outlines.size(); ++i)
+            EXPECT_EQ(points(as<GoPolyline>(objects[3 + 2 * i]).points), device(c.outlines[i]));
+        const GoFill &fill = as<GoFill>(objects[0]);
+        if (c.outlines.empty() && c.penStyle != 5) {
+            EXPECT_EQ(fill.lineVisible, 1u) << "the pen is not replaced";
+            EXPECT_EQ(rgb(fill.lineColor), 0x010203u);
+        } else {
+            EXPECT_EQ(fill.lineVisible, 0u);
+        }
+    }
+}
+
 TEST_F(ShapesTest, MalformedPolyPolygonsYieldNothing)
 {
     const Params cases[] = {
@@ -294,6 +379,7 @@ TEST_F(ShapesTest, MalformedPolyPolygonsYieldNothing)
         points16({2, 1}),                      // counts missing
         points16({2, 2, 2, 0, 0, 1, 1, 2, 2}), // points missing
         points16({1, 0}),                      // no point at all
+        points16({3, 0, -1, 0, 5, 5}),         // polygons that all lack points
     };
     for (const Params &params : cases) {
         Metafile m;
