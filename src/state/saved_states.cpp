@@ -1,5 +1,6 @@
 // Saved drawing states. The stack outlives a rewind: snapshots pushed and not popped in one
-// pass over the picture are still there for the next.
+// pass over the picture are still there for the next. Each snapshot carries its number counted
+// from the bottom, so the top's number is the depth and a restore never counts the stack.
 #include "state/saved_states.h"
 
 #include <string.h>
@@ -11,13 +12,42 @@
 
 namespace wmfsrc {
 
+namespace {
+
+// A restore whose record is too short to carry a level brings back the newest snapshot.
+constexpr int32_t kNewestLevel = -1;
+
+void releaseNewest(WMFsrc *src)
+{
+    SavedState *top = src->savedStates;
+    src->savedStates = top->next;
+    src->host().memFree(top);
+}
+
+// The level of a META_RESTOREDC, its first parameter.
+int32_t restoreLevel(WMFsrc *src)
+{
+    int32_t level = kNewestLevel;
+    if (bufferRecordBytes(src, 2))
+        RecordCursor(src->records.readPtr, recordBytesBuffered(src)).readShort(level);
+    return level;
+}
+
+// The number of the snapshot a level names: -n counts back from the newest, a positive level is
+// the number itself. 0 when the level names no snapshot on the stack.
+int32_t snapshotNumber(const SavedState *top, int32_t level)
+{
+    const int32_t depth = top ? top->number : 0;
+    const int32_t number = level < 0 ? depth + level + 1 : level;
+    return number >= 1 && number <= depth ? number : 0;
+}
+
+} // namespace
+
 void freeSavedStates(WMFsrc *src)
 {
-    const Host host = src->host();
-    while (SavedState *top = src->savedStates) {
-        src->savedStates = top->next;
-        host.memFree(top);
-    }
+    while (src->savedStates)
+        releaseNewest(src);
 }
 
 int32_t saveDC(WMFsrc *src)
@@ -64,6 +94,7 @@ int32_t saveDC(WMFsrc *src)
     s->viewportScaled = m.viewportScaled;
     s->extChanged = m.extChanged;
     memcpy(s->clipRect, src->clip.clipRect, sizeof s->clipRect);
+    s->number = src->savedStates ? src->savedStates->number + 1 : 1;
     s->next = src->savedStates;
     src->savedStates = s;
     return 1;
@@ -71,11 +102,16 @@ int32_t saveDC(WMFsrc *src)
 
 int32_t restoreDC(WMFsrc *src)
 {
+    const int32_t level = restoreLevel(src);
     if (!skipRecord(src))
         return 0;
-    SavedState *s = src->savedStates;
-    if (!s)
+    const int32_t number = snapshotNumber(src->savedStates, level);
+    if (number == 0)
         return 0;
+    // The snapshots saved after the restored one go with it.
+    while (src->savedStates->number > number)
+        releaseNewest(src);
+    SavedState *s = src->savedStates;
     const Host host = src->host();
     src->savedStates = s->next;
     ScopeGuard releaseSnapshot([&] { host.memFree(s); });

@@ -28,6 +28,7 @@ struct SavedState {
     int32_t mapMode, windowExtSet, viewportExtSet, viewportScaled, extChanged;
     SavedState *next;          // the next older snapshot, null at the bottom
     int32_t clipRect[4];
+    int32_t number;            // counted from the bottom of the stack, which is 1
 };
 
 // Pops and releases every snapshot.
@@ -36,9 +37,11 @@ void freeSavedStates(WMFsrc *src);
 // META_SAVEDC: pushes a snapshot; 0 when it cannot be allocated.
 int32_t saveDC(WMFsrc *src);
 
-// META_RESTOREDC: pops exactly one snapshot, whatever level the record names; 0 when the stack
-// is empty. While a clip is active, a restore that changes the clip rectangle queues a GO_CLIP
-// at the head of the pending queue.
+// META_RESTOREDC: restores the snapshot the record's level names, -n the n-th newest, a positive
+// level the snapshot of that number, and releases it with every newer one; a record too short
+// for the level restores the newest. 0 when the level names no snapshot. While a clip is
+// active, a restore that changes the clip rectangle queues a GO_CLIP at the head of the pending
+// queue.
 int32_t restoreDC(WMFsrc *src);
 
 } // namespace wmfsrc

@@ -111,33 +111,98 @@ TEST_F(SavedStateTest, ClipStaysActiveAcrossRestores)
     EXPECT_EQ(corners(as<GoClip>(objects[8]).clipShape), (std::vector<int32_t>{6, 1434, 2, 1438}));
 }
 
-TEST_F(SavedStateTest, RestorePopsExactlyOneLevel)
+// Three snapshots with pen colours 1, 2 and 3 (number 1 at the bottom), pen colour 4 in force;
+// the restore under test, then further restores of the newest until one fails. The pen colours
+// of the fills after each restore show the snapshot it brought back and what stayed below it.
+TEST_F(SavedStateTest, RestoreBringsBackTheSnapshotItsLevelNames)
 {
-    Metafile m;
-    m.pen(0, 1, 1, 0, 0).pen(0, 1, 2, 0, 0).pen(0, 1, 3, 0, 0);
-    m.select(0).rectangle(0, 0, 1, 1);
-    save(m).select(1);
-    save(m).select(2).rectangle(0, 0, 1, 1);
-    restore(m, -2);                        // only the newer snapshot
-    m.rectangle(0, 0, 1, 1);
-    restore(m);
-    m.rectangle(0, 0, 1, 1);
-    restore(m);                            // nothing left: the picture ends
-    std::vector<uint32_t> colors;
-    const std::vector<Object> objects = pullPicture(services, m);
-    for (const GoFill *fill : objectsOf<GoFill>(objects, GO_FILL))
-        colors.push_back(rgb(fill->lineColor));
-    EXPECT_EQ(colors, (std::vector<uint32_t>{0x010000, 0x030000, 0x020000, 0x010000}));
-    EXPECT_EQ(typeOf(objects.back()), 0);
+    struct Case {
+        const char *name;
+        Params level;
+        std::vector<uint32_t> colors;
+    };
+    const Case cases[] = {
+        {"newest", Params().s16(-1), {4, 3, 2, 1}},
+        {"second_newest", Params().s16(-2), {4, 2, 1}},
+        {"oldest_counted_back", Params().s16(-3), {4, 1}},
+        {"beyond_the_depth", Params().s16(-4), {4}},
+        {"first", Params().s16(1), {4, 1}},
+        {"second", Params().s16(2), {4, 2, 1}},
+        {"the_depth", Params().s16(3), {4, 3, 2, 1}},
+        {"above_the_depth", Params().s16(4), {4}},
+        {"zero", Params().s16(0), {4}},
+        {"far_below", Params().s16(-32768), {4}},
+        {"far_above", Params().s16(32767), {4}},
+        // Too short to carry a level: the newest, as always.
+        {"no_level", Params(), {4, 3, 2, 1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Metafile m;
+        m.pen(0, 1, 1, 0, 0).pen(0, 1, 2, 0, 0).pen(0, 1, 3, 0, 0).pen(0, 1, 4, 0, 0);
+        for (int pen = 0; pen < 3; ++pen)
+            save(m.select(pen));
+        m.select(3).rectangle(0, 0, 1, 1);
+        m.record(fn::RESTOREDC, c.level).rectangle(0, 0, 1, 1);
+        for (int further = 0; further < 3; ++further)
+            restore(m).rectangle(0, 0, 1, 1);
+        const std::vector<Object> objects = pullPicture(services, m);
+        std::vector<uint32_t> colors;
+        for (const GoFill *fill : objectsOf<GoFill>(objects, GO_FILL))
+            colors.push_back(rgb(fill->lineColor) >> 16);
+        EXPECT_EQ(colors, c.colors);
+        // The restore that finds no snapshot ends the picture.
+        EXPECT_EQ(typeOf(objects.back()), 0);
+    }
 }
 
-TEST_F(SavedStateTest, RestoreWithoutSaveFailsThePrescan)
+// The clip of the snapshot a level names comes back, and is what the host is told: the
+// snapshots in between are passed over.
+TEST_F(SavedStateTest, RestoreOfAnOlderLevelQueuesItsClip)
 {
     Metafile m;
-    restore(m);
-    m.rectangle(0, 0, 1, 1).eof();
-    Session session(services, m.bare());
-    EXPECT_FALSE(session.open());
+    m.rectangle(0, 0, 1, 1);
+    clip(m, 2, 2, 6, 6);
+    save(m);                               // number 1: the first rectangle
+    clip(m, 3, 3, 7, 7);
+    save(m);
+    clip(m, 4, 4, 8, 8);
+    save(m);
+    restore(m, 1);
+    restore(m);                            // nothing left
+    const std::vector<Object> objects = pullPicture(services, m);
+    ASSERT_EQ(typesOf(objects),
+              (Types{GO_FILL, GO_RECT, GO_CLIP, GO_CLIP, GO_CLIP, GO_FILL, GO_CLIP, 0}));
+    EXPECT_EQ(corners(as<GoClip>(objects[6]).clipShape), (std::vector<int32_t>{6, 1434, 2, 1438}));
+}
+
+// A restore in front of the first drawing record that finds no snapshot makes opening fail.
+TEST_F(SavedStateTest, RestoreOfNoSnapshotFailsThePrescan)
+{
+    struct Case {
+        const char *name;
+        int saves;
+        int level;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"without_save", 0, -1, false},
+        {"zero", 1, 0, false},
+        {"above_the_depth", 1, 2, false},
+        {"beyond_the_depth", 1, -2, false},
+        {"the_depth", 2, 2, true},
+        {"oldest_counted_back", 2, -2, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Metafile m;
+        for (int n = 0; n < c.saves; ++n)
+            save(m);
+        restore(m, c.level);
+        m.rectangle(0, 0, 1, 1).eof();
+        Session session(services, m.bare());
+        EXPECT_EQ(session.open(), c.opens);
+    }
 }
 
 // Snapshots outlive a rewind: those pushed in one pass are popped in the next.
@@ -162,6 +227,24 @@ TEST_F(SavedStateTest, SnapshotsSurviveARewind)
     ASSERT_EQ(session.rewind(1), 1);
     // Now only the two of this prescan are there.
     EXPECT_EQ(session.pullTypes(), (Types{GO_FILL, GO_RECT, 0}));
+}
+
+// A restore several levels down releases every snapshot it passes over, whichever allocation
+// fails.
+TEST_F(SavedStateTest, EveryAllocationFailureOfALevelledRestoreIsReleased)
+{
+    Metafile m;
+    m.pen(0, 1, 1, 0, 0).pen(0, 1, 2, 0, 0).select(0);
+    save(m).select(1);
+    save(m).rectangle(0, 0, 1, 1);
+    clip(m, 1, 1, 5, 5);
+    save(m);
+    clip(m, 2, 2, 6, 6);
+    save(m);
+    restore(m, 2).rectangle(0, 0, 1, 1);
+    restore(m, -1).rectangle(0, 0, 1, 1);
+    m.eof();
+    sweepAllocationFailures(services, m.bare());
 }
 
 } // namespace
