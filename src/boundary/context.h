@@ -32,8 +32,9 @@ struct RecordStream {
     // 1 once the data ended in front of a whole record header: every META_EOF read since is
     // the reader's own, not one of the file's. 0 from each rewind.
     int32_t dataEnded;
-    // 1 once getWMFobject met a record declaring fewer than 3 words: nothing behind it can be
-    // found, so the picture ends there. 0 from each rewind.
+    // 1 once getWMFobject met a record shorter than its own header (fewer than 6 bytes, counted
+    // in 32 bits as the size field is): nothing behind it can be found, so the picture ends
+    // there. 0 from each rewind.
     int32_t undersizedRecordMet;
 };
 

@@ -13,7 +13,7 @@
 //      record's handling in the record table says which attribute object goes first.
 // After GO_END a further call reads on behind META_EOF; at the end of the data the reader
 // yields a synthetic META_EOF again. A picture without drawing records starts at its META_EOF.
-// A record declaring fewer than 3 words cannot be passed, as nothing behind it can be found:
+// A record shorter than its own header cannot be passed, as nothing behind it can be found:
 // the call that meets it fails (or ends the picture, for a META_EOF), and from then on
 // `undersizedRecordMet` has every call after draining hand out a fresh GO_END, until a rewind
 // reads the picture again from its start.

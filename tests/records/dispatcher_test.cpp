@@ -83,7 +83,7 @@ TEST_F(DispatcherTest, MalformedRecordSizes)
     }
 }
 
-// Nothing behind a record declaring fewer than 3 words can be found: the call that meets it
+// Nothing behind a record shorter than its own header can be found: the call that meets it
 // fails (a META_EOF ends the picture instead), every later call hands out a GO_END of its own,
 // and a rewind reads the picture again up to the same record.
 TEST_F(DispatcherTest, UndersizedRecordEndsThePicture)
@@ -98,6 +98,8 @@ TEST_F(DispatcherTest, UndersizedRecordEndsThePicture)
         {"state_size_0", 0, fn::SETMAPMODE, kFailure},
         {"drawing_size_2", 2, fn::RECTANGLE, kFailure},
         {"unknown_size_1", 1, fn::SETPALENTRIES, kFailure},
+        // 0x7FFFFFFF words come to -2 bytes in 32-bit arithmetic.
+        {"size_wrapping_below_header", 0x7FFFFFFFu, fn::SETPALENTRIES, kFailure},
         // Unlike a whole META_EOF, it is not read on behind.
         {"eof_size_2", 2, fn::EOF_RECORD, kEnd},
     };
