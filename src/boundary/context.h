@@ -29,6 +29,13 @@ struct RecordStream {
     int32_t recordLeft;        // unconsumed parameter bytes of the current record
     int32_t recordFunction;    // the current record's function, sign-extended
     int32_t headerBytes;       // length of the last header read: 6, or 7 when escaped
+    // 1 once the data ended in front of a whole record header: every META_EOF read since is
+    // the reader's own, not one of the file's. 0 from each rewind.
+    int32_t dataEnded;
+    // 1 once getWMFobject met a record shorter than its own header (fewer than 6 bytes, counted
+    // in 32 bits as the size field is): nothing behind it can be found, so the picture ends
+    // there. 0 from each rewind.
+    int32_t undersizedRecordMet;
 };
 
 struct Mapping {

@@ -29,7 +29,7 @@ using P = Prescan;
 } // namespace
 
 constexpr RecordKind kRecordKinds[] = {
-    {0x0000, H::End, P::Fail, nullptr, nullptr, 0},                   // META_EOF
+    {0x0000, H::End, P::End, nullptr, nullptr, 0},                    // META_EOF
     {0x001E, H::State, P::Apply, saveDC, nullptr, 0},                 // META_SAVEDC
     {0x00F7, H::State, P::Apply, createObjectRecord, nullptr, 0},     // META_CREATEPALETTE
     {0x00F8, H::State, P::Apply, createObjectRecord, nullptr, 0},     // META_CREATEBRUSH

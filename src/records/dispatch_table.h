@@ -29,7 +29,7 @@ enum class Handling : uint8_t {
 // What the prescan does with a record before the first drawing record.
 enum class Prescan : uint8_t {
     Skip,          // passed over
-    Fail,          // META_EOF: a metafile without a drawing record cannot be opened
+    End,           // META_EOF: a picture without drawing records, unless the data ran out
     Apply,         // the same state handler the dispatcher calls
     Stop,          // the first drawing record: the prescan steps back in front of it
     Queue,         // the handler's object waits in the pending queue

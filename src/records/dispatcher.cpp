@@ -14,7 +14,11 @@
 //      drawing record that yields nothing (a blit that changes nothing) has its rest skipped
 //      at once, and reading goes on.
 // After GO_END a further call reads on behind META_EOF; at the end of the data the reader
-// yields a synthetic META_EOF again.
+// yields a synthetic META_EOF again. A picture without drawing records starts at its META_EOF.
+// A record shorter than its own header cannot be passed, as nothing behind it can be found:
+// the call that meets it fails (or ends the picture, for a META_EOF), and from then on
+// `undersizedRecordMet` has every call after draining hand out a fresh GO_END, until a rewind
+// reads the picture again from its start.
 #include "bitmaps/bitmap_records.h"
 #include "common/host_api.h"
 #include "objects/attribute_objects.h"
@@ -115,6 +119,13 @@ GraphicObject *emit(WMFsrc *src, Handling handling, GraphicObject *object)
     }
 }
 
+// A fresh GO_END, the host's like every object handed out.
+GraphicObject *endObject(WMFsrc *src)
+{
+    GoEnd *end = src->host().newObject<GoEnd>();
+    return end ? &end->object : nullptr;
+}
+
 enum class Step { NextRecord, Done };
 
 // Builds the record's object and hands it on as its handling says. A record that yields
@@ -138,14 +149,17 @@ Step dispatchRecord(WMFsrc *src, GraphicObject **result)
     const Handling handling = kind ? kind->handling : Handling::Skip;
     *result = nullptr;
     if (handling == Handling::End) {
-        GoEnd *end = src->host().newObject<GoEnd>();
-        *result = end ? &end->object : nullptr;
+        if (src->records.recordLeft < 0)
+            src->records.undersizedRecordMet = 1;
+        *result = endObject(src);
         return Step::Done;
     }
-    // A record shorter than its own header is malformed: the call fails, and so does every
-    // later one, since it cannot be skipped.
-    if (src->records.recordLeft < 0)
+    // A record shorter than its own header is malformed: the call fails, and the picture ends
+    // there, since the record cannot be skipped.
+    if (src->records.recordLeft < 0) {
+        src->records.undersizedRecordMet = 1;
         return Step::Done;
+    }
     switch (handling) {
     case Handling::State:
     case Handling::Restore:
@@ -186,6 +200,8 @@ Step dispatchRecord(WMFsrc *src, GraphicObject **result)
 // costs no more than the host's call.
 [[gnu::noinline]] GraphicObject *nextObject(WMFsrc *src)
 {
+    if (src->records.undersizedRecordMet)
+        return endObject(src);
     if (src->polyPolygon.polyPolygonLeft) {
         GraphicObject *outline;
         return polyPolygonOutline(src, &outline) ? penPath(src, outline) : nullptr;

@@ -37,6 +37,8 @@ void loadBuffer(WMFsrc *src)
 {
     RecordStream &r = src->records;
     r.readPtr = r.endPtr = r.buffer;
+    r.dataEnded = 0;
+    r.undersizedRecordMet = 0;
     refillBuffer(src);
 }
 
@@ -89,6 +91,7 @@ void readRecordHeaderRefilling(WMFsrc *src)
         r.headerBytes = kHeaderBytes;
         r.recordFunction = 0;
         r.recordLeft = 0;
+        r.dataEnded = 1;
         return;
     }
     uint32_t sizeWords;

@@ -19,7 +19,8 @@ inline int32_t bufferedBytes(const WMFsrc *src)
 // Moves the unread bytes to the start of the buffer and reads more behind them.
 void refillBuffer(WMFsrc *src);
 
-// Fills the buffer from the stream position the rewind has sought to.
+// Starts reading afresh from the stream position the rewind has sought to: fills the buffer
+// and forgets how the earlier reading ended.
 void loadBuffer(WMFsrc *src);
 
 // 1 when the whole rest of the current record is in the buffer, after one refill if needed.

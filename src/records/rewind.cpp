@@ -1,7 +1,9 @@
 // The rewind and the prescan. The prescan applies the state records in front of the first
 // drawing record, so that the mapping, objects and attributes in force when drawing begins
 // are known before the host receives anything (the picture size among them), then steps back
-// in front of that record for the first getWMFobject call.
+// in front of that record for the first getWMFobject call. A picture whose records reach
+// META_EOF without drawing anything is empty, not invalid: the prescan steps back in front of
+// the META_EOF instead.
 #include "records/rewind.h"
 
 #include "common/host_api.h"
@@ -41,18 +43,25 @@ void stepBack(WMFsrc *src)
     src->mapping.drawingStarted = 1;
 }
 
-// One record of the prescan: 1 to go on, 0 to fail, -1 at the first drawing record.
+// One record of the prescan: 1 to go on, 0 to fail, -1 where getWMFobject takes over (the
+// first drawing record, or the META_EOF of a picture without any).
 int32_t prescanRecord(WMFsrc *src)
 {
     readRecordHeader(src);
     const RecordKind *kind = findRecordKind(src->records.recordFunction);
-    // A record shorter than its own header is malformed; nothing may read it.
-    if (src->records.recordLeft < 0)
-        return 0;
     const Prescan action = kind ? kind->prescan : Prescan::Skip;
-    switch (action) {
-    case Prescan::Fail:
+    // A record shorter than its own header is malformed; nothing may read it. A META_EOF is
+    // not read, whatever its size, as in getWMFobject.
+    if (src->records.recordLeft < 0 && action != Prescan::End)
         return 0;
+    switch (action) {
+    case Prescan::End:
+        // The reader's own META_EOF: the data ran out before the picture began.
+        if (src->records.dataEnded)
+            return 0;
+        // An empty picture: the first call reads the META_EOF again and ends it.
+        stepBack(src);
+        return -1;
     case Prescan::Stop:
         stepBack(src);
         return -1;

@@ -8,7 +8,8 @@
 
 namespace wmfsrc {
 
-// 1 when the source stands at its first drawing record; 0 on failure. Only mode 1 is defined.
+// 1 when the source stands at its first drawing record, or at the META_EOF of a picture
+// without any; 0 on failure. Only mode 1 is defined.
 int32_t rewindWMFsrc(WMFsrc *src, int32_t mode);
 
 } // namespace wmfsrc

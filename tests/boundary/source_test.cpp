@@ -99,6 +99,21 @@ TEST_F(SourceTest, PlaceableBoxGivesInchesWhenItCan)
     }
 }
 
+// Records that reach META_EOF without drawing: the picture opens, sized as the prescan leaves
+// it, and is empty.
+TEST_F(SourceTest, PictureWithoutDrawingRecordsOpensEmpty)
+{
+    Metafile m;
+    m.setMapMode(8).setWindowExt(100, 100).setViewportExt(-960, 480).setWindowOrg(0, 0).eof();
+    Session session(services, m.bare());
+    ASSERT_TRUE(session.open());
+    EXPECT_EQ(session.info().pixelWidth, 960);
+    EXPECT_EQ(session.info().pixelHeight, 480);
+    EXPECT_DOUBLE_EQ(session.info().widthInches, 10.0);
+    EXPECT_DOUBLE_EQ(session.info().heightInches, 5.0);
+    EXPECT_EQ(session.pullTypes(), std::vector<int32_t>{GO_END});
+}
+
 struct RejectCase {
     const char *name;
     Bytes data;
@@ -117,8 +132,6 @@ std::vector<RejectCase> rejections()
     const Metafile picture = minimalPicture();
     const Bytes bare = picture.bare();
     const Bytes placeable = picture.placeable({0, 0, 100, 100, 96});
-    Metafile noDrawing;
-    noDrawing.setWindowExt(100, 100).setWindowOrg(0, 0).eof();
     Metafile endOfData;
     endOfData.setWindowExt(100, 100);
     wmfhost::StreamSwitches failOpen;
@@ -142,7 +155,6 @@ std::vector<RejectCase> rejections()
         {"eps_offset_unreachable", epsWrap(bare, 0x80000000LL, -1), {}, 1},
         {"eps_seek_fails", epsWrap(bare), failSeeks, 1},
         {"rewind_seek_fails", bare, failSeeks, 1},
-        {"no_drawing_record", noDrawing.bare(), {}, 1},
         {"data_ends_before_drawing", endOfData.bare(), {}, 1},
         {"open_fails", bare, failOpen, 0},
     };

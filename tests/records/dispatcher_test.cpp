@@ -57,6 +57,8 @@ TEST_F(DispatcherTest, MalformedRecordSizes)
     const Case cases[] = {
         {"state_size_0_in_prescan", 0, fn::SETMAPMODE, true, {-1}},
         {"unknown_size_2_in_prescan", 2, fn::SETPALENTRIES, true, {-1}},
+        // A META_EOF is not read, whatever its size: here it ends an empty picture.
+        {"eof_size_2_in_prescan", 2, fn::EOF_RECORD, true, {GO_END}},
         {"state_size_0", 0, fn::SETMAPMODE, false, kFailure},
         {"drawing_size_1", 1, fn::RECTANGLE, false, kFailure},
         {"eof_size_2", 2, fn::EOF_RECORD, false, kEnd},
@@ -81,15 +83,86 @@ TEST_F(DispatcherTest, MalformedRecordSizes)
     }
 }
 
-TEST_F(DispatcherTest, MalformedRecordFailsEveryLaterCall)
+// Nothing behind a record shorter than its own header can be found: the call that meets it
+// fails (a META_EOF ends the picture instead), every later call hands out a GO_END of its own,
+// and a rewind reads the picture again up to the same record.
+TEST_F(DispatcherTest, UndersizedRecordEndsThePicture)
 {
-    Metafile m;
-    m.rectangle(0, 0, 10, 10).recordWithSize(0, fn::SETMAPMODE, {}).eof();
-    Session session(services, m.bare());
-    ASSERT_TRUE(session.open());
-    EXPECT_EQ(session.pullTypes(), kFailure);
-    for (int call = 0; call < 3; ++call)
-        EXPECT_EQ(session.next(), nullptr);
+    struct Case {
+        const char *name;
+        uint32_t sizeWords;
+        uint16_t function;
+        Types pulled;
+    };
+    const Case cases[] = {
+        {"state_size_0", 0, fn::SETMAPMODE, kFailure},
+        {"drawing_size_2", 2, fn::RECTANGLE, kFailure},
+        {"unknown_size_1", 1, fn::SETPALENTRIES, kFailure},
+        // 0x7FFFFFFF words come to -2 bytes in 32-bit arithmetic.
+        {"size_wrapping_below_header", 0x7FFFFFFFu, fn::SETPALENTRIES, kFailure},
+        // Unlike a whole META_EOF, it is not read on behind.
+        {"eof_size_2", 2, fn::EOF_RECORD, kEnd},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Metafile m;
+        m.rectangle(0, 0, 10, 10).recordWithSize(c.sizeWords, c.function, {});
+        m.rectangle(0, 0, 5, 5).eof();
+        Session session(services, m.bare());
+        ASSERT_TRUE(session.open());
+        for (int pass = 0; pass < 2; ++pass) {
+            SCOPED_TRACE(pass);
+            EXPECT_EQ(session.pullTypes(), c.pulled);
+            // Held together: the host reports an object handed out twice when they go.
+            std::vector<Object> ends;
+            for (int call = 0; call < 3; ++call)
+                ends.push_back(session.next());
+            EXPECT_EQ(typesOf(ends), (Types{GO_END, GO_END, GO_END}));
+            ASSERT_EQ(session.rewind(1), 1);
+        }
+        session.shutDown();
+        sweepAllocationFailures(services, m.bare(), c.pulled.back() == 0);
+    }
+}
+
+// Records that reach META_EOF without drawing make an empty picture: what the prescan queued,
+// then GO_END, on every pass.
+TEST_F(DispatcherTest, PictureWithoutDrawingRecordsIsEmpty)
+{
+    struct Case {
+        const char *name;
+        Metafile records;  // in front of META_EOF
+        Types pulled;
+    };
+    Metafile state;
+    state.setMapMode(8).setWindowExt(200, 100).setWindowOrg(5, 5).pen(1, 2, 255, 0, 0).select(0);
+    state.record(fn::SAVEDC, {}).record(fn::RESTOREDC, {-1});
+    Metafile skipped;
+    skipped.record(fn::SETPALENTRIES, {1, 2, 3}).record(fn::SELECTCLIPREGION, {0});
+    Metafile patterns;
+    const Params pattern = Params().s16(5).s16(0).bytes(dibBytes(patternDib()));
+    patterns.record(fn::DIBCREATEPATTERNBRUSH, pattern).brush(0, 1, 2, 3);
+    patterns.record(fn::DIBCREATEPATTERNBRUSH, pattern).select(2);
+    const Case cases[] = {
+        {"nothing_but_eof", Metafile(), Types{GO_END}},
+        {"state_records", state, Types{GO_END}},
+        {"skipped_records", skipped, Types{GO_END}},
+        {"pattern_brushes", patterns, Types{GO_PATTERN, GO_PATTERN, GO_END}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Metafile m = c.records;
+        const Bytes data = m.eof().bare();
+        Session session(services, data);
+        ASSERT_TRUE(session.open());
+        EXPECT_EQ(session.pullTypes(), c.pulled);
+        // Behind the META_EOF the data ends.
+        EXPECT_EQ(session.pullTypes(), Types{GO_END});
+        ASSERT_EQ(session.rewind(1), 1);
+        EXPECT_EQ(session.pullTypes(), c.pulled);
+        session.shutDown();
+        sweepAllocationFailures(services, data);
+    }
 }
 
 TEST_F(DispatcherTest, CallsAfterTheEndKeepEnding)
@@ -109,6 +182,13 @@ TEST_F(DispatcherTest, RecordsAfterEofAreReadOn)
     ASSERT_TRUE(session.open());
     EXPECT_EQ(session.pullTypes(), kEnd);
     EXPECT_EQ(session.pullTypes(), (Types{GO_RECT, 0}));
+    // An empty picture alike.
+    Metafile empty;
+    empty.eof().rectangle(1, 1, 2, 2).eof();
+    Session emptySession(services, empty.bare());
+    ASSERT_TRUE(emptySession.open());
+    EXPECT_EQ(emptySession.pullTypes(), Types{GO_END});
+    EXPECT_EQ(emptySession.pullTypes(), kEnd);
 }
 
 TEST_F(DispatcherTest, FirstDrawingRecordMayBeAMove)

@@ -41,6 +41,27 @@ TEST_F(ReaderTest, DataEndingInsideAHeaderEndsThePicture)
     }
 }
 
+// Before any drawing record, the end of the data is no picture, but a META_EOF of the file's
+// is an empty one: the reader's own end record must not pass for the file's.
+TEST_F(ReaderTest, DataEndingBeforeAnyDrawingIsRefused)
+{
+    const Bytes end = {0x03, 0x00, 0x00, 0x00, 0x00, 0x00};
+    for (size_t cut = 0; cut <= end.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        Metafile m;
+        m.setWindowExt(100, 100).raw(Bytes(end.begin(), end.begin() + static_cast<long>(cut)));
+        EXPECT_EQ(pullAfterOpen(services, m.bare()), cut == end.size() ? Types{GO_END} : Types{-1});
+    }
+    // A META_EOF whose header the first fill of the buffer cuts in two, and none at all behind
+    // a record that runs past the data.
+    Metafile across;
+    unknownRecord(across, 32767 - 3 - 6).eof();
+    EXPECT_EQ(pullAfterOpen(services, across.bare()), Types{GO_END});
+    Metafile cutShort;
+    cutShort.recordWithSize(100, fn::SETPALENTRIES, Bytes(20, 0));
+    EXPECT_EQ(pullAfterOpen(services, cutShort.bare()), Types{-1});
+}
+
 TEST_F(ReaderTest, DataEndingInsideARecordEndsThePicture)
 {
     Metafile m;

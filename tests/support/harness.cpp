@@ -127,13 +127,17 @@ void pullRewindPull(Session &session)
 
 } // namespace
 
-void sweepAllocationFailures(wmfhost::Services &services, const Bytes &data)
+void sweepAllocationFailures(wmfhost::Services &services, const Bytes &data,
+                             bool endsAtUndersizedRecord)
 {
     const uint64_t before = services.allocationCount();
     uint64_t attempts;
     {
         Session session(services, data);
         ASSERT_TRUE(session.open());
+        if (endsAtUndersizedRecord) {
+            ASSERT_EQ(session.pullTypes().back(), 0);
+        }
         ASSERT_EQ(session.pullTypes().back(), GO_END);
         session.shutDown();
         Session again(services, data);

@@ -109,6 +109,9 @@ std::vector<Object> pullPicture(wmfhost::Services &services, Metafile picture);
 // Opens the metafile and pulls it whole, pulls on after the end or a failure, rewinds and pulls
 // it again, then shuts down; first as it is, then with each allocation of that run failing in
 // turn. Every run must leave nothing allocated and close the stream exactly when it opened it.
-void sweepAllocationFailures(wmfhost::Services &services, const Bytes &data);
+// The picture must end with GO_END or, when endsAtUndersizedRecord, with a null that the next
+// call follows with GO_END.
+void sweepAllocationFailures(wmfhost::Services &services, const Bytes &data,
+                             bool endsAtUndersizedRecord = false);
 
 } // namespace wmftest

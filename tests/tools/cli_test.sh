@@ -58,4 +58,17 @@ grep -q "refused.wmf: the reader failed after 2 objects" "$scratch/log" || fail 
 [ -s "$scratch/refused.png" ] || fail "no output"
 strict=$("$cli" dump --strict "$scratch/refused.wmf" 2>/dev/null)
 [ "$(printf '%s\n' "$strict" | grep -c GO_RECT)" -eq 1 ] || fail "--strict went on"
+# A record of 0 words cannot be passed: the picture ends there, with one warning that says so.
+printf "$header$rect"'\x00\x00\x00\x00\x03\x01'"$rect$end" > "$scratch/undersized.wmf"
+"$cli" render "$scratch/undersized.wmf" -o "$scratch/undersized.png" 2>"$scratch/log" \
+  || fail "render status after an undersized record"
+[ "$(grep -c warning "$scratch/log")" -eq 1 ] || fail "warnings: $(cat "$scratch/log")"
+grep -q "undersized.wmf: the reader failed after 2 objects, and the picture ends there" \
+  "$scratch/log" || fail "undersized warning: $(cat "$scratch/log")"
+# Records that reach META_EOF without drawing: an empty picture, without a warning.
+printf "$header$end" > "$scratch/empty.wmf"
+"$cli" render "$scratch/empty.wmf" -o "$scratch/empty.png" 2>"$scratch/log" \
+  || fail "render status of an empty picture: $(cat "$scratch/log")"
+grep -q warning "$scratch/log" && fail "a warning for an empty picture"
+[ -s "$scratch/empty.png" ] || fail "no output for an empty picture"
 echo ok

@@ -21,12 +21,14 @@ PullResult pullObjects(WMFsrc *src, HostServices *services, bool strict,
                 return result;
             continue;
         }
-        inARow = 0;
         if (wmfhost::objectType(object) == GO_END) {
             services->freeObject(services, object);
+            if (inARow > 0)
+                result.warnings.back() += ", and the picture ends there";
             result.ended = true;
             return result;
         }
+        inARow = 0;
         ++result.objects;
         take(object);
     }

@@ -1,8 +1,10 @@
 // Pulling a picture out of the plug-in as a converter does: every object in order, calling on
 // past records the plug-in could not handle. A null from getWMFobject leaves the source usable
 // (the queue comes out next, the rest of the failed record is skipped), so the puller calls
-// again and keeps everything after the failure, with a warning naming the object count. It
-// stops after 16 nulls in a row or 1,000 in all, or at the first with strict.
+// again and keeps everything after the failure, with a warning naming the object count. After
+// a record that cannot be passed (one shorter than its own header) the next call ends the
+// picture, and the warning says that it ends there. It stops after 16 nulls in a row or 1,000
+// in all, or at the first with strict.
 #pragma once
 
 #include <stdint.h>

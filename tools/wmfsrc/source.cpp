@@ -23,7 +23,7 @@ Source::Source(const std::string &path) : stream_(path)
         std::snprintf(version, sizeof version, "%04X", kind_.version);
         error_ = path + ": unsupported metafile header (version 0x" + version + ")";
     } else {
-        error_ = path + ": no drawing record, or the metafile is damaged";
+        error_ = path + ": the metafile is damaged, or ends before a drawing record or META_EOF";
     }
 }
 
