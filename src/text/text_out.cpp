@@ -4,6 +4,13 @@
 // average character width, except in the double-byte character sets, whose strings are never
 // cut (a cut could split a character).
 //
+// A record with one advance per character places each run where the advances of the runs
+// before it lead, and moves the current position by the advances of every run; a record
+// without them spaces its characters by the average width. The advances run along the text's
+// angle, the one the GO_FONT hands the host: level text moves along logical x in integers, as
+// the advances are given; turned text moves along the angle as the picture shows it, each
+// position rounded once from the advance accumulated since the record's start.
+//
 // Malformed records read nothing beyond their end: META_TEXTOUT whose string leaves no room for
 // its position, or a negative string length, yields nothing; META_EXTTEXTOUT whose string runs
 // past the record keeps the characters the record holds.
@@ -236,17 +243,99 @@ uint32_t findGap(const uint8_t *dx, uint32_t from, uint32_t n, int64_t threshold
     return n;
 }
 
+// The sum of the advances [from, to), eight at a time where the machine can. At most 32767
+// advances of at most 32768 each: a 32-bit lane of pair sums cannot overflow.
+int64_t sumAdvances(const uint8_t *dx, uint32_t from, uint32_t to)
+{
+    int64_t sum = 0;
+    uint32_t i = from;
+#if defined(__SSE2__)
+    if (to - i >= 8) {
+        const __m128i ones = _mm_set1_epi16(1);
+        __m128i sums = _mm_setzero_si128();
+        for (; to - i >= 8; i += 8) {
+            const __m128i advances = _mm_loadu_si128(reinterpret_cast<const __m128i *>(dx + 2 * i));
+            sums = _mm_add_epi32(sums, _mm_madd_epi16(advances, ones));
+        }
+        sums = _mm_add_epi32(sums, _mm_shuffle_epi32(sums, _MM_SHUFFLE(1, 0, 3, 2)));
+        sums = _mm_add_epi32(sums, _mm_shuffle_epi32(sums, _MM_SHUFFLE(2, 3, 0, 1)));
+        sum = _mm_cvtsi128_si32(sums);
+    }
+#endif
+    for (; i < to; ++i)
+        sum += readShort(dx + 2 * i);
+    return sum;
+}
+
+// Cosine and sine of an angle in tenths of a degree, 0 to 3599, exact at the right angles. Plain
+// arithmetic rather than the maths library's, so that every build gives the same bits: a
+// quarter turn is folded to at most an eighth, where the Taylor series to the 16th power is
+// within a unit in the last place.
+void turnOf(int32_t angle, double &cosine, double &sine)
+{
+    constexpr double kRadiansPerTenth = 3.14159265358979323846 / 1800;
+    constexpr int32_t kQuarter = kFullCircle / 4, kEighth = kFullCircle / 8;
+    const int32_t quarters = angle / kQuarter, rest = angle % kQuarter;
+    const bool folded = rest > kEighth;
+    const double a = (folded ? kQuarter - rest : rest) * kRadiansPerTenth, a2 = a * a;
+    // (2k)(2k + 1) and (2k - 1)(2k), the steps of the two series from their last term down.
+    constexpr double kSineSteps[] = {210, 156, 110, 72, 42, 20, 6};
+    constexpr double kCosineSteps[] = {240, 182, 132, 90, 56, 30, 12, 2};
+    double s = 1, c = 1;
+    for (const double step : kSineSteps)
+        s = 1 - a2 / step * s;
+    for (const double step : kCosineSteps)
+        c = 1 - a2 / step * c;
+    s *= a;
+    if (folded) {
+        const double swap = s;
+        s = c;
+        c = swap;
+    }
+    switch (quarters) {
+    case 0: cosine = c; sine = s; break;
+    case 1: cosine = -s; sine = c; break;
+    case 2: cosine = -c; sine = -s; break;
+    default: cosine = s; sine = -c; break;
+    }
+}
+
+// Where the runs of a record with turned text start: the record's start moved along the angle
+// by the advance travelled so far, in logical units for the start and in the same figures on
+// the picture for the current position.
+struct TurnedStart {
+    double cosine = 1, sine = 0, logicalSine = 0;
+    int32_t startX = 0, startY = 0, curPosX = 0, curPosY = 0;
+
+    TurnedStart() = default;
+    TurnedStart(const WMFsrc *src, const ExtText &t)
+        : startX(t.start[0]), startY(t.start[1]), curPosX(src->curPosX), curPosY(src->curPosY)
+    {
+        turnOf(src->current.escapement % kFullCircle, cosine, sine);
+        logicalSine = sine * yUnitsPerXUnit(src);
+    }
+
+    static int32_t moved(int32_t from, int64_t travelled, double along)
+    {
+        return saturate(int64_t{from} + roundHalfAway(static_cast<double>(travelled) * along));
+    }
+};
+
 // Makes the runs of the string, placed one after another. Every run is appended to the pending
 // queue except, when keepLast, the last, which is returned. Null on failure.
 bool makeRuns(WMFsrc *src, ExtText &t, bool keepLast, GoText **last)
 {
     const int32_t fontWidth = src->current.fontWidth;
     const int64_t threshold = 2 * int64_t{fontWidth};
-    const uint8_t *dx = t.dx.left() > 0 && mayCutRuns(src) ? t.dx.position() : nullptr;
+    const uint8_t *advances = t.dx.left() > 0 ? t.dx.position() : nullptr;
+    const uint8_t *dx = advances && mayCutRuns(src) ? advances : nullptr;
     const uint32_t charset = static_cast<uint32_t>(charsetCode(src));
     const bool updateCurPos = src->attributes.updateCurPos != 0;
-    int32_t x = t.start[0];
-    const int32_t y = t.start[1];
+    // Only advances turn: without them the text moves along x by the average width.
+    const bool turned = advances && src->current.escapement % kFullCircle != 0;
+    const TurnedStart turn = turned ? TurnedStart(src, t) : TurnedStart();
+    int64_t travelled = 0;
+    int32_t x = t.start[0], y = t.start[1];
     uint32_t runStart = 0, cuts = 0;
     for (;;) {
         // This run ends after the first character whose advance is a gap, while cuts remain
@@ -267,17 +356,28 @@ bool makeRuns(WMFsrc *src, ExtText &t, bool keepLast, GoText **last)
             return false;
         run->textCharset = charset;
         placeAt(src, run, updateCurPos, x, y);
-        if (lastRun) {
-            if (updateCurPos)
-                advanceCurPos(src, int64_t{fontWidth} * m);
-        } else {
-            const int64_t advance = (int64_t{m} - 1) * fontWidth + gap;
-            if (updateCurPos)
-                advanceCurPos(src, advance);
-            else
-                x = saturate(x + advance);
-            ++cuts;
+        // After the last run only the current position moves on.
+        if (!lastRun || updateCurPos) {
+            const int64_t advance = advances ? sumAdvances(advances, runStart, runEnd)
+                                             : int64_t{fontWidth} * m;
+            if (!turned) {
+                if (updateCurPos)
+                    advanceCurPos(src, advance);
+                else
+                    x = saturate(x + advance);
+            } else {
+                travelled += advance;
+                if (updateCurPos) {
+                    src->curPosX = TurnedStart::moved(turn.curPosX, travelled, turn.cosine);
+                    src->curPosY = TurnedStart::moved(turn.curPosY, travelled, turn.sine);
+                } else {
+                    x = TurnedStart::moved(turn.startX, travelled, turn.cosine);
+                    y = TurnedStart::moved(turn.startY, travelled, turn.logicalSine);
+                }
+            }
         }
+        if (!lastRun)
+            ++cuts;
         if (lastRun && keepLast) {
             *last = run;
             return true;
