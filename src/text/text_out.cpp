@@ -217,54 +217,53 @@ void overrideForBackground(WMFsrc *src)
     overridePen(src, kPenNull, c.penWidth, c.penColor);
 }
 
-// The index of the first of the advances [from, n) above threshold, or n. The advances are
-// 16-bit, so a threshold outside their range decides alone; inside it, eight are compared at a
-// time where the machine can.
-uint32_t findGap(const uint8_t *dx, uint32_t from, uint32_t n, int64_t threshold)
+// The index of the first of the advances [from, n) above limit, or n, with the sum of the
+// advances up to and including it (or up to n), in one pass: eight are compared and summed at
+// a time where the machine can. A string holds at most 32767 advances of at most 32768 each,
+// so no 32-bit lane of pair sums can overflow.
+[[gnu::always_inline]] inline uint32_t scanAdvances(const uint8_t *dx, uint32_t from, uint32_t n,
+                                                    int32_t limit, int64_t &sum)
 {
-    if (threshold >= INT16_MAX)
-        return n;
-    if (threshold < INT16_MIN)
-        return from;
-    const int32_t limit = static_cast<int32_t>(threshold);
     uint32_t i = from;
+    int64_t total = 0;
 #if defined(__SSE2__)
-    const __m128i limits = _mm_set1_epi16(static_cast<int16_t>(limit));
-    for (; n - i >= 8; i += 8) {
-        const __m128i advances = _mm_loadu_si128(reinterpret_cast<const __m128i *>(dx + 2 * i));
-        const int above = _mm_movemask_epi8(_mm_cmpgt_epi16(advances, limits));
-        if (above)
-            return i + static_cast<uint32_t>(__builtin_ctz(static_cast<unsigned>(above))) / 2;
-    }
-#endif
-    for (; i < n; ++i)
-        if (readShort(dx + 2 * i) > limit)
-            return i;
-    return n;
-}
-
-// The sum of the advances [from, to), eight at a time where the machine can. At most 32767
-// advances of at most 32768 each: a 32-bit lane of pair sums cannot overflow.
-int64_t sumAdvances(const uint8_t *dx, uint32_t from, uint32_t to)
-{
-    int64_t sum = 0;
-    uint32_t i = from;
-#if defined(__SSE2__)
-    if (to - i >= 8) {
+    if (n - i >= 8) {
+        const __m128i limits = _mm_set1_epi16(static_cast<int16_t>(limit));
         const __m128i ones = _mm_set1_epi16(1);
         __m128i sums = _mm_setzero_si128();
-        for (; to - i >= 8; i += 8) {
-            const __m128i advances = _mm_loadu_si128(reinterpret_cast<const __m128i *>(dx + 2 * i));
+        auto addUp = [&sums] {
+            sums = _mm_add_epi32(sums, _mm_shuffle_epi32(sums, _MM_SHUFFLE(1, 0, 3, 2)));
+            sums = _mm_add_epi32(sums, _mm_shuffle_epi32(sums, _MM_SHUFFLE(2, 3, 0, 1)));
+            return int64_t{_mm_cvtsi128_si32(sums)};
+        };
+        for (; n - i >= 8; i += 8) {
+            __m128i advances = _mm_loadu_si128(reinterpret_cast<const __m128i *>(dx + 2 * i));
+            const int above = _mm_movemask_epi8(_mm_cmpgt_epi16(advances, limits));
+            if (above) {
+                const int lane = __builtin_ctz(static_cast<unsigned>(above)) / 2;
+                // Only the advances up to the gap's count.
+                const __m128i upToGap = _mm_cmpgt_epi16(_mm_set1_epi16(static_cast<int16_t>(lane + 1)),
+                                                        _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7));
+                advances = _mm_and_si128(advances, upToGap);
+                sums = _mm_add_epi32(sums, _mm_madd_epi16(advances, ones));
+                sum = addUp();
+                return i + static_cast<uint32_t>(lane);
+            }
             sums = _mm_add_epi32(sums, _mm_madd_epi16(advances, ones));
         }
-        sums = _mm_add_epi32(sums, _mm_shuffle_epi32(sums, _MM_SHUFFLE(1, 0, 3, 2)));
-        sums = _mm_add_epi32(sums, _mm_shuffle_epi32(sums, _MM_SHUFFLE(2, 3, 0, 1)));
-        sum = _mm_cvtsi128_si32(sums);
+        total = addUp();
     }
 #endif
-    for (; i < to; ++i)
-        sum += readShort(dx + 2 * i);
-    return sum;
+    for (; i < n; ++i) {
+        const int32_t advance = readShort(dx + 2 * i);
+        total += advance;
+        if (advance > limit) {
+            sum = total;
+            return i;
+        }
+    }
+    sum = total;
+    return n;
 }
 
 // Cosine and sine of an angle in tenths of a degree, 0 to 3599, exact at the right angles. Plain
@@ -326,13 +325,16 @@ struct TurnedStart {
 bool makeRuns(WMFsrc *src, ExtText &t, bool keepLast, GoText **last)
 {
     const int32_t fontWidth = src->current.fontWidth;
-    const int64_t threshold = 2 * int64_t{fontWidth};
+    // Twice the average width, never negative: beyond the advances' range nothing is a gap.
+    const int32_t threshold = 2 * int64_t{fontWidth} < INT16_MAX ? 2 * fontWidth : INT16_MAX;
     const uint8_t *advances = t.dx.left() > 0 ? t.dx.position() : nullptr;
     const uint8_t *dx = advances && mayCutRuns(src) ? advances : nullptr;
     const uint32_t charset = static_cast<uint32_t>(charsetCode(src));
     const bool updateCurPos = src->attributes.updateCurPos != 0;
-    // Only advances turn: without them the text moves along x by the average width.
-    const bool turned = advances && src->current.escapement % kFullCircle != 0;
+    // Only advances turn: without them the text moves along x by the average width. The
+    // escapement runs from 0 to 3600, both level.
+    const int32_t escapement = src->current.escapement;
+    const bool turned = advances && escapement != 0 && escapement != kFullCircle;
     const TurnedStart turn = turned ? TurnedStart(src, t) : TurnedStart();
     int64_t travelled = 0;
     int32_t x = t.start[0], y = t.start[1];
@@ -342,12 +344,17 @@ bool makeRuns(WMFsrc *src, ExtText &t, bool keepLast, GoText **last)
         // (at most n - 1); the last run takes the rest, and is empty after a final cut.
         uint32_t runEnd = t.length;
         int32_t gap = 0;
-        if (dx && cuts + 1 < t.length) {
-            const uint32_t i = findGap(dx, runStart, t.length, threshold);
+        int64_t advance = 0;
+        const bool mayCut = dx && cuts + 1 < t.length;
+        if (advances && (mayCut || updateCurPos)) {
+            const int32_t limit = mayCut ? threshold : INT16_MAX;
+            const uint32_t i = scanAdvances(advances, runStart, t.length, limit, advance);
             if (i < t.length) {
                 runEnd = i + 1;
-                gap = readShort(dx + 2 * i);
+                gap = readShort(advances + 2 * i);
             }
+        } else if (!advances) {
+            advance = int64_t{fontWidth} * t.length;
         }
         const bool lastRun = gap == 0 && runEnd == t.length;
         const uint32_t m = runEnd - runStart;
@@ -358,8 +365,6 @@ bool makeRuns(WMFsrc *src, ExtText &t, bool keepLast, GoText **last)
         placeAt(src, run, updateCurPos, x, y);
         // After the last run only the current position moves on.
         if (!lastRun || updateCurPos) {
-            const int64_t advance = advances ? sumAdvances(advances, runStart, runEnd)
-                                             : int64_t{fontWidth} * m;
             if (!turned) {
                 if (updateCurPos)
                     advanceCurPos(src, advance);
