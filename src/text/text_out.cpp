@@ -242,8 +242,9 @@ void overrideForBackground(WMFsrc *src)
             if (above) {
                 const int lane = __builtin_ctz(static_cast<unsigned>(above)) / 2;
                 // Only the advances up to the gap's count.
-                const __m128i upToGap = _mm_cmpgt_epi16(_mm_set1_epi16(static_cast<int16_t>(lane + 1)),
-                                                        _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7));
+                const __m128i lanes = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+                const __m128i upToGap =
+                    _mm_cmpgt_epi16(_mm_set1_epi16(static_cast<int16_t>(lane + 1)), lanes);
                 advances = _mm_and_si128(advances, upToGap);
                 sums = _mm_add_epi32(sums, _mm_madd_epi16(advances, ones));
                 sum = addUp();
@@ -341,7 +342,9 @@ bool makeRuns(WMFsrc *src, ExtText &t, bool keepLast, GoText **last)
     uint32_t runStart = 0, cuts = 0;
     for (;;) {
         // This run ends after the first character whose advance is a gap, while cuts remain
-        // (at most n - 1); the last run takes the rest, and is empty after a final cut.
+        // (at most n - 1); the last run takes the rest, and is empty after a final cut. Its
+        // advance, the sum of its advances, comes from the same scan; a string without
+        // advances is a single run of the average width per character.
         uint32_t runEnd = t.length;
         int32_t gap = 0;
         int64_t advance = 0;

@@ -386,7 +386,8 @@ TEST_F(TextTest, ExtTextRunsMoveOnByTheirAdvances)
          {{"", 160, 1440}, {"abcdef", 100, 1440}, {"x", 160, 1440}}},
         {"uncut_at_position", 0x80, true, proportional, {{"abcdef", 100, 1440}, {"x", 172, 1440}}},
         {"no_advances_at_position", 0, true, {}, {{"abcdef", 100, 1440}, {"x", 160, 1440}}},
-        {"advances_short_at_position", 0, true, {4, 5, 30}, {{"abcdef", 100, 1440}, {"x", 160, 1440}}},
+        {"advances_short_at_position", 0, true, {4, 5, 30},
+         {{"abcdef", 100, 1440}, {"x", 160, 1440}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -451,7 +452,9 @@ TEST_F(TextTest, TurnedRunsMoveAlongTheirAngle)
         case kYDown: break;
         case kYUp: m.setMapMode(4); break;
         case kYUpByNegativeWindow: m.setWindowExt(1440, -1440); break;
-        case kYDownTwiceAsTall: m.setMapMode(8).setWindowExt(1440, 720).setViewportExt(1440, 1440); break;
+        case kYDownTwiceAsTall:
+            m.setMapMode(8).setWindowExt(1440, 720).setViewportExt(1440, 1440);
+            break;
         }
         m.font(20, 10, c.escapement).select(0);
         if (c.updateCurPos)
