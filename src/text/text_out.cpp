@@ -278,14 +278,17 @@ void turnOf(int32_t angle, double &cosine, double &sine)
     const int32_t quarters = angle / kQuarter, rest = angle % kQuarter;
     const bool folded = rest > kEighth;
     const double a = (folded ? kQuarter - rest : rest) * kRadiansPerTenth, a2 = a * a;
-    // (2k)(2k + 1) and (2k - 1)(2k), the steps of the two series from their last term down.
-    constexpr double kSineSteps[] = {210, 156, 110, 72, 42, 20, 6};
-    constexpr double kCosineSteps[] = {240, 182, 132, 90, 56, 30, 12, 2};
+    // 1 / (2k)(2k + 1) and 1 / (2k - 1)(2k), the steps of the two series from their last term
+    // down, as factors: a division would cost several multiplications.
+    constexpr double kSineSteps[] = {1.0 / 210, 1.0 / 156, 1.0 / 110, 1.0 / 72,
+                                     1.0 / 42,  1.0 / 20,  1.0 / 6};
+    constexpr double kCosineSteps[] = {1.0 / 240, 1.0 / 182, 1.0 / 132, 1.0 / 90,
+                                       1.0 / 56,  1.0 / 30,  1.0 / 12,  1.0 / 2};
     double s = 1, c = 1;
     for (const double step : kSineSteps)
-        s = 1 - a2 / step * s;
+        s = 1 - a2 * step * s;
     for (const double step : kCosineSteps)
-        c = 1 - a2 / step * c;
+        c = 1 - a2 * step * c;
     s *= a;
     if (folded) {
         const double swap = s;
