@@ -28,6 +28,13 @@ constexpr int32_t roundHalfUp(double v)
     return static_cast<int32_t>(shifted);
 }
 
+// Halves away from zero, the same on both sides of 0: for signed offsets, which roundHalfUp
+// would pull towards +infinity by a whole unit at every negative integer (-2.0 gives -1).
+constexpr int32_t roundHalfAway(double v)
+{
+    return v < 0 ? -roundHalfUp(-v) : roundHalfUp(v);
+}
+
 } // namespace wmfsrc
 
 namespace wmfsrc {

@@ -25,4 +25,7 @@ constexpr int32_t kBrushDibPattern = 5;
 constexpr int32_t kBkModeOpaque = 2;
 constexpr int32_t kTextAlignUpdateCP = 0x0001;
 
+// Escapements are tenths of a degree.
+constexpr int32_t kFullCircle = 3600;
+
 } // namespace wmfsrc

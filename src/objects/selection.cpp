@@ -24,7 +24,6 @@ constexpr int32_t kFamilyRoman = 1;
 constexpr int32_t kPitchVariable = 2;
 constexpr int32_t kCharsetAnsi = 1;
 constexpr int32_t kBoldAbove = 400;
-constexpr int32_t kFullCircle = 3600;
 constexpr uint32_t kFaceNameOffset = 18;
 
 

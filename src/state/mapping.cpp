@@ -135,6 +135,19 @@ bool sizeRatios(const WMFsrc *src, double &rx, double &ry)
     return false;
 }
 
+double yUnitsPerXUnit(const WMFsrc *src)
+{
+    const Mapping &m = src->mapping;
+    double x = m.transform.element[0], y = m.transform.element[4];
+    if (!m.viewportScaled && m.extChanged) {
+        x *= frameRatioX(src);
+        y *= frameRatioY(src);
+    }
+    if (y == 0)
+        return 0;
+    return (x < 0 ? -x : x) / y;
+}
+
 void mapPointRescaled(WMFsrc *src, int32_t point[2])
 {
     transformLogical(src, point);

@@ -50,6 +50,12 @@ void mapPoints(WMFsrc *src, const uint8_t *pairs, DevicePoint *out, int32_t n);
 // False when neither applies and sizes stay as they are.
 bool sizeRatios(const WMFsrc *src, double &rx, double &ry);
 
+// The logical y distance that spans as many device units on the picture as one logical x unit
+// does: negative where logical y runs down the picture, 0 where the y axis is collapsed. With
+// logical x running to the right, the logical step (d cos a, d sin a × this) runs at the angle
+// a, counter-clockwise, on the picture.
+double yUnitsPerXUnit(const WMFsrc *src);
+
 // The frame ratio: the frame extent over the current window extent, per axis.
 double frameRatioX(const WMFsrc *src);
 double frameRatioY(const WMFsrc *src);

@@ -4,6 +4,13 @@
 // average character width, except in the double-byte character sets, whose strings are never
 // cut (a cut could split a character).
 //
+// A record with one advance per character places each run where the advances of the runs
+// before it lead, and moves the current position by the advances of every run; a record
+// without them spaces its characters by the average width. The advances run along the text's
+// angle, the one the GO_FONT hands the host: level text moves along logical x in integers, as
+// the advances are given; turned text moves along the angle as the picture shows it, each
+// position rounded once from the advance accumulated since the record's start.
+//
 // Malformed records read nothing beyond their end: META_TEXTOUT whose string leaves no room for
 // its position, or a negative string length, yields nothing; META_EXTTEXTOUT whose string runs
 // past the record keeps the characters the record holds.
@@ -210,55 +217,150 @@ void overrideForBackground(WMFsrc *src)
     overridePen(src, kPenNull, c.penWidth, c.penColor);
 }
 
-// The index of the first of the advances [from, n) above threshold, or n. The advances are
-// 16-bit, so a threshold outside their range decides alone; inside it, eight are compared at a
-// time where the machine can.
-uint32_t findGap(const uint8_t *dx, uint32_t from, uint32_t n, int64_t threshold)
+// The index of the first of the advances [from, n) above limit, or n, with the sum of the
+// advances up to and including it (or up to n), in one pass: eight are compared and summed at
+// a time where the machine can. A string holds at most 32767 advances of at most 32768 each,
+// so no 32-bit lane of pair sums can overflow.
+[[gnu::always_inline]] inline uint32_t scanAdvances(const uint8_t *dx, uint32_t from, uint32_t n,
+                                                    int32_t limit, int64_t &sum)
 {
-    if (threshold >= INT16_MAX)
-        return n;
-    if (threshold < INT16_MIN)
-        return from;
-    const int32_t limit = static_cast<int32_t>(threshold);
     uint32_t i = from;
+    int64_t total = 0;
 #if defined(__SSE2__)
-    const __m128i limits = _mm_set1_epi16(static_cast<int16_t>(limit));
-    for (; n - i >= 8; i += 8) {
-        const __m128i advances = _mm_loadu_si128(reinterpret_cast<const __m128i *>(dx + 2 * i));
-        const int above = _mm_movemask_epi8(_mm_cmpgt_epi16(advances, limits));
-        if (above)
-            return i + static_cast<uint32_t>(__builtin_ctz(static_cast<unsigned>(above))) / 2;
+    if (n - i >= 8) {
+        const __m128i limits = _mm_set1_epi16(static_cast<int16_t>(limit));
+        const __m128i ones = _mm_set1_epi16(1);
+        __m128i sums = _mm_setzero_si128();
+        auto addUp = [&sums] {
+            sums = _mm_add_epi32(sums, _mm_shuffle_epi32(sums, _MM_SHUFFLE(1, 0, 3, 2)));
+            sums = _mm_add_epi32(sums, _mm_shuffle_epi32(sums, _MM_SHUFFLE(2, 3, 0, 1)));
+            return int64_t{_mm_cvtsi128_si32(sums)};
+        };
+        for (; n - i >= 8; i += 8) {
+            __m128i advances = _mm_loadu_si128(reinterpret_cast<const __m128i *>(dx + 2 * i));
+            const int above = _mm_movemask_epi8(_mm_cmpgt_epi16(advances, limits));
+            if (above) {
+                const int lane = __builtin_ctz(static_cast<unsigned>(above)) / 2;
+                // Only the advances up to the gap's count.
+                const __m128i lanes = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+                const __m128i upToGap =
+                    _mm_cmpgt_epi16(_mm_set1_epi16(static_cast<int16_t>(lane + 1)), lanes);
+                advances = _mm_and_si128(advances, upToGap);
+                sums = _mm_add_epi32(sums, _mm_madd_epi16(advances, ones));
+                sum = addUp();
+                return i + static_cast<uint32_t>(lane);
+            }
+            sums = _mm_add_epi32(sums, _mm_madd_epi16(advances, ones));
+        }
+        total = addUp();
     }
 #endif
-    for (; i < n; ++i)
-        if (readShort(dx + 2 * i) > limit)
+    for (; i < n; ++i) {
+        const int32_t advance = readShort(dx + 2 * i);
+        total += advance;
+        if (advance > limit) {
+            sum = total;
             return i;
+        }
+    }
+    sum = total;
     return n;
 }
+
+// Cosine and sine of an angle in tenths of a degree, 0 to 3599, exact at the right angles. Plain
+// arithmetic rather than the maths library's, so that every build gives the same bits: a
+// quarter turn is folded to at most an eighth, where the Taylor series to the 16th power is
+// within a unit in the last place.
+void turnOf(int32_t angle, double &cosine, double &sine)
+{
+    constexpr double kRadiansPerTenth = 3.14159265358979323846 / 1800;
+    constexpr int32_t kQuarter = kFullCircle / 4, kEighth = kFullCircle / 8;
+    const int32_t quarters = angle / kQuarter, rest = angle % kQuarter;
+    const bool folded = rest > kEighth;
+    const double a = (folded ? kQuarter - rest : rest) * kRadiansPerTenth, a2 = a * a;
+    // 1 / (2k)(2k + 1) and 1 / (2k - 1)(2k), the steps of the two series from their last term
+    // down, as factors: a division would cost several multiplications.
+    constexpr double kSineSteps[] = {1.0 / 210, 1.0 / 156, 1.0 / 110, 1.0 / 72,
+                                     1.0 / 42,  1.0 / 20,  1.0 / 6};
+    constexpr double kCosineSteps[] = {1.0 / 240, 1.0 / 182, 1.0 / 132, 1.0 / 90,
+                                       1.0 / 56,  1.0 / 30,  1.0 / 12,  1.0 / 2};
+    double s = 1, c = 1;
+    for (const double step : kSineSteps)
+        s = 1 - a2 * step * s;
+    for (const double step : kCosineSteps)
+        c = 1 - a2 * step * c;
+    s *= a;
+    if (folded) {
+        const double swap = s;
+        s = c;
+        c = swap;
+    }
+    switch (quarters) {
+    case 0: cosine = c; sine = s; break;
+    case 1: cosine = -s; sine = c; break;
+    case 2: cosine = -c; sine = -s; break;
+    default: cosine = s; sine = -c; break;
+    }
+}
+
+// Where the runs of a record with turned text start: the record's start moved along the angle
+// by the advance travelled so far, in logical units for the start and in the same figures on
+// the picture for the current position.
+struct TurnedStart {
+    double cosine = 1, sine = 0, logicalSine = 0;
+    int32_t startX = 0, startY = 0, curPosX = 0, curPosY = 0;
+
+    TurnedStart() = default;
+    TurnedStart(const WMFsrc *src, const ExtText &t)
+        : startX(t.start[0]), startY(t.start[1]), curPosX(src->curPosX), curPosY(src->curPosY)
+    {
+        turnOf(src->current.escapement % kFullCircle, cosine, sine);
+        logicalSine = sine * yUnitsPerXUnit(src);
+    }
+
+    static int32_t moved(int32_t from, int64_t travelled, double along)
+    {
+        return saturate(int64_t{from} + roundHalfAway(static_cast<double>(travelled) * along));
+    }
+};
 
 // Makes the runs of the string, placed one after another. Every run is appended to the pending
 // queue except, when keepLast, the last, which is returned. Null on failure.
 bool makeRuns(WMFsrc *src, ExtText &t, bool keepLast, GoText **last)
 {
     const int32_t fontWidth = src->current.fontWidth;
-    const int64_t threshold = 2 * int64_t{fontWidth};
-    const uint8_t *dx = t.dx.left() > 0 && mayCutRuns(src) ? t.dx.position() : nullptr;
+    // Twice the average width, never negative: beyond the advances' range nothing is a gap.
+    const int32_t threshold = 2 * int64_t{fontWidth} < INT16_MAX ? 2 * fontWidth : INT16_MAX;
+    const uint8_t *advances = t.dx.left() > 0 ? t.dx.position() : nullptr;
+    const uint8_t *dx = advances && mayCutRuns(src) ? advances : nullptr;
     const uint32_t charset = static_cast<uint32_t>(charsetCode(src));
     const bool updateCurPos = src->attributes.updateCurPos != 0;
-    int32_t x = t.start[0];
-    const int32_t y = t.start[1];
+    // Only advances turn: without them the text moves along x by the average width. The
+    // escapement runs from 0 to 3600, both level.
+    const int32_t escapement = src->current.escapement;
+    const bool turned = advances && escapement != 0 && escapement != kFullCircle;
+    const TurnedStart turn = turned ? TurnedStart(src, t) : TurnedStart();
+    int64_t travelled = 0;
+    int32_t x = t.start[0], y = t.start[1];
     uint32_t runStart = 0, cuts = 0;
     for (;;) {
         // This run ends after the first character whose advance is a gap, while cuts remain
-        // (at most n - 1); the last run takes the rest, and is empty after a final cut.
+        // (at most n - 1); the last run takes the rest, and is empty after a final cut. Its
+        // advance, the sum of its advances, comes from the same scan; a string without
+        // advances is a single run of the average width per character.
         uint32_t runEnd = t.length;
         int32_t gap = 0;
-        if (dx && cuts + 1 < t.length) {
-            const uint32_t i = findGap(dx, runStart, t.length, threshold);
+        int64_t advance = 0;
+        const bool mayCut = dx && cuts + 1 < t.length;
+        if (advances && (mayCut || updateCurPos)) {
+            const int32_t limit = mayCut ? threshold : INT16_MAX;
+            const uint32_t i = scanAdvances(advances, runStart, t.length, limit, advance);
             if (i < t.length) {
                 runEnd = i + 1;
-                gap = readShort(dx + 2 * i);
+                gap = readShort(advances + 2 * i);
             }
+        } else if (!advances) {
+            advance = int64_t{fontWidth} * t.length;
         }
         const bool lastRun = gap == 0 && runEnd == t.length;
         const uint32_t m = runEnd - runStart;
@@ -267,17 +369,26 @@ bool makeRuns(WMFsrc *src, ExtText &t, bool keepLast, GoText **last)
             return false;
         run->textCharset = charset;
         placeAt(src, run, updateCurPos, x, y);
-        if (lastRun) {
-            if (updateCurPos)
-                advanceCurPos(src, int64_t{fontWidth} * m);
-        } else {
-            const int64_t advance = (int64_t{m} - 1) * fontWidth + gap;
-            if (updateCurPos)
-                advanceCurPos(src, advance);
-            else
-                x = saturate(x + advance);
-            ++cuts;
+        // After the last run only the current position moves on.
+        if (!lastRun || updateCurPos) {
+            if (!turned) {
+                if (updateCurPos)
+                    advanceCurPos(src, advance);
+                else
+                    x = saturate(x + advance);
+            } else {
+                travelled += advance;
+                if (updateCurPos) {
+                    src->curPosX = TurnedStart::moved(turn.curPosX, travelled, turn.cosine);
+                    src->curPosY = TurnedStart::moved(turn.curPosY, travelled, turn.sine);
+                } else {
+                    x = TurnedStart::moved(turn.startX, travelled, turn.cosine);
+                    y = TurnedStart::moved(turn.startY, travelled, turn.logicalSine);
+                }
+            }
         }
+        if (!lastRun)
+            ++cuts;
         if (lastRun && keepLast) {
             *last = run;
             return true;

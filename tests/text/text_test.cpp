@@ -313,8 +313,9 @@ TEST_F(TextTest, ExtTextRunsAreCutAtWideGaps)
     }
 }
 
-// Advances are compared several at a time: a gap must be found wherever it falls in a long
-// string, compared as a signed value, and never past a threshold beyond 16 bits.
+// Advances are compared and summed several at a time: a gap must be found wherever it falls in
+// a long string, compared as a signed value, and never past a threshold beyond 16 bits; each
+// later run starts where the signed sum of the advances before it leads.
 TEST_F(TextTest, ExtTextGapsAnywhereInALongString)
 {
     struct Case {
@@ -327,8 +328,8 @@ TEST_F(TextTest, ExtTextGapsAnywhereInALongString)
     const Case cases[] = {
         {"first", 10, {{0, 21}}, {{"bcdefghijklmnopq", 51, 1440}, {"a", 30, 1440}}},
         {"across_blocks", 10, {{3, -30}, {8, 30}, {15, 25}},
-         {{"q", 225, 1440}, {"abcdefghi", 30, 1440}, {"jklmnop", 140, 1440}}},
-        {"in_the_tail", 10, {{16, 21}}, {{"", 211, 1440}, {"abcdefghijklmnopq", 30, 1440}}},
+         {{"q", 315, 1440}, {"abcdefghi", 30, 1440}, {"jklmnop", 170, 1440}}},
+        {"in_the_tail", 10, {{16, 21}}, {{"", 371, 1440}, {"abcdefghijklmnopq", 30, 1440}}},
         {"none", 10, {{7, -32768}}, {{"abcdefghijklmnopq", 30, 1440}}},
         {"threshold_beyond_16_bits", 16384, {{5, 32767}}, {{"abcdefghijklmnopq", 30, 1440}}},
     };
@@ -356,6 +357,116 @@ TEST_F(TextTest, ExtTextRunsAdvanceTheCurrentPosition)
                                                {"abc", 100, 1440},
                                                {"de", 145, 1440},
                                                {"x", 100 + 45 + 40 + 40, 1440}}));
+}
+
+// Each later run starts where the advances of the runs before it lead, and the current position
+// moves on by the advances of every run, the last one's too; a string that is never cut moves
+// it by all its advances. Without one advance per character the average width spaces the text.
+TEST_F(TextTest, ExtTextRunsMoveOnByTheirAdvances)
+{
+    struct Case {
+        const char *name;
+        uint8_t charset;
+        bool updateCurPos;
+        std::vector<int> dx;
+        std::vector<TextRun> runs; // in the order the host receives them, then "x" at the position
+    };
+    const std::vector<int> proportional{4, 5, 30, 9, 11, 13}; // runs of 39 and 33
+    const std::vector<int> averageWidth{10, 10, 30, 10, 10, 10};
+    const std::vector<int> cutAfterLast{4, 5, 6, 7, 8, 30};
+    const Case cases[] = {
+        {"proportional", 0, false, proportional, {{"def", 30 + 39, 1440}, {"abc", 30, 1440}}},
+        {"average_width", 0, false, averageWidth, {{"def", 30 + 20 + 30, 1440}, {"abc", 30, 1440}}},
+        {"cut_after_last", 0, false, cutAfterLast, {{"", 30 + 60, 1440}, {"abcdef", 30, 1440}}},
+        {"proportional_at_position", 0, true, proportional,
+         {{"def", 139, 1440}, {"abc", 100, 1440}, {"x", 139 + 33, 1440}}},
+        {"average_width_at_position", 0, true, averageWidth,
+         {{"def", 150, 1440}, {"abc", 100, 1440}, {"x", 150 + 30, 1440}}},
+        {"cut_after_last_at_position", 0, true, cutAfterLast,
+         {{"", 160, 1440}, {"abcdef", 100, 1440}, {"x", 160, 1440}}},
+        {"uncut_at_position", 0x80, true, proportional, {{"abcdef", 100, 1440}, {"x", 172, 1440}}},
+        {"no_advances_at_position", 0, true, {}, {{"abcdef", 100, 1440}, {"x", 160, 1440}}},
+        {"advances_short_at_position", 0, true, {4, 5, 30},
+         {{"abcdef", 100, 1440}, {"x", 160, 1440}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Metafile m;
+        m.font(20, 10, 0, 400, "F", c.charset).select(0);
+        if (c.updateCurPos)
+            m.moveTo(100, 0).record(fn::SETTEXTALIGN, {0x0001});
+        extTextOut(m, c.updateCurPos ? 0 : 30, 0, 0, "abcdef", c.dx);
+        if (c.updateCurPos)
+            textOut(m, 0, 0, "x");
+        EXPECT_EQ(runs(pullPicture(services, m)), c.runs);
+    }
+}
+
+// Turned text moves its later runs along its angle, the GO_FONT's, as the picture shows it,
+// whichever way logical y runs and however tall a logical unit is; each position is rounded
+// once from the advance travelled since the record's start. Text that is level on the picture
+// moves along x alone, and text without advances keeps to the average width along x.
+TEST_F(TextTest, TurnedRunsMoveAlongTheirAngle)
+{
+    enum Mapping { kYDown, kYUp, kYUpByNegativeWindow, kYDownTwiceAsTall };
+    struct Case {
+        const char *name;
+        Mapping mapping;
+        int escapement;
+        bool updateCurPos;
+        std::vector<int> dx;
+        int32_t angle;
+        std::vector<TextRun> runs; // in the order the host receives them, then "x" at the position
+    };
+    const std::vector<int> threeRuns{4, 21, 4, 21, 10, 10}; // 25, 25, then 20
+    // 25 and 50 along 30 degrees: (21.65, 12.5) and (43.30, 25).
+    const Case cases[] = {
+        {"y_down_900", kYDown, 900, false, threeRuns, 900,
+         {{"ef", 30, 1490}, {"ab", 30, 1440}, {"cd", 30, 1465}}},
+        {"y_down_300", kYDown, 300, false, threeRuns, 300,
+         {{"ef", 73, 1465}, {"ab", 30, 1440}, {"cd", 52, 1453}}},
+        // MM_LOENGLISH: 0.96 device units a logical unit, y up.
+        {"y_up_900", kYUp, 900, false, threeRuns, 900,
+         {{"ef", 29, 1488}, {"ab", 29, 1440}, {"cd", 29, 1464}}},
+        {"y_up_300", kYUp, 300, false, threeRuns, 300,
+         {{"ef", 70, 1464}, {"ab", 29, 1440}, {"cd", 50, 1452}}},
+        // A negative window extent turns the angle over, and the runs follow it down.
+        {"negative_window_900", kYUpByNegativeWindow, 900, false, threeRuns, 2700,
+         {{"ef", 30, 1390}, {"ab", 30, 1440}, {"cd", 30, 1415}}},
+        {"negative_window_300", kYUpByNegativeWindow, 300, false, threeRuns, 3300,
+         {{"ef", 73, 1415}, {"ab", 30, 1440}, {"cd", 52, 1427}}},
+        {"negative_window_0", kYUpByNegativeWindow, 0, false, threeRuns, 3600,
+         {{"ef", 80, 1440}, {"ab", 30, 1440}, {"cd", 55, 1440}}},
+        // Two device units a logical unit up, one across: 25 up is 12.5 logical units.
+        {"twice_as_tall_900", kYDownTwiceAsTall, 900, false, threeRuns, 900,
+         {{"ef", 30, 1490}, {"ab", 30, 1440}, {"cd", 30, 1466}}},
+        {"y_down_300_at_position", kYDown, 300, true, threeRuns, 300,
+         {{"ef", 143, 1465}, {"ab", 100, 1440}, {"cd", 122, 1453}, {"x", 161, 1475}}},
+        {"no_advances_300_at_position", kYDown, 300, true, {}, 300,
+         {{"abcdef", 100, 1440}, {"x", 160, 1440}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Metafile m;
+        switch (c.mapping) {
+        case kYDown: break;
+        case kYUp: m.setMapMode(4); break;
+        case kYUpByNegativeWindow: m.setWindowExt(1440, -1440); break;
+        case kYDownTwiceAsTall:
+            m.setMapMode(8).setWindowExt(1440, 720).setViewportExt(1440, 1440);
+            break;
+        }
+        m.font(20, 10, c.escapement).select(0);
+        if (c.updateCurPos)
+            m.moveTo(100, 0).record(fn::SETTEXTALIGN, {0x0001});
+        extTextOut(m, c.updateCurPos ? 0 : 30, 0, 0, "abcdef", c.dx);
+        if (c.updateCurPos)
+            textOut(m, 0, 0, "x");
+        const std::vector<Object> objects = pullPicture(services, m);
+        ASSERT_EQ(typeOf(objects[0]), GO_FONT);
+        EXPECT_EQ(as<GoFont>(objects[0]).angle, c.angle);
+        EXPECT_EQ(runs(objects), c.runs);
+    }
 }
 
 TEST_F(TextTest, ExtTextObjectOrders)
