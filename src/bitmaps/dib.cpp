@@ -94,7 +94,11 @@ int32_t beginRow(DIBReader &r, int32_t extraRows)
 // end there, however many the header declared, and the reader is detached.
 bool nextRowHeld(DIBReader &r)
 {
-    if (r.strideBytes == 0 || recordBytesBuffered(r.src) > 0 || bufferRecordBytes(r.src, 1))
+    // The common case first: the buffer holds more of the record.
+    const RecordStream &records = r.src->records;
+    if (records.recordLeft > 0 && records.readPtr < records.endPtr)
+        return true;
+    if (r.strideBytes == 0 || bufferRecordBytesRefilling(r.src, 1))
         return true;
     r.rowsDone = -1;
     return false;

@@ -128,25 +128,12 @@ GraphicObject *endObject(WMFsrc *src)
 
 enum class Step { NextRecord, Done };
 
-// Builds the record's object and hands it on as its handling says. A record that yields
-// nothing may have been read only in part (a bitmap that is not drawn): its rest is skipped.
-Step drawRecord(WMFsrc *src, DrawHandler draw, Handling handling, GraphicObject **result)
-{
-    GraphicObject *object;
-    if (!draw(src, &object))
-        return Step::Done;
-    if (!object)
-        return src->records.recordLeft == 0 || skipLeftover(src) ? Step::NextRecord : Step::Done;
-    *result = emit(src, handling, object);
-    return Step::Done;
-}
-
 // Acts on the record whose header was just read: Done with *result set (null on failure), or
 // NextRecord when the record only changed state or was skipped.
 Step dispatchRecord(WMFsrc *src, GraphicObject **result)
 {
     const RecordKind *kind = findRecordKind(src->records.recordFunction);
-    const Handling handling = kind ? kind->handling : Handling::Skip;
+    Handling handling = kind ? kind->handling : Handling::Skip;
     *result = nullptr;
     if (handling == Handling::End) {
         if (src->records.recordLeft < 0)
@@ -160,6 +147,7 @@ Step dispatchRecord(WMFsrc *src, GraphicObject **result)
         src->records.undersizedRecordMet = 1;
         return Step::Done;
     }
+    DrawHandler draw = nullptr;
     switch (handling) {
     case Handling::State:
     case Handling::Restore:
@@ -178,22 +166,35 @@ Step dispatchRecord(WMFsrc *src, GraphicObject **result)
     case Handling::FontPath:
     case Handling::TextFillPath:
     case Handling::Direct:
-        if (!kind->draw)
-            break;
-        return drawRecord(src, kind->draw, handling, result);
+        draw = kind->draw;
+        break;
     case Handling::Bitmap:
     case Handling::Blit:
-        // No GO_FILL or GO_PEN goes ahead of an image.
-        if (src->records.recordLeft >= kind->bitmapBytes)
-            return drawRecord(src, kind->draw, Handling::Direct, result);
-        if (handling == Handling::Blit)
-            return drawRecord(src, blitWithoutBitmap, Handling::FillPath, result);
+        // No GO_FILL or GO_PEN goes ahead of an image; a blit record without a bitmap paints
+        // with the brush.
+        if (src->records.recordLeft >= kind->bitmapBytes) {
+            draw = kind->draw;
+            handling = Handling::Direct;
+        } else if (handling == Handling::Blit) {
+            draw = blitWithoutBitmap;
+            handling = Handling::FillPath;
+        }
         break;
     case Handling::End:
     case Handling::Skip:
         break;
     }
-    return skipRecord(src) ? Step::NextRecord : Step::Done;
+    if (!draw)
+        return skipRecord(src) ? Step::NextRecord : Step::Done;
+    GraphicObject *object;
+    if (!draw(src, &object))
+        return Step::Done;
+    // A record that yields nothing may have been read only in part (a bitmap that is not
+    // drawn): its rest is skipped.
+    if (!object)
+        return src->records.recordLeft == 0 || skipLeftover(src) ? Step::NextRecord : Step::Done;
+    *result = emit(src, handling, object);
+    return Step::Done;
 }
 
 // Every step but draining, kept out of getWMFobject so that handing out a queued object

@@ -111,15 +111,12 @@ void readRecordHeaderRefilling(WMFsrc *src)
     r.recordLeft = static_cast<int32_t>(sizeWords * 2u - 6u);
 }
 
-bool bufferRecordBytes(WMFsrc *src, uint32_t n)
+bool bufferRecordBytesRefilling(WMFsrc *src, uint32_t n)
 {
-    if (recordBytesBuffered(src) >= n)
-        return true;
     if (!recordContinuesPastBuffer(src))
         return false;
     refillBuffer(src);
     return recordBytesBuffered(src) >= n;
 }
-
 
 } // namespace wmfsrc

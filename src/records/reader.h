@@ -85,8 +85,13 @@ inline bool recordContinuesPastBuffer(const WMFsrc *src)
     return src->records.recordLeft > bufferedBytes(src);
 }
 
-// True when the next n bytes of the record are in the buffer, after one refill if needed.
-bool bufferRecordBytes(WMFsrc *src, uint32_t n);
+// True when the next n bytes of the record are in the buffer, after one refill if needed. The
+// refilling half is for callers that know fewer than n are buffered.
+bool bufferRecordBytesRefilling(WMFsrc *src, uint32_t n);
+inline bool bufferRecordBytes(WMFsrc *src, uint32_t n)
+{
+    return recordBytesBuffered(src) >= n || bufferRecordBytesRefilling(src, n);
+}
 
 // Steps over n buffered bytes of the record.
 inline void consumeRecordBytes(WMFsrc *src, uint32_t n)
