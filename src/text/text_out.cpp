@@ -267,35 +267,50 @@ void overrideForBackground(WMFsrc *src)
     return n;
 }
 
-// Cosine and sine of an angle in tenths of a degree, 0 to 3599, exact at the right angles. Plain
-// arithmetic rather than the maths library's, so that every build gives the same bits: a
-// quarter turn is folded to at most an eighth, where the Taylor series to the 16th power is
-// within a unit in the last place.
-void turnOf(int32_t angle, double &cosine, double &sine)
+// The sine of every tenth of a degree in a quarter turn, 0 to 900, worked out by the compiler
+// from the Taylor series rather than by the maths library, so that every build gives the same
+// bits: up to an eighth of a turn from the sine's series, beyond it from the cosine's of the
+// rest, each to the 16th power and within a unit in the last place there.
+constexpr uint32_t kQuarterTurn = kFullCircle / 4;
+
+constexpr double taylorSine(double a)
 {
+    // 1 / (2k)(2k + 1), the steps of the series from its last term down, as factors.
+    constexpr double kSteps[] = {1.0 / 210, 1.0 / 156, 1.0 / 110, 1.0 / 72,
+                                 1.0 / 42,  1.0 / 20,  1.0 / 6};
+    double s = 1;
+    for (const double step : kSteps)
+        s = 1 - a * a * step * s;
+    return s * a;
+}
+
+constexpr double taylorCosine(double a)
+{
+    // 1 / (2k - 1)(2k).
+    constexpr double kSteps[] = {1.0 / 240, 1.0 / 182, 1.0 / 132, 1.0 / 90,
+                                 1.0 / 56,  1.0 / 30,  1.0 / 12,  1.0 / 2};
+    double c = 1;
+    for (const double step : kSteps)
+        c = 1 - a * a * step * c;
+    return c;
+}
+
+constexpr std::array<double, kQuarterTurn + 1> kQuarterSines = [] {
     constexpr double kRadiansPerTenth = 3.14159265358979323846 / 1800;
-    constexpr int32_t kQuarter = kFullCircle / 4, kEighth = kFullCircle / 8;
-    const int32_t quarters = angle / kQuarter, rest = angle % kQuarter;
-    const bool folded = rest > kEighth;
-    const double a = (folded ? kQuarter - rest : rest) * kRadiansPerTenth, a2 = a * a;
-    // 1 / (2k)(2k + 1) and 1 / (2k - 1)(2k), the steps of the two series from their last term
-    // down, as factors: a division would cost several multiplications.
-    constexpr double kSineSteps[] = {1.0 / 210, 1.0 / 156, 1.0 / 110, 1.0 / 72,
-                                     1.0 / 42,  1.0 / 20,  1.0 / 6};
-    constexpr double kCosineSteps[] = {1.0 / 240, 1.0 / 182, 1.0 / 132, 1.0 / 90,
-                                       1.0 / 56,  1.0 / 30,  1.0 / 12,  1.0 / 2};
-    double s = 1, c = 1;
-    for (const double step : kSineSteps)
-        s = 1 - a2 * step * s;
-    for (const double step : kCosineSteps)
-        c = 1 - a2 * step * c;
-    s *= a;
-    if (folded) {
-        const double swap = s;
-        s = c;
-        c = swap;
-    }
-    switch (quarters) {
+    std::array<double, kQuarterTurn + 1> sines{};
+    for (uint32_t tenths = 0; tenths <= kQuarterTurn; ++tenths)
+        sines[tenths] = 2 * tenths <= kQuarterTurn
+                            ? taylorSine(tenths * kRadiansPerTenth)
+                            : taylorCosine((kQuarterTurn - tenths) * kRadiansPerTenth);
+    return sines;
+}();
+
+// Cosine and sine of an angle in tenths of a degree, 0 to 3599, exact at the right angles.
+void turnOf(uint32_t angle, double &cosine, double &sine)
+{
+    const uint32_t rest = angle % kQuarterTurn;
+    const double s = kQuarterSines[rest], c = kQuarterSines[kQuarterTurn - rest];
+    switch (angle / kQuarterTurn) {
     case 0: cosine = c; sine = s; break;
     case 1: cosine = -s; sine = c; break;
     case 2: cosine = -c; sine = -s; break;
@@ -314,7 +329,7 @@ struct TurnedStart {
     TurnedStart(const WMFsrc *src, const ExtText &t)
         : startX(t.start[0]), startY(t.start[1]), curPosX(src->curPosX), curPosY(src->curPosY)
     {
-        turnOf(src->current.escapement % kFullCircle, cosine, sine);
+        turnOf(static_cast<uint32_t>(src->current.escapement % kFullCircle), cosine, sine);
         logicalSine = sine * yUnitsPerXUnit(src);
     }
 
@@ -323,6 +338,14 @@ struct TurnedStart {
         return saturate(int64_t{from} + roundHalfAway(static_cast<double>(travelled) * along));
     }
 };
+
+// The sum of the advances [from, n), for the last run, which the scan for gaps may not reach.
+int64_t sumAdvances(const uint8_t *dx, uint32_t from, uint32_t n)
+{
+    int64_t sum = 0;
+    scanAdvances(dx, from, n, INT16_MAX, sum);
+    return sum;
+}
 
 // Makes the runs of the string, placed one after another. Every run is appended to the pending
 // queue except, when keepLast, the last, which is returned. Null on failure.
@@ -346,21 +369,16 @@ bool makeRuns(WMFsrc *src, ExtText &t, bool keepLast, GoText **last)
     for (;;) {
         // This run ends after the first character whose advance is a gap, while cuts remain
         // (at most n - 1); the last run takes the rest, and is empty after a final cut. Its
-        // advance, the sum of its advances, comes from the same scan; a string without
-        // advances is a single run of the average width per character.
+        // advance, the sum of its advances, comes from the same scan.
         uint32_t runEnd = t.length;
         int32_t gap = 0;
-        int64_t advance = 0;
-        const bool mayCut = dx && cuts + 1 < t.length;
-        if (advances && (mayCut || updateCurPos)) {
-            const int32_t limit = mayCut ? threshold : INT16_MAX;
-            const uint32_t i = scanAdvances(advances, runStart, t.length, limit, advance);
+        int64_t advance = -1;
+        if (dx && cuts + 1 < t.length) {
+            const uint32_t i = scanAdvances(dx, runStart, t.length, threshold, advance);
             if (i < t.length) {
                 runEnd = i + 1;
-                gap = readShort(advances + 2 * i);
+                gap = readShort(dx + 2 * i);
             }
-        } else if (!advances) {
-            advance = int64_t{fontWidth} * t.length;
         }
         const bool lastRun = gap == 0 && runEnd == t.length;
         const uint32_t m = runEnd - runStart;
@@ -369,7 +387,11 @@ bool makeRuns(WMFsrc *src, ExtText &t, bool keepLast, GoText **last)
             return false;
         run->textCharset = charset;
         placeAt(src, run, updateCurPos, x, y);
-        // After the last run only the current position moves on.
+        // After the last run only the current position moves on: by the run's advances, or
+        // without them by the average width of each character.
+        if (lastRun && updateCurPos && advance < 0)
+            advance = advances ? sumAdvances(advances, runStart, t.length)
+                               : int64_t{fontWidth} * m;
         if (!lastRun || updateCurPos) {
             if (!turned) {
                 if (updateCurPos)
@@ -387,16 +409,16 @@ bool makeRuns(WMFsrc *src, ExtText &t, bool keepLast, GoText **last)
                 }
             }
         }
-        if (!lastRun)
-            ++cuts;
-        if (lastRun && keepLast) {
-            *last = run;
-            return true;
+        if (lastRun) {
+            if (keepLast) {
+                *last = run;
+                return true;
+            }
+            return appendPending(src, &run->object);
         }
         if (!appendPending(src, &run->object))
             return false;
-        if (lastRun)
-            return true;
+        ++cuts;
         runStart = runEnd;
     }
 }
