@@ -201,14 +201,17 @@ Step dispatchRecord(WMFsrc *src, GraphicObject **result)
 // costs no more than the host's call.
 [[gnu::noinline]] GraphicObject *nextObject(WMFsrc *src)
 {
-    if (src->records.undersizedRecordMet)
-        return endObject(src);
     if (src->polyPolygon.polyPolygonLeft) {
         GraphicObject *outline;
         return polyPolygonOutline(src, &outline) ? penPath(src, outline) : nullptr;
     }
-    if (src->records.recordLeft != 0 && !skipLeftover(src))
-        return nullptr;
+    // The undersized record is never passed, so its negative size stays until a rewind.
+    if (src->records.recordLeft != 0) {
+        if (src->records.undersizedRecordMet)
+            return endObject(src);
+        if (!skipLeftover(src))
+            return nullptr;
+    }
     GraphicObject *result = nullptr;
     for (;;) {
         readRecordHeader(src);

@@ -24,13 +24,20 @@ void releaseNewest(WMFsrc *src)
     src->host().memFree(top);
 }
 
-// The level of a META_RESTOREDC, its first parameter.
-int32_t restoreLevel(WMFsrc *src)
+// The level of a META_RESTOREDC, its first parameter, with the record passed. False when the
+// record cannot be passed.
+bool takeRestoreLevel(WMFsrc *src, int32_t &level)
 {
-    int32_t level = kNewestLevel;
+    level = kNewestLevel;
+    RecordCursor cursor;
+    if (takeRecord(src, cursor)) {
+        cursor.readShort(level);
+        return true;
+    }
+    // Larger than the buffer, or cut short by the end of the data.
     if (bufferRecordBytes(src, 2))
-        RecordCursor(src->records.readPtr, recordBytesBuffered(src)).readShort(level);
-    return level;
+        RecordCursor(src->records.readPtr, 2).readShort(level);
+    return skipRecord(src) != 0;
 }
 
 // The number of the snapshot a level names: -n counts back from the newest, a positive level is
@@ -102,8 +109,8 @@ int32_t saveDC(WMFsrc *src)
 
 int32_t restoreDC(WMFsrc *src)
 {
-    const int32_t level = restoreLevel(src);
-    if (!skipRecord(src))
+    int32_t level;
+    if (!takeRestoreLevel(src, level))
         return 0;
     const int32_t number = snapshotNumber(src->savedStates, level);
     if (number == 0)
