@@ -28,11 +28,17 @@ constexpr int32_t roundHalfUp(double v)
     return static_cast<int32_t>(shifted);
 }
 
-// Halves away from zero, the same on both sides of 0: for signed offsets, which roundHalfUp
-// would pull towards +infinity by a whole unit at every negative integer (-2.0 gives -1).
-constexpr int32_t roundHalfAway(double v)
+// from moved by v rounded half away from zero, the same on both sides of 0 (roundHalfUp would
+// pull a negative offset towards +infinity by a whole unit at every negative half), with the
+// offset and the sum held in the 32-bit range; NaN moves nothing.
+constexpr int32_t addRounded(int32_t from, double v)
 {
-    return v < 0 ? -roundHalfUp(-v) : roundHalfUp(v);
+    if (!(v == v))
+        return from;
+    v = v < 0 ? v - 0.5 : v + 0.5;
+    v = v > 2147483647.0 ? 2147483647.0 : v < -2147483648.0 ? -2147483648.0 : v;
+    const int64_t sum = int64_t{from} + static_cast<int32_t>(v);
+    return sum > INT32_MAX ? INT32_MAX : sum < INT32_MIN ? INT32_MIN : static_cast<int32_t>(sum);
 }
 
 } // namespace wmfsrc

@@ -335,7 +335,7 @@ struct TurnedStart {
 
     static int32_t moved(int32_t from, int64_t travelled, double along)
     {
-        return saturate(int64_t{from} + roundHalfAway(static_cast<double>(travelled) * along));
+        return addRounded(from, static_cast<double>(travelled) * along);
     }
 };
 
@@ -347,9 +347,10 @@ int64_t sumAdvances(const uint8_t *dx, uint32_t from, uint32_t n)
     return sum;
 }
 
-// Makes the runs of the string, placed one after another. Every run is appended to the pending
-// queue except, when keepLast, the last, which is returned. Null on failure.
-bool makeRuns(WMFsrc *src, ExtText &t, bool keepLast, GoText **last)
+// Makes the runs of the string, placed one after another, Turned when the text has advances and
+// an angle. Every run is appended to the pending queue except, when keepLast, the last, which
+// is returned. Null on failure.
+template <bool Turned> bool makeRuns(WMFsrc *src, ExtText &t, bool keepLast, GoText **last)
 {
     const int32_t fontWidth = src->current.fontWidth;
     // Twice the average width, never negative: beyond the advances' range nothing is a gap.
@@ -358,11 +359,7 @@ bool makeRuns(WMFsrc *src, ExtText &t, bool keepLast, GoText **last)
     const uint8_t *dx = advances && mayCutRuns(src) ? advances : nullptr;
     const uint32_t charset = static_cast<uint32_t>(charsetCode(src));
     const bool updateCurPos = src->attributes.updateCurPos != 0;
-    // Only advances turn: without them the text moves along x by the average width. The
-    // escapement runs from 0 to 3600, both level.
-    const int32_t escapement = src->current.escapement;
-    const bool turned = advances && escapement != 0 && escapement != kFullCircle;
-    const TurnedStart turn = turned ? TurnedStart(src, t) : TurnedStart();
+    const TurnedStart turn = Turned ? TurnedStart(src, t) : TurnedStart();
     int64_t travelled = 0;
     int32_t x = t.start[0], y = t.start[1];
     uint32_t runStart = 0, cuts = 0;
@@ -393,7 +390,7 @@ bool makeRuns(WMFsrc *src, ExtText &t, bool keepLast, GoText **last)
             advance = advances ? sumAdvances(advances, runStart, t.length)
                                : int64_t{fontWidth} * m;
         if (!lastRun || updateCurPos) {
-            if (!turned) {
+            if constexpr (!Turned) {
                 if (updateCurPos)
                     advanceCurPos(src, advance);
                 else
@@ -492,7 +489,14 @@ int32_t extTextOut(WMFsrc *src, GraphicObject **object)
             return 0;
     }
     GoText *last = nullptr;
-    if (!makeRuns(src, t, !opaque && !clipped, &last))
+    // Only advances turn: without them the text moves along x by the average width. The
+    // escapement runs from 0 to 3600, both level.
+    const int32_t escapement = src->current.escapement;
+    const bool turned = t.dx.left() > 0 && escapement != 0 && escapement != kFullCircle;
+    const bool keepLast = !opaque && !clipped;
+    const bool made = turned ? makeRuns<true>(src, t, keepLast, &last)
+                             : makeRuns<false>(src, t, keepLast, &last);
+    if (!made)
         return 0;
     if (opaque)
         overrideForBackground(src);
