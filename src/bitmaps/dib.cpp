@@ -428,9 +428,9 @@ uint32_t indexAt(const uint8_t *row, uint32_t x, int32_t bitCount)
 {
     switch (bitCount) {
     case 1:
-        return (row[x / 8] >> (7 - x % 8)) & 1u;
+        return static_cast<uint32_t>(row[x / 8] >> (7 - x % 8)) & 1u;
     case 4:
-        return (row[x / 2] >> (x % 2 ? 0 : 4)) & 0xFu;
+        return static_cast<uint32_t>(row[x / 2] >> (x % 2 ? 0 : 4)) & 0xFu;
     default:
         return row[x];
     }
