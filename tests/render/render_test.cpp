@@ -312,6 +312,52 @@ TEST_F(RenderTest, TextClipCutsOnlyItsRecord)
     EXPECT_EQ(pixels.boundsOf(kRed), (Bounds{150, 10, 189, 29}));
 }
 
+// Underline and strike-out are bars from the character height: 1/14 of it thick, the underline
+// 1/10 below the baseline, the strike-out 3/10 above, whatever a device unit is in output pixels.
+// Each picture is 200 x 100 output pixels with a 40-pixel font standing on y = 60; the bars are
+// the rows where the decorated run has ink across the run and the plain one has not.
+TEST_F(RenderTest, UnderlineAndStrikeOutFollowTheCharacterHeight)
+{
+    struct Case {
+        const char *name;
+        bool underline;
+        double middle;  // output row of the bar's middle
+    } cases[] = {
+        {"underline", true, 60 + 4},
+        {"strike-out", false, 60 - 12},
+    };
+    for (const int unitsPerPixel : {1, 10, 50}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(unitsPerPixel) +
+                         " units to the pixel");
+            const auto picture = [&](bool decorated) {
+                Metafile m = canvas(200 * unitsPerPixel, 100 * unitsPerPixel);
+                m.font(-40 * unitsPerPixel, 0, 0, 400, "Arial", 0, 0, 0,
+                       decorated && c.underline, decorated && !c.underline)
+                    .select(0);
+                m.record(fn::SETTEXTALIGN, {0x0018});
+                m.record(fn::TEXTOUT, textRecord(20 * unitsPerPixel, 60 * unitsPerPixel, "HHHH"));
+                return draw(m, 1.0 / unitsPerPixel);
+            };
+            const Pixels plain = picture(false), decorated = picture(true);
+            const Bounds ink = plain.bounds(dark);
+            ASSERT_NE(ink[0], -1) << "no text drawn";
+            std::vector<int> rows;
+            for (int y = 0; y < 100; ++y) {
+                int bar = 0;
+                for (int x = ink[0]; x <= ink[2]; ++x)
+                    bar += dark(decorated.at(x, y)) && !dark(plain.at(x, y));
+                if (bar > (ink[2] - ink[0]) / 4)
+                    rows.push_back(y);
+            }
+            ASSERT_FALSE(rows.empty()) << "no bar";
+            EXPECT_LE(rows.size(), 4u);                          // 40 / 14 is about 3 pixels
+            EXPECT_EQ(rows.back() - rows.front() + 1, int(rows.size()));  // one bar
+            EXPECT_NEAR((rows.front() + rows.back() + 1) / 2.0, c.middle, 1.5);
+        }
+    }
+}
+
 // Box 10,10 - 90,90, start on the right (90, 50), end at the top (50, 10): counter-clockwise
 // as the picture is seen, the arc is the upper-right quarter.
 TEST_F(RenderTest, ArcsRunCounterClockwiseFromStartToEnd)

@@ -78,6 +78,31 @@ double alignY(uint32_t vAlign, PangoLayout *layout, const PangoRectangle &logica
     }
 }
 
+// Underline and strike-out are drawn from the character height alone, as bars 1/14 of it thick
+// (never thinner than an output pixel): the underline's middle 1/10 of the height below the
+// baseline, the strike-out's 3/10 above it. The font's own metrics would be read in device
+// units, which Pango rounds to whole units: thick bars when a unit is far below an output pixel.
+constexpr double kDecorationThickness = 1.0 / 14, kUnderlineDrop = 0.1, kStrikeOutRise = 0.3;
+
+// The bars of the run from left to right along the baseline, in the run's frame (y down).
+void drawDecorations(cairo_t *cr, const FontDesc &desc, double height, double left, double right,
+                     double baseline)
+{
+    if ((!desc.underline && !desc.strikeOut) || right <= left)
+        return;
+    double pixelX = 0, pixelY = 1;
+    cairo_device_to_user_distance(cr, &pixelX, &pixelY);
+    const double thickness = std::max(height * kDecorationThickness, hypot(pixelX, pixelY));
+    cairo_new_path(cr);
+    if (desc.underline)
+        cairo_rectangle(cr, left, baseline + height * kUnderlineDrop - thickness / 2,
+                        right - left, thickness);
+    if (desc.strikeOut)
+        cairo_rectangle(cr, left, baseline - height * kStrikeOutRise - thickness / 2,
+                        right - left, thickness);
+    cairo_fill(cr);
+}
+
 } // namespace
 
 std::string fontFamilies(const FontDesc &desc)
@@ -131,14 +156,6 @@ void drawTextRun(cairo_t *cr, const TextFont &font, double x, double y, const st
     pango_layout_set_font_description(layout, description);
     pango_font_description_free(description);
 
-    PangoAttrList *attributes = pango_attr_list_new();
-    if (font.desc.underline)
-        pango_attr_list_insert(attributes, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
-    if (font.desc.strikeOut)
-        pango_attr_list_insert(attributes, pango_attr_strikethrough_new(TRUE));
-    pango_layout_set_attributes(layout, attributes);
-    pango_attr_list_unref(attributes);
-
     // One run is one line: control characters would break it or show as boxes.
     std::string text = utf8;
     for (char &c : text)
@@ -149,10 +166,14 @@ void drawTextRun(cairo_t *cr, const TextFont &font, double x, double y, const st
 
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);
-    cairo_move_to(cr, alignX(font.hAlign, logical), alignY(font.vAlign, layout, logical));
+    const double left = alignX(font.hAlign, logical), top = alignY(font.vAlign, layout, logical);
+    cairo_move_to(cr, left, top);
     cairo_set_source_rgb(cr, font.color.red / 255.0, font.color.green / 255.0,
                          font.color.blue / 255.0);
     pango_cairo_show_layout(cr, layout);
+    const double baseline = top + double(pango_layout_get_baseline(layout)) / PANGO_SCALE;
+    drawDecorations(cr, font.desc, height, left, left + double(logical.width) / PANGO_SCALE,
+                    baseline);
     g_object_unref(layout);
     cairo_restore(cr);
 }
