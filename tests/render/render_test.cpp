@@ -312,6 +312,39 @@ TEST_F(RenderTest, TextClipCutsOnlyItsRecord)
     EXPECT_EQ(pixels.boundsOf(kRed), (Bounds{150, 10, 189, 29}));
 }
 
+// A round rectangle's corner sizes are the whole corner ellipse: the box 10,10 - 110,70 with
+// corners 40 x 20 has corner ellipses of radii 20 and 10, the top-left one centred on (30, 20).
+// Where the rectangle's red starts along a row or down a column follows from that ellipse.
+TEST_F(RenderTest, RoundRectCornersAreHalfTheirSizes)
+{
+    Metafile m = canvas(120, 80);
+    redFill(m).record(fn::ROUNDRECT, {20, 40, 70, 110, 10, 10});
+    const Pixels pixels = draw(m);
+    const auto red = [&](int x, int y) {
+        const uint32_t c = pixels.at(x, y);
+        return (c >> 16) > 128 && (c & 0xFF) < 128;
+    };
+    struct Case {
+        const char *name;
+        bool alongRow;
+        int line;   // the row or column
+        int first;  // its first red pixel: where the ellipse crosses the pixels' middles
+    } cases[] = {
+        {"row 12", true, 12, 17},     // 30 - 20 * sqrt(1 - (7.5 / 10)^2) = 16.8
+        {"row 20", true, 20, 10},     // the corner's middle: the box's edge
+        {"column 12", false, 12, 15}, // 20 - 10 * sqrt(1 - (17.5 / 20)^2) = 15.2
+        {"column 30", false, 30, 10},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        int first = -1;
+        for (int i = 0; i < 80 && first < 0; ++i)
+            if (c.alongRow ? red(i, c.line) : red(c.line, i))
+                first = i;
+        EXPECT_EQ(first, c.first);
+    }
+}
+
 // Underline and strike-out are bars from the character height: 1/14 of it thick, the underline
 // 1/10 below the baseline, the strike-out 3/10 above, whatever a device unit is in output pixels.
 // Each picture is 200 x 100 output pixels with a 40-pixel font standing on y = 60; the bars are

@@ -571,7 +571,8 @@ void Renderer::draw(GraphicObject *object)
     case GO_ROUNDRECT: {
         const GoRoundRect &r = *reinterpret_cast<const GoRoundRect *>(object);
         const Box box = boxOf(r.x1, r.y1, r.x2, r.y2);
-        s.paint([&] { addRoundRect(cr, box, r.cornerWidth, r.cornerHeight); },
+        // The corner sizes are the width and height of the whole corner ellipse.
+        s.paint([&] { addRoundRect(cr, box, r.cornerWidth / 2.0, r.cornerHeight / 2.0); },
                 CAIRO_FILL_RULE_WINDING, true);
         break;
     }
