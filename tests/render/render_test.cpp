@@ -345,6 +345,35 @@ TEST_F(RenderTest, RoundRectCornersAreHalfTheirSizes)
     }
 }
 
+// A font's width condenses or expands the face across: the run's ink grows with the width asked
+// for, its height stays that of the character height; width 0 keeps the face's own shape.
+TEST_F(RenderTest, FontWidthScalesTheRunAcross)
+{
+    const auto ink = [&](int width) {
+        Metafile m = canvas(400, 100);
+        m.font(-40, width, 0, 400, "Arial").select(0);
+        m.record(fn::TEXTOUT, textRecord(10, 10, "HHHH"));
+        return draw(m).bounds(dark);
+    };
+    const Bounds natural = ink(0);
+    ASSERT_NE(natural[0], -1) << "no text drawn";
+    const int naturalHeight = natural[3] - natural[1];
+    struct Case {
+        int width;
+    } cases[] = {{10}, {20}, {40}};
+    const Bounds narrow = ink(cases[0].width);
+    const double perUnit = double(narrow[2] - narrow[0]) / cases[0].width;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.width);
+        const Bounds b = ink(c.width);
+        EXPECT_NEAR(double(b[2] - b[0]) / c.width, perUnit, perUnit * 0.06);
+        EXPECT_NEAR(b[3] - b[1], naturalHeight, 1);
+    }
+    // The face's own width lies between a condensed and an expanded one.
+    EXPECT_LT(narrow[2] - narrow[0], natural[2] - natural[0]);
+    EXPECT_GT(ink(40)[2] - ink(40)[0], natural[2] - natural[0]);
+}
+
 // Underline and strike-out are bars from the character height: 1/14 of it thick, the underline
 // 1/10 below the baseline, the strike-out 3/10 above, whatever a device unit is in output pixels.
 // Each picture is 200 x 100 output pixels with a 40-pixel font standing on y = 60; the bars are

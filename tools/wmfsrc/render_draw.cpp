@@ -273,6 +273,9 @@ void Renderer::State::takeFill(const GoFill &object)
 void Renderer::State::takeFont(const GoFont &object)
 {
     font.height = object.height;
+    // The plug-in fills in a width for every font; only one the metafile asked for condenses
+    // or expands the face.
+    font.width = object.fontDesc && object.fontDesc->logFont.lfWidth != 0 ? object.width : 0;
     font.hAlign = object.hAlign;
     font.vAlign = object.vAlign;
     font.angle = object.angle;

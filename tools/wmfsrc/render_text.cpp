@@ -154,6 +154,17 @@ void drawTextRun(cairo_t *cr, const TextFont &font, double x, double y, const st
     pango_font_description_set_style(description,
                                      font.desc.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
     pango_layout_set_font_description(layout, description);
+    // A font given a width condenses or expands the face: the run, laid out at the face's own
+    // width, is drawn scaled across by that width over the face's average character width.
+    double across = 1;
+    if (font.width > 0) {
+        PangoFontMetrics *metrics = pango_context_get_metrics(context, description, nullptr);
+        const double natural =
+            double(pango_font_metrics_get_approximate_char_width(metrics)) / PANGO_SCALE;
+        pango_font_metrics_unref(metrics);
+        if (natural > 0)
+            across = std::min(double(font.width), double(kMaxHeight)) / natural;
+    }
     pango_font_description_free(description);
 
     // One run is one line: control characters would break it or show as boxes.
@@ -166,6 +177,7 @@ void drawTextRun(cairo_t *cr, const TextFont &font, double x, double y, const st
 
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);
+    cairo_scale(cr, across, 1);
     const double left = alignX(font.hAlign, logical), top = alignY(font.vAlign, layout, logical);
     cairo_move_to(cr, left, top);
     cairo_set_source_rgb(cr, font.color.red / 255.0, font.color.green / 255.0,

@@ -16,6 +16,7 @@ namespace wmfcli {
 struct TextFont {
     FontDesc desc{};
     int32_t height = 0;       // character height, device units
+    int32_t width = 0;        // average character width, device units; 0: the face's own
     uint32_t hAlign = WMF_HALIGN_LEFT;
     uint32_t vAlign = WMF_VALIGN_TOP;
     int32_t angle = 0;        // tenths of a degree, counter-clockwise
