@@ -13,6 +13,7 @@
 #include <array>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -417,6 +418,56 @@ TEST_F(RenderTest, UnderlineAndStrikeOutFollowTheCharacterHeight)
             EXPECT_EQ(rows.back() - rows.front() + 1, int(rows.size()));  // one bar
             EXPECT_NEAR((rows.front() + rows.back() + 1) / 2.0, c.middle, 1.5);
         }
+    }
+}
+
+// The clip of a clipped record (box 10,10 - 60,60, text from (10, 10)) holds for its later runs,
+// cut at a gap in its advances, but not for text of the next record that follows it at once.
+TEST_F(RenderTest, TextClipEndsWithTheRunsOfItsRecord)
+{
+    const auto clippedRecord = [](const std::string &text, const std::vector<int> &advances) {
+        Params ext;
+        ext.s16(10).s16(10).s16(int(text.size())).u16(0x0004).s16(10).s16(10).s16(60).s16(60);
+        for (char c : text)
+            ext.u8(uint8_t(c));
+        if (text.size() % 2)
+            ext.u8(0);
+        for (int advance : advances)
+            ext.s16(advance);
+        return ext;
+    };
+    struct Case {
+        const char *name;
+        Params ext;
+        std::optional<Params> next;  // a text record straight after it
+        Bounds region;               // where ink is looked for
+        bool inked;
+    } cases[] = {
+        // The average width is 12 units, a gap more than twice that: "H", then "HHH" from 40.
+        {"a later run of the record is clipped", clippedRecord("HHHH", {30, 12, 12, 12}),
+         std::nullopt, {62, 0, 199, 99}, false},
+        {"the next record on another line is not", clippedRecord("HHHHHH", {}),
+         textRecord(10, 70, "HH"), {0, 62, 199, 99}, true},
+        {"nor the next record further along the line", clippedRecord("HHHHHH", {}),
+         textRecord(120, 10, "HH"), {120, 0, 199, 99}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Metafile m = canvas(200, 100);
+        m.font(-20, 0, 0, 400, "Arial").select(0);
+        m.record(fn::EXTTEXTOUT, c.ext);
+        if (c.next)
+            m.record(fn::TEXTOUT, *c.next);
+        const Pixels pixels = draw(m);
+        ASSERT_NE(pixels.bounds(dark)[0], -1) << "no text drawn";
+        int ink = 0;
+        for (int y = c.region[1]; y <= c.region[3]; ++y)
+            for (int x = c.region[0]; x <= c.region[2]; ++x)
+                ink += dark(pixels.at(x, y));
+        if (c.inked)
+            EXPECT_GT(ink, 20);
+        else
+            EXPECT_EQ(ink, 0);
     }
 }
 

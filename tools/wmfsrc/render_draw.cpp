@@ -236,6 +236,7 @@ struct Renderer::State {
     TextFont font;
     std::map<int32_t, Bitmap> patterns;       // by pattern number
     std::optional<Box> textClip;              // for the runs of one text record
+    std::optional<DevicePoint> clippedRun;    // the last run drawn in it
 
     ~State() { cairo_pattern_destroy(patternPaint); }
 
@@ -253,6 +254,7 @@ struct Renderer::State {
     template <class AddPath> void strokeWithPen(AddPath addPath);
     void drawRegion(const GoRegion &region);
     void drawImage(ImageFields &image);
+    bool continuesClippedRecord(const GoText &text) const;
     void drawText(const GoText &text);
 };
 
@@ -495,8 +497,36 @@ void Renderer::State::drawImage(ImageFields &image)
     cairo_surface_destroy(surface);
 }
 
+// A clipped text record comes as GO_TEXT_CLIP, then its runs with nothing between them; the
+// next record's objects follow, and a text record whose font and fill are unchanged begins
+// with its first GO_TEXT, which nothing marks as another record's. So the clip ends at the next
+// object that is not a GO_TEXT, and at a GO_TEXT that cannot be a later run of the record: the
+// runs of one record are cut from one string and stand one after another on its line, so a run
+// continues the record when it starts on the line of the run before it (along the font's
+// angle, within the rounding of a device unit) and inside the clip. Text of the next record
+// further along the same line inside the same box is taken as the record's; runs of the
+// record that start beyond the box are drawn unclipped: both are rarer than clipped records
+// followed by other text, which would otherwise vanish.
+bool Renderer::State::continuesClippedRecord(const GoText &text) const
+{
+    if (!clippedRun)
+        return true;
+    const double angle = font.angle * M_PI / 1800;
+    const double dx = double(text.x1) - clippedRun->x, dy = double(text.y1) - clippedRun->y;
+    const bool onTheLine = fabs(dx * sin(angle) - dy * cos(angle)) <= 1.5;
+    const bool inside = text.x1 >= textClip->left && text.x1 <= textClip->right &&
+                        text.y1 >= textClip->bottom && text.y1 <= textClip->top;
+    return onTheLine && inside;
+}
+
 void Renderer::State::drawText(const GoText &text)
 {
+    if (textClip && !continuesClippedRecord(text)) {
+        textClip.reset();
+        clippedRun.reset();
+    }
+    if (textClip)
+        clippedRun = DevicePoint{text.x1, text.y1};
     if (!text.text)
         return;
     const std::string utf8 =
@@ -531,8 +561,10 @@ void Renderer::draw(GraphicObject *object)
     State &s = *state_;
     cairo_t *cr = s.cr;
     const int32_t type = wmfhost::objectType(object);
-    if (type != GO_TEXT)
+    if (type != GO_TEXT) {
         s.textClip.reset();
+        s.clippedRun.reset();
+    }
     switch (type) {
     case GO_PEN:
         s.takePen(*reinterpret_cast<const GoPen *>(object));
