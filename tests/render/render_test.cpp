@@ -141,6 +141,27 @@ TEST_F(RenderTest, OutlineStrokesTheEdgeInThePenColour)
     EXPECT_EQ(pixels.at(40, 5), kWhite);
 }
 
+// A pen narrower than an output pixel is drawn one pixel wide: a picture of 1000 x 500 units
+// shown at 100 x 50 pixels, a line along y = 255 units, the middle of pixel row 25.
+TEST_F(RenderTest, ThinPensStayOneOutputPixelWide)
+{
+    struct Case {
+        int width;  // device units, ten to the pixel
+        int rows;   // dark rows across the line
+    } cases[] = {{0, 1}, {1, 1}, {5, 1}, {30, 3}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.width);
+        Metafile m = canvas(1000, 500);
+        m.pen(0, c.width, 0, 0, 0).select(0).moveTo(100, 255).lineTo(900, 255);
+        const Pixels pixels = draw(m, 0.1);
+        int rows = 0;
+        for (int y = 0; y < 50; ++y)
+            rows += dark(pixels.at(50, y));
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(pixels.at(50, 25), kBlack);
+    }
+}
+
 // Hatch lines are told apart by the longest run of line pixels in each direction: a line of the
 // hatch runs through the whole square, anything across it only a pixel or two.
 TEST_F(RenderTest, HatchesRunTheirWay)
