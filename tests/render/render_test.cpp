@@ -206,6 +206,33 @@ TEST_F(RenderTest, HatchesRunTheirWay)
     }
 }
 
+// Hatch lines are one output pixel wide and 8 output pixels apart at every scale: a square of
+// 64 x 64 output pixels holds 8 of them, seen across the middle.
+TEST_F(RenderTest, HatchSpacingIsInOutputPixels)
+{
+    struct Case {
+        int hatch;
+        bool alongColumn;  // look down the middle column (horizontal lines) or along the row
+    } cases[] = {{0, true}, {1, false}};
+    for (const double scale : {0.1, 1.0, 2.0})
+        for (const Case &c : cases) {
+            SCOPED_TRACE("hatch " + std::to_string(c.hatch) + " at " + std::to_string(scale));
+            const int units = int(64 / scale);
+            Metafile m = canvas(units, units);
+            m.record(fn::SETBKMODE, {1});
+            m.pen(PS_NULL, 0, 0, 0, 0).select(0).brush(BS_HATCHED, 0, 0, 0, c.hatch).select(1);
+            m.rectangle(0, 0, units, units);
+            const Pixels pixels = draw(m, scale);
+            std::vector<int> lines;
+            for (int i = 0; i < 64; ++i)
+                if (dark(c.alongColumn ? pixels.at(32, i) : pixels.at(i, 32)))
+                    lines.push_back(i);
+            ASSERT_EQ(lines.size(), 8u);
+            for (size_t i = 1; i < lines.size(); ++i)
+                EXPECT_EQ(lines[i] - lines[i - 1], 8);
+        }
+}
+
 TEST_F(RenderTest, HatchBackgroundIsFilledOnlyWhenOpaque)
 {
     for (const auto &[mode, background] : {std::pair{2, kBlue}, std::pair{1, kWhite}}) {

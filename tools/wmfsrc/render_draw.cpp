@@ -202,7 +202,7 @@ void addPoints(cairo_t *cr, const PointList *points, bool closed)
         cairo_close_path(cr);
 }
 
-// The hatch lines of the styles, 8 device units apart like the 8 x 8 pixel hatches of a
+// The hatch lines of the styles, 8 output pixels apart like the 8 x 8 pixel hatches of a
 // display; horizontal lines run across, "down" diagonals fall to the right as the picture is
 // seen (the forward diagonal) and "up" diagonals rise to the right (the backward one).
 struct HatchLines {
@@ -381,8 +381,9 @@ void Renderer::State::fillCurrentPath(cairo_fill_rule_t rule)
     cairo_new_path(cr);
 }
 
-// Hatch lines over the clip, one device unit wide, in a frame with y down from the picture's
-// top-left corner so that they line up with the pixels of a 96 dpi output.
+// Hatch lines over the clip, one output pixel wide and 8 apart as on a display at any scale,
+// in a frame of output pixels with y down from the picture's top-left corner so that they line
+// up with the output's pixels.
 void Renderer::State::drawHatchLines()
 {
     constexpr double kSpacing = 8;
@@ -390,6 +391,10 @@ void Renderer::State::drawHatchLines()
     cairo_save(cr);
     cairo_translate(cr, 0, pictureHeight);
     cairo_scale(cr, 1, -1);
+    double pixelX = 1, pixelY = 0;
+    cairo_device_to_user_distance(cr, &pixelX, &pixelY);
+    const double pixel = hypot(pixelX, pixelY);
+    cairo_scale(cr, pixel, pixel);
     double x0, y0, x1, y1;
     cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
     auto first = [&](double from) { return floor(from / kSpacing) * kSpacing; };
