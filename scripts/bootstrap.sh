@@ -8,7 +8,8 @@ packages=(
   # The converter's renderer and its tests: Cairo, Pango, fontconfig, fonts that stand in for
   # the common metafile faces, and rsvg-convert to check the SVG output.
   pkg-config libcairo2-dev libpango1.0-dev libfontconfig-dev
-  fonts-dejavu-core fonts-liberation2 librsvg2-bin
+  fonts-dejavu fonts-liberation fonts-liberation2 fonts-crosextra-carlito fonts-crosextra-caladea
+  fonts-opensymbol fonts-symbola librsvg2-bin
   # Hardening: clang with libFuzzer and the sanitizer runtimes for both targets, xxd for
   # showing a finding.
   clang libclang-rt-14-dev lib32gcc-12-dev xxd

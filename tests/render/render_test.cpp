@@ -18,9 +18,11 @@
 #include <vector>
 
 #include <cairo.h>
+#include <pango/pangocairo.h>
 
 #include "charsets.h"
 #include "render.h"
+#include "render_text.h"
 #include "tests/support/harness.h"
 
 namespace wmftest {
@@ -691,6 +693,7 @@ TEST(TextToUtf8, ConvertsByCharacterSetAndSymbolFont)
         {"\xe1\xe2\xe3", 8, 0, "Arial", "αβγ"},                 // CP1253
         {"\xe0", 10, 0, "Arial", "א"},                          // CP1255
         {"abg p\xa5", 7, 3, "Symbol", "αβγ π∞"},
+        {"S\xe5\xf2\xd6\xb9\xa3", 7, 3, "Symbol", "Σ∑∫√≠≤"},
         {"J\xfc", 7, 3, "Wingdings", "☺✔"},
         {"ab", 7, 3, "Marlett", "ab"},                          // other symbol fonts: as stored
         {"\x82\xa0\x82", 1, 0, "MS Mincho", "‚\u00a0‚"},  // cut inside a character: CP1252
@@ -699,6 +702,42 @@ TEST(TextToUtf8, ConvertsByCharacterSetAndSymbolFont)
     for (const Case &c : cases)
         EXPECT_EQ(wmfcli::textToUtf8(c.bytes, c.textCharset, c.fontCharset, c.face), c.utf8)
             << c.bytes;
+}
+
+// The installed font that Pango draws a face with: the face's stand-ins where the face itself is
+// not installed, before any substitute fontconfig has of its own.
+TEST(FontFamilies, CommonFacesResolveToTheirStandIns)
+{
+    const struct Case {
+        const char *face;
+        const char *family;
+    } cases[] = {
+        {"Arial", "Liberation Sans"},          {"Helvetica", "Liberation Sans"},
+        {"Times New Roman", "Liberation Serif"}, {"Times", "Liberation Serif"},
+        {"Courier New", "Liberation Mono"},    {"Courier", "Liberation Mono"},
+        {"Arial Narrow", "Liberation Sans Narrow"},
+        {"Calibri", "Carlito"},                {"Cambria", "Caladea"},
+        {"Symbol", "Liberation Serif"},        {"Wingdings", "Symbola"},
+        {"DejaVu Serif", "DejaVu Serif"},      // installed faces are themselves
+    };
+    PangoFontMap *map = pango_cairo_font_map_get_default();
+    PangoContext *context = pango_font_map_create_context(map);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.face);
+        FontDesc desc{};
+        snprintf(desc.faceName, sizeof desc.faceName, "%s", c.face);
+        PangoFontDescription *wanted = pango_font_description_new();
+        pango_font_description_set_family(wanted, wmfcli::fontFamilies(desc).c_str());
+        pango_font_description_set_absolute_size(wanted, 20 * PANGO_SCALE);
+        PangoFont *font = pango_font_map_load_font(map, context, wanted);
+        ASSERT_NE(font, nullptr);
+        PangoFontDescription *got = pango_font_describe(font);
+        EXPECT_STREQ(pango_font_description_get_family(got), c.family);
+        pango_font_description_free(got);
+        g_object_unref(font);
+        pango_font_description_free(wanted);
+    }
+    g_object_unref(context);
 }
 
 // Files written by renderFile, in a scratch folder of their own.

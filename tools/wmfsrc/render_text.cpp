@@ -7,7 +7,10 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <map>
+#include <mutex>
 
+#include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 
 namespace wmfcli {
@@ -19,9 +22,9 @@ struct FaceAlias {
     const char *families;
 };
 
-// Faces common in metafiles, and the installed fonts that take their place: the metric-compatible
-// Liberation fonts for the core faces, fonts with the right characters for the symbol fonts, whose
-// text arrives already mapped to Unicode.
+// Faces common in metafiles, and the installed fonts that take their place: fonts with the same
+// metrics (Liberation for the core faces, Carlito and Caladea for Calibri and Cambria), fonts
+// with the right characters for the symbol fonts, whose text arrives already mapped to Unicode.
 constexpr FaceAlias kAliases[] = {
     {"Times", "Liberation Serif"},
     {"Times New Roman", "Liberation Serif"},
@@ -41,9 +44,32 @@ constexpr FaceAlias kAliases[] = {
     {"Cambria", "Caladea,Liberation Serif"},
     {"Verdana", "DejaVu Sans"},
     {"Tahoma", "DejaVu Sans"},
-    {"Symbol", "Liberation Serif,DejaVu Serif"},
-    {"Wingdings", "DejaVu Sans"},
+    {"Symbol", "Liberation Serif,OpenSymbol,DejaVu Serif"},
+    {"Wingdings", "Symbola,OpenSymbol,DejaVu Sans"},
 };
+
+// Whether fontconfig has a font of exactly this family, not a substitute for it. Asked once
+// per face.
+bool installed(const std::string &family)
+{
+    static std::mutex lock;
+    static std::map<std::string, bool> known;
+    const std::lock_guard<std::mutex> guard(lock);
+    const auto found = known.find(family);
+    if (found != known.end())
+        return found->second;
+    FcPattern *pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(family.c_str()));
+    FcObjectSet *objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet *fonts = FcFontList(nullptr, pattern, objects);
+    const bool any = fonts && fonts->nfont > 0;
+    if (fonts)
+        FcFontSetDestroy(fonts);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    known.emplace(family, any);
+    return any;
+}
 
 const char *genericFamily(const FontDesc &desc)
 {
@@ -111,10 +137,12 @@ std::string fontFamilies(const FontDesc &desc)
     for (char &c : face)
         if (c == ',')
             c = ' ';
+    // A face that is not installed would be taken by fontconfig's own substitute for it (a
+    // Helvetica by another clone), ahead of the stand-ins listed here.
     std::string families = face;
     for (const FaceAlias &alias : kAliases)
         if (strcasecmp(face.c_str(), alias.face) == 0) {
-            families = families + "," + alias.families;
+            families = installed(face) ? face + "," + alias.families : alias.families;
             break;
         }
     return families + (families.empty() ? "" : ",") + genericFamily(desc);

@@ -23,9 +23,9 @@ struct TextFont {
     ColorSlot color{};
 };
 
-// The families Pango is asked for, best first, separated by commas: the face itself, then a
-// font with the same metrics or the same look, then a generic family from the font's family
-// and pitch codes.
+// The families Pango is asked for, best first, separated by commas: the face itself where a
+// font of that family is installed, then a font with the same metrics or the same look, then a
+// generic family from the font's family and pitch codes.
 std::string fontFamilies(const FontDesc &desc);
 
 // Draws one run (UTF-8) at the device point (x, y). The context's user space must be device
