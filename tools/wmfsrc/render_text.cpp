@@ -106,8 +106,8 @@ double alignY(uint32_t vAlign, PangoLayout *layout, const PangoRectangle &logica
 
 // Underline and strike-out are drawn from the character height alone, as bars 1/14 of it thick
 // (never thinner than an output pixel): the underline's middle 1/10 of the height below the
-// baseline, the strike-out's 3/10 above it. The font's own metrics would be read in device
-// units, which Pango rounds to whole units: thick bars when a unit is far below an output pixel.
+// baseline, the strike-out's 3/10 above it. The font's own metrics, read at a size in device
+// units, come out as thick bars when a unit is far below an output pixel.
 constexpr double kDecorationThickness = 1.0 / 14, kUnderlineDrop = 0.1, kStrikeOutRise = 0.3;
 
 // The bars of the run from left to right along the baseline, in the run's frame (y down).
