@@ -143,14 +143,15 @@ TEST_F(RenderTest, OutlineStrokesTheEdgeInThePenColour)
     EXPECT_EQ(pixels.at(40, 5), kWhite);
 }
 
-// A pen narrower than an output pixel is drawn one pixel wide: a picture of 1000 x 500 units
-// shown at 100 x 50 pixels, a line along y = 255 units, the middle of pixel row 25.
-TEST_F(RenderTest, ThinPensStayOneOutputPixelWide)
+// Pens keep their own width however small the picture is shown: a picture of 1000 x 500 units
+// shown at 100 x 50 pixels, a line along y = 255 units, the middle of pixel row 25. Drawn a whole
+// pixel wide, the width-1 pens of drawings made at a fine resolution would fill them black.
+TEST_F(RenderTest, PensNarrowerThanAPixelKeepTheirWidth)
 {
     struct Case {
         int width;  // device units, ten to the pixel
         int rows;   // dark rows across the line
-    } cases[] = {{0, 1}, {1, 1}, {5, 1}, {30, 3}};
+    } cases[] = {{1, 0}, {2, 0}, {30, 3}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.width);
         Metafile m = canvas(1000, 500);
@@ -160,7 +161,7 @@ TEST_F(RenderTest, ThinPensStayOneOutputPixelWide)
         for (int y = 0; y < 50; ++y)
             rows += dark(pixels.at(50, y));
         EXPECT_EQ(rows, c.rows);
-        EXPECT_EQ(pixels.at(50, 25), kBlack);
+        EXPECT_NE(pixels.at(50, 25), kWhite);
     }
 }
 

@@ -330,9 +330,7 @@ void Renderer::State::setClip(const GoClip &object)
     cairo_clip(cr);
 }
 
-// Strokes the current path and clears it. A line narrower than an output pixel (width 0, or
-// a picture shown small) is stroked one output pixel wide, as a display draws its thinnest
-// pens; it keeps the dashes of a thin pen.
+// Strokes the current path and clears it. A width of 0 is the thinnest line the output shows.
 void Renderer::State::stroke(const Line &line)
 {
     if (line.style == WMF_LINE_NONE) {
@@ -340,12 +338,11 @@ void Renderer::State::stroke(const Line &line)
         return;
     }
     cairo_save(cr);
-    double pixelX = 1, pixelY = 0;
-    cairo_device_to_user_distance(cr, &pixelX, &pixelY);
-    const double pixel = hypot(pixelX, pixelY);
-    const double width = std::max(double(line.width), pixel);
+    double hairlineX = 1, hairlineY = 0;
+    cairo_device_to_user_distance(cr, &hairlineX, &hairlineY);
+    const double width = line.width > 0 ? line.width : hypot(hairlineX, hairlineY);
     cairo_set_line_width(cr, width);
-    std::vector<double> dashes = dashesOf(line.style, line.width > 1 && width > pixel);
+    std::vector<double> dashes = dashesOf(line.style, line.width > 1);
     for (double &dash : dashes)
         dash *= width;
     cairo_set_dash(cr, dashes.data(), int(dashes.size()), 0);
