@@ -104,7 +104,7 @@ protected:
         cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
         cairo_t *cr = cairo_create(surface);
         {
-            Renderer renderer(cr, session.info().pixelHeight, scale);
+            Renderer renderer(cr, session.info().pixelHeight, scale, scale);
             for (;;) {
                 Object object = session.next();
                 if (!object)
