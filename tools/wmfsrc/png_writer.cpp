@@ -10,15 +10,18 @@
 #include <vector>
 
 #include <png.h>
+#include <zlib.h>
 
 namespace wmfcli {
 
 namespace {
 
-// Measured on large renders (see the README): the Sub filter with zlib level 2 encodes several
-// times faster than Cairo's adaptive filters at level 6, for files a little larger.
-constexpr int kFilter = PNG_FILTER_SUB;
-constexpr int kCompressionLevel = 2;
+// Measured on large renders (see the README): rendered pictures are mostly runs of one colour
+// and rows like the one above, so the Up filter with zlib's run-length strategy encodes about
+// 3.8 times faster than Cairo's adaptive filters at level 6, for files 1.1 to 1.3 times larger.
+// No filter at level 3 is a little faster still but makes files twice as large.
+constexpr int kFilter = PNG_FILTER_UP;
+constexpr int kStrategy = Z_RLE;
 
 struct Sink {
     cairo_write_func_t write;
@@ -94,7 +97,7 @@ bool encode(png_structp png, png_infop info, cairo_surface_t *surface, double pi
     if (perMetre >= 1 && perMetre <= double(INT32_MAX))
         png_set_pHYs(png, info, png_uint_32(perMetre), png_uint_32(perMetre), PNG_RESOLUTION_METER);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, kFilter);
-    png_set_compression_level(png, kCompressionLevel);
+    png_set_compression_strategy(png, kStrategy);
     png_write_info(png, info);
     for (int y = 0; y < height; ++y) {
         unpremultiply(reinterpret_cast<const uint32_t *>(data + size_t(y) * size_t(stride)),
