@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -599,21 +600,139 @@ TEST_F(RenderFileTest, SvgShowsWhatThePngShows)
     EXPECT_GT(png.ink()[0], -1);
 }
 
-TEST_F(RenderFileTest, SizeFollowsTheResolutionOrTheWidth)
+std::string readFile(const std::string &file)
 {
-    const std::string input = write("picture.wmf", smallPicture());
-    struct Case {
-        wmfcli::RenderOptions options;
-        int width, height;
-    } cases[] = {{{192, 0, false}, 320, 200}, {{96, 80, false}, 80, 50}};
-    for (const Case &c : cases) {
-        const auto outcome =
-            wmfcli::renderFile(input, path("out.png"), wmfcli::ImageFormat::Png, c.options);
-        ASSERT_TRUE(outcome.written) << outcome.error;
-        const Pixels png = readPng(path("out.png"));
-        EXPECT_EQ(png.width(), c.width);
-        EXPECT_EQ(png.height(), c.height);
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+uint32_t bigEndian32(const std::string &bytes, size_t at)
+{
+    uint32_t value = 0;
+    for (size_t i = 0; i < 4 && at + i < bytes.size(); ++i)
+        value = value << 8 | uint8_t(bytes[at + i]);
+    return value;
+}
+
+// A PNG's size from its IHDR chunk and its pixels per metre from pHYs (0 without one).
+struct PngHeader {
+    uint32_t width = 0, height = 0, perMetreX = 0, perMetreY = 0;
+    bool operator==(const PngHeader &) const = default;
+};
+
+PngHeader pngHeader(const std::string &file)
+{
+    const std::string bytes = readFile(file);
+    PngHeader header;
+    for (size_t at = 8; at + 8 <= bytes.size();) {
+        const uint32_t length = bigEndian32(bytes, at);
+        const std::string type = bytes.substr(at + 4, 4);
+        if (type == "IHDR") {
+            header.width = bigEndian32(bytes, at + 8);
+            header.height = bigEndian32(bytes, at + 12);
+        } else if (type == "pHYs" && uint8_t(bytes[at + 16]) == 1) {
+            header.perMetreX = bigEndian32(bytes, at + 8);
+            header.perMetreY = bigEndian32(bytes, at + 12);
+        }
+        at += 12 + size_t(length);
     }
+    return header;
+}
+
+// A picture of 400 x 300 device units that says it is 2 x 1.5 inches, or, with a box of
+// 40 x 30 at 32767 to the inch, a size that cannot be right for its units.
+Bytes placeablePicture(int16_t unitsPerInch, int16_t right, int16_t bottom)
+{
+    Metafile m = canvas(right, bottom);
+    redFill(m).rectangle(0, 0, right / 2, bottom / 2);
+    m.eof();
+    return m.placeable({0, 0, right, bottom, unitsPerInch});
+}
+
+TEST_F(RenderFileTest, PngSizeAndResolutionFollowTheInchesAndTheOptions)
+{
+    const std::string twoInches = write("two.wmf", placeablePicture(200, 400, 300));
+    const std::string unusable = write("unusable.wmf", placeablePicture(32767, 40, 30));
+    const std::string bare = write("bare.wmf", smallPicture());
+    auto options = [](double dpi, int32_t width, int32_t height) {
+        wmfcli::RenderOptions o;
+        o.dpi = dpi;
+        o.width = width;
+        o.height = height;
+        return o;
+    };
+    struct Case {
+        const char *what;
+        std::string input;
+        wmfcli::RenderOptions options;
+        PngHeader png;
+        bool warned;
+    } cases[] = {
+        {"default: the inches at 96 dpi", twoInches, {}, {192, 144, 3780, 3780}, false},
+        {"--dpi 300", twoInches, options(300, 0, 0), {600, 450, 11811, 11811}, false},
+        {"--width 1000", twoInches, options(96, 1000, 0), {1000, 750, 19685, 19685}, false},
+        {"--height 300", twoInches, options(96, 0, 300), {400, 300, 7874, 7874}, false},
+        {"a box the height holds", twoInches, options(96, 1000, 300), {400, 300, 7874, 7874},
+         false},
+        {"a box the width holds", twoInches, options(96, 100, 300), {100, 75, 1969, 1969}, false},
+        {"bare: its units at 96 dpi", bare, {}, {160, 100, 3780, 3780}, false},
+        {"unusable inches: its units", unusable, {}, {40, 30, 3780, 3780}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto outcome =
+            wmfcli::renderFile(c.input, path("out.png"), wmfcli::ImageFormat::Png, c.options);
+        ASSERT_TRUE(outcome.written) << outcome.error;
+        EXPECT_EQ(pngHeader(path("out.png")), c.png);
+        EXPECT_EQ(!outcome.sizeWarning.empty(), c.warned) << outcome.sizeWarning;
+    }
+    // The picture fills its output: the red quarter ends halfway across and down.
+    wmfcli::renderFile(twoInches, path("out.png"), wmfcli::ImageFormat::Png, options(96, 0, 0));
+    EXPECT_EQ(readPng(path("out.png")).boundsOf(kRed), (Bounds{0, 0, 95, 71}));
+}
+
+TEST_F(RenderFileTest, SvgAndPdfAreThePhysicalSizeAtAnyResolution)
+{
+    const std::string input = write("two.wmf", placeablePicture(200, 400, 300));
+    for (const double dpi : {96.0, 300.0}) {
+        wmfcli::RenderOptions options;
+        options.dpi = dpi;
+        ASSERT_TRUE(wmfcli::renderFile(input, path("out.svg"), wmfcli::ImageFormat::Svg, options)
+                        .written);
+        ASSERT_TRUE(wmfcli::renderFile(input, path("out.pdf"), wmfcli::ImageFormat::Pdf, options)
+                        .written);
+        const std::string svg = readFile(path("out.svg"));
+        EXPECT_NE(svg.find(R"(width="50.8mm" height="38.1mm" viewBox="0 0 50.8 38.1")"),
+                  std::string::npos)
+            << svg.substr(0, 300);
+        EXPECT_NE(readFile(path("out.pdf")).find("/MediaBox [ 0 0 144 108 ]"), std::string::npos);
+    }
+}
+
+// A picture whose image would pass the budget is refused with a resolution and a width that
+// fit, and each of those then renders within it.
+TEST_F(RenderFileTest, RefusesAPngAboveTheMemoryBudgetAndOffersWhatFits)
+{
+    const std::string input = write("big.wmf", placeablePicture(2, 400, 300));  // 200 x 150 in
+    wmfcli::RenderOptions options;
+    options.maxMemory = uint64_t(1) << 20;
+    const auto refused = wmfcli::renderFile(input, path("out.png"), wmfcli::ImageFormat::Png,
+                                            options);
+    EXPECT_FALSE(refused.written);
+    EXPECT_EQ(refused.error, input + ": 19200 x 14400 pixels need 1.0 GiB, more than the 1 MiB "
+                                     "budget; try --dpi 2 or --width 590");
+    EXPECT_TRUE(files() == (std::vector<std::string>{"big.wmf"}));
+    for (const auto &[dpi, width] : {std::pair{2.0, 0}, std::pair{96.0, 590}}) {
+        options.dpi = dpi;
+        options.width = width;
+        const auto outcome =
+            wmfcli::renderFile(input, path("out.png"), wmfcli::ImageFormat::Png, options);
+        EXPECT_TRUE(outcome.written) << outcome.error;
+    }
+    EXPECT_EQ(pngHeader(path("out.png")).width, 590u);
+    // Vector outputs take memory by their objects, not by their size.
+    EXPECT_TRUE(
+        wmfcli::renderFile(input, path("out.pdf"), wmfcli::ImageFormat::Pdf, options).written);
 }
 
 // Refusals say why, in the form "<file>: <reason>", and leave nothing behind.
