@@ -735,6 +735,35 @@ TEST_F(RenderFileTest, RefusesAPngAboveTheMemoryBudgetAndOffersWhatFits)
         wmfcli::renderFile(input, path("out.pdf"), wmfcli::ImageFormat::Pdf, options).written);
 }
 
+// A picture without a window extent has a default square frame; --bounds objects frames it by
+// what it draws instead: here a red box with an ellipse to its right, the source rewound in
+// between (every object is drawn, the picture ends).
+TEST_F(RenderFileTest, BoundsByObjectsFramesTheDrawing)
+{
+    Metafile m;
+    redFill(m).rectangle(100, 50, 300, 150);
+    m.record(fn::ELLIPSE, {150, 400, 50, 300});  // bottom, right, top, left: 100 x 100
+    m.eof();
+    const std::string input = write("unframed.wmf", m.bare());
+    wmfcli::RenderOptions options;
+    auto outcome = wmfcli::renderFile(input, path("frame.png"), wmfcli::ImageFormat::Png, options);
+    ASSERT_TRUE(outcome.written) << outcome.error;
+    const PngHeader frame = pngHeader(path("frame.png"));
+    options.boundsByObjects = true;
+    outcome = wmfcli::renderFile(input, path("objects.png"), wmfcli::ImageFormat::Png, options);
+    ASSERT_TRUE(outcome.written) << outcome.error;
+    EXPECT_TRUE(outcome.pull.ended);
+    EXPECT_EQ(outcome.pull.objects, 3u);
+    const Pixels objects = readPng(path("objects.png"));
+    ASSERT_EQ(objects.width(), 300);
+    ASSERT_EQ(objects.height(), 100);
+    EXPECT_GT(frame.width, 1000u);
+    EXPECT_EQ(objects.ink(), (Bounds{0, 0, 299, 99}));
+    EXPECT_EQ(objects.boundsOf(kRed), (Bounds{0, 0, 298, 99}));  // the ellipse's edge is blended
+    EXPECT_EQ(objects.at(100, 50), kRed);
+    EXPECT_EQ(objects.at(201, 1), kWhite);  // outside the ellipse, in its box's corner
+}
+
 // Refusals say why, in the form "<file>: <reason>", and leave nothing behind.
 TEST_F(RenderFileTest, RefusesWithReasonAndLeavesNoFile)
 {

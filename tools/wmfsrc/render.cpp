@@ -20,6 +20,7 @@
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 
+#include "extent.h"
 #include "png_writer.h"
 #include "source.h"
 
@@ -220,6 +221,47 @@ cairo_surface_t *createSurface(ImageFormat format, TemporaryFile &file, const Ou
     return nullptr;
 }
 
+// The part of device space that becomes the picture: left and top at the output's top-left
+// corner, y up.
+struct Frame {
+    PictureInfo info;  // its size in units and inches
+    int32_t left = 0, top = 0;
+};
+
+// The box of every object the source hands out, in whole units, after which the source is
+// rewound; false with the reason when it does not rewind.
+bool frameByObjects(Source &source, bool strict, Frame &frame, std::string &error)
+{
+    ExtentCollector collector;
+    HostServices *services = source.services();
+    pullObjects(source.get(), services, strict, [&](GraphicObject *object) {
+        collector.take(object);
+        services->freeObject(services, object);
+    });
+    if (!source.rewind()) {
+        error = "the picture could not be rewound after measuring its objects";
+        return false;
+    }
+    const Extent extent = collector.extent();
+    constexpr double kLimit = 1 << 30;
+    if (extent.empty || !(extent.width() >= 1 && extent.height() >= 1) ||
+        !(fabs(extent.left) < kLimit && fabs(extent.right) < kLimit &&
+          fabs(extent.bottom) < kLimit && fabs(extent.top) < kLimit))
+        return true;  // nothing drawn, or not a box of units: the header's frame stays
+    const int32_t left = int32_t(floor(extent.left)), right = int32_t(ceil(extent.right));
+    const int32_t bottom = int32_t(floor(extent.bottom)), top = int32_t(ceil(extent.top));
+    const OutputSize own = outputSize(frame.info, RenderOptions{});
+    const double inchesPerUnitX = own.widthInches / std::max(frame.info.pixelWidth, 1);
+    const double inchesPerUnitY = own.heightInches / std::max(frame.info.pixelHeight, 1);
+    frame.info.pixelWidth = right - left;
+    frame.info.pixelHeight = top - bottom;
+    frame.info.widthInches = frame.info.pixelWidth * inchesPerUnitX;
+    frame.info.heightInches = frame.info.pixelHeight * inchesPerUnitY;
+    frame.left = left;
+    frame.top = top;
+    return true;
+}
+
 } // namespace
 
 OutputSize outputSize(const PictureInfo &info, const RenderOptions &options)
@@ -298,6 +340,17 @@ RenderOutcome renderFile(const std::string &input, const std::string &output, Im
 
         const PictureInfo &info = source.info();
         size = outputSize(info, options);
+        Frame frame{info, 0, std::max(info.pixelHeight, 1)};
+        if (options.boundsByObjects) {
+            std::string error;
+            if (!frameByObjects(source, options.strict, frame, error)) {
+                outcome.error = input + ": " + error;
+                return outcome;
+            }
+            const bool inchesFromUnits = size.inchesFromUnits;
+            size = outputSize(frame.info, options);
+            size.inchesFromUnits = inchesFromUnits;
+        }
         if (size.inchesFromUnits) {
             char text[160];
             snprintf(text, sizeof text,
@@ -332,9 +385,11 @@ RenderOutcome renderFile(const std::string &input, const std::string &output, Im
         cairo_t *cr = cairo_create(surface);
         {
             const double perInch = unitsPerInch(format, size);
-            Renderer renderer(cr, std::max(info.pixelHeight, 1),
-                              perInch * size.widthInches / std::max(info.pixelWidth, 1),
-                              perInch * size.heightInches / std::max(info.pixelHeight, 1));
+            const double scaleX = perInch * size.widthInches / std::max(frame.info.pixelWidth, 1);
+            const double scaleY =
+                perInch * size.heightInches / std::max(frame.info.pixelHeight, 1);
+            cairo_translate(cr, -frame.left * scaleX, 0);
+            Renderer renderer(cr, frame.top, scaleX, scaleY);
             HostServices *services = source.services();
             outcome.pull = pullObjects(source.get(), services, options.strict,
                                        [&](GraphicObject *object) {

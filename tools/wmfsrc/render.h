@@ -25,6 +25,7 @@ struct RenderOptions {
     int32_t height = 0;    // >0: likewise high; with width, inside the box of both
     uint64_t maxMemory = uint64_t(512) << 20;  // bytes an image surface may take
     bool strict = false;   // stop at the first record the plug-in could not handle
+    bool boundsByObjects = false;  // frame the picture by what it draws, not by its header
 };
 
 // The size a picture is rendered at. The picture's own inches are taken where they are usable:
@@ -55,7 +56,9 @@ struct RenderOutcome {
 // and never over the input. A PNG has the pixels outputSize gives and records its resolution;
 // an SVG or a PDF is the picture's physical size, whatever the options ask of a PNG. A PNG whose
 // image would take more than options.maxMemory, or more than 32767 pixels a side, is refused
-// with a resolution and a width that would fit.
+// with a resolution and a width that would fit. With boundsByObjects the objects are pulled
+// once for their extent and the source rewound; the picture is then that box, at the inches
+// per unit of its header.
 RenderOutcome renderFile(const std::string &input, const std::string &output, ImageFormat format,
                          const RenderOptions &options);
 

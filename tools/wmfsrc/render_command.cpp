@@ -92,7 +92,8 @@ bool parseBytes(const std::string &text, uint64_t &bytes)
 int usage()
 {
     fputs("usage: wmfsrc render FILE... -o OUT [--dpi N] [--width N] [--height N]\n"
-          "                     [--max-memory N[K|M|G]] [--format png|svg|pdf] [-j N] [--strict]\n",
+          "                     [--max-memory N[K|M|G]] [--bounds frame|objects]\n"
+          "                     [--format png|svg|pdf] [-j N] [--strict]\n",
           stderr);
     return 2;
 }
@@ -126,6 +127,9 @@ int parseArgs(const std::vector<std::string> &args, RenderArgs &r)
             if (args[i] != r.folderExtension)
                 return usage();
             formatFromPath(std::string("x.") + r.folderExtension, r.folderFormat);
+        } else if (arg == "--bounds" && hasValue &&
+                   (args[i + 1] == "frame" || args[i + 1] == "objects")) {
+            r.options.boundsByObjects = args[++i] == "objects";
         } else if (arg == "--strict") {
             r.options.strict = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
