@@ -20,6 +20,7 @@
 #include <cairo.h>
 
 #include "charsets.h"
+#include "png_writer.h"
 #include "render.h"
 #include "tests/support/harness.h"
 
@@ -762,6 +763,55 @@ TEST_F(RenderFileTest, BoundsByObjectsFramesTheDrawing)
     EXPECT_EQ(objects.boundsOf(kRed), (Bounds{0, 0, 298, 99}));  // the ellipse's edge is blended
     EXPECT_EQ(objects.at(100, 50), kRed);
     EXPECT_EQ(objects.at(201, 1), kWhite);  // outside the ellipse, in its box's corner
+}
+
+// The PNG writer keeps Cairo's pixels, opaque or blended with transparency, and says its
+// resolution; a failing sink fails the write.
+TEST_F(RenderFileTest, PngWriterKeepsCairosPixels)
+{
+    struct Sink {
+        static cairo_status_t append(void *closure, const unsigned char *data, unsigned length)
+        {
+            static_cast<std::string *>(closure)->append(reinterpret_cast<const char *>(data),
+                                                        length);
+            return CAIRO_STATUS_SUCCESS;
+        }
+        static cairo_status_t refuse(void *, const unsigned char *, unsigned)
+        {
+            return CAIRO_STATUS_WRITE_ERROR;
+        }
+    };
+    for (const double alpha : {1.0, 0.4}) {
+        SCOPED_TRACE(alpha);
+        cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 61, 37);
+        cairo_t *cr = cairo_create(surface);
+        cairo_set_source_rgba(cr, 0.2, 0.7, 0.9, alpha);
+        cairo_paint(cr);
+        cairo_set_source_rgba(cr, 0.9, 0.1, 0.3, alpha * 0.7);
+        cairo_arc(cr, 30, 18, 15, 0, 6.3);
+        cairo_fill(cr);
+        cairo_destroy(cr);
+        std::string ours, cairos;
+        ASSERT_EQ(wmfcli::writePng(surface, 300, Sink::append, &ours), CAIRO_STATUS_SUCCESS);
+        ASSERT_EQ(cairo_surface_write_to_png_stream(surface, Sink::append, &cairos),
+                  CAIRO_STATUS_SUCCESS);
+        EXPECT_EQ(wmfcli::writePng(surface, 300, Sink::refuse, nullptr),
+                  CAIRO_STATUS_WRITE_ERROR);
+        cairo_surface_destroy(surface);
+        std::ofstream(path("ours.png"), std::ios::binary) << ours;
+        std::ofstream(path("cairos.png"), std::ios::binary) << cairos;
+        EXPECT_EQ(pngHeader(path("ours.png")), (PngHeader{61, 37, 11811, 11811}));
+        cairo_surface_t *a = cairo_image_surface_create_from_png(path("ours.png").c_str());
+        cairo_surface_t *b = cairo_image_surface_create_from_png(path("cairos.png").c_str());
+        ASSERT_EQ(cairo_surface_status(a), CAIRO_STATUS_SUCCESS);
+        ASSERT_EQ(cairo_image_surface_get_format(a), cairo_image_surface_get_format(b));
+        const int stride = cairo_image_surface_get_stride(a);
+        EXPECT_EQ(memcmp(cairo_image_surface_get_data(a), cairo_image_surface_get_data(b),
+                         size_t(stride) * 37),
+                  0);
+        cairo_surface_destroy(a);
+        cairo_surface_destroy(b);
+    }
 }
 
 // Refusals say why, in the form "<file>: <reason>", and leave nothing behind.
