@@ -375,6 +375,15 @@ RenderOutcome renderFile(const std::string &input, const std::string &output, Im
                             (fitting.empty() ? "; raise --max-memory" : fitting);
             return outcome;
         }
+        // Only a frame of objects can be this large: a header's inches are at most as large.
+        if (format != ImageFormat::Png &&
+            (size.widthInches > kMaxInches || size.heightInches > kMaxInches)) {
+            char text[160];
+            snprintf(text, sizeof text, "%.0f x %.0f in, more than %.0f in a side",
+                     size.widthInches, size.heightInches, kMaxInches);
+            outcome.error = input + ": " + text;
+            return outcome;
+        }
 
         file.emplace(output);
         if (!file->ok()) {
