@@ -88,8 +88,9 @@ placeable() {  # right, bottom, units per inch
 status=$?
 [ "$status" -eq 1 ] || fail "huge: status $status, want 1"
 [ ! -e "$scratch/huge.png" ] || fail "huge: an output was written"
-grep -qx "wmfsrc: error: $scratch/huge.wmf: 19200 x 19200 pixels need 1.4 GiB, more than the 512 MiB budget; try --dpi 57 or --width 11574" \
-  "$scratch/log" || fail "huge: $(cat "$scratch/log")"
+want="wmfsrc: error: $scratch/huge.wmf: 19200 x 19200 pixels need 1.4 GiB, more than the 512 MiB"
+want+=" budget; try --dpi 57 or --width 11574"
+grep -qxF "$want" "$scratch/log" || fail "huge: $(cat "$scratch/log")"
 "$cli" render "$scratch/huge.wmf" -o "$scratch/huge.png" --max-memory 2M 2>"$scratch/log"
 offer=$(sed -n 's/.*2 MiB budget; try \(--dpi [0-9.]*\) or \(--width [0-9]*\)$/\1 \2/p' "$scratch/log")
 [ -n "$offer" ] || fail "huge at 2M: $(cat "$scratch/log")"
