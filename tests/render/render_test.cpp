@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,7 @@
 #include <pango/pangocairo.h>
 
 #include "charsets.h"
+#include "png_writer.h"
 #include "render.h"
 #include "render_text.h"
 #include "tests/support/harness.h"
@@ -107,7 +109,7 @@ protected:
         cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
         cairo_t *cr = cairo_create(surface);
         {
-            Renderer renderer(cr, session.info().pixelHeight, scale);
+            Renderer renderer(cr, session.info().pixelHeight, scale, scale);
             for (;;) {
                 Object object = session.next();
                 if (!object)
@@ -846,20 +848,216 @@ TEST_F(RenderFileTest, SvgShowsWhatThePngShows)
     EXPECT_GT(png.ink()[0], -1);
 }
 
-TEST_F(RenderFileTest, SizeFollowsTheResolutionOrTheWidth)
+std::string readFile(const std::string &file)
 {
-    const std::string input = write("picture.wmf", smallPicture());
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+uint32_t bigEndian32(const std::string &bytes, size_t at)
+{
+    uint32_t value = 0;
+    for (size_t i = 0; i < 4 && at + i < bytes.size(); ++i)
+        value = value << 8 | uint8_t(bytes[at + i]);
+    return value;
+}
+
+// A PNG's size from its IHDR chunk and its pixels per metre from pHYs (0 without one).
+struct PngHeader {
+    uint32_t width = 0, height = 0, perMetreX = 0, perMetreY = 0;
+    bool operator==(const PngHeader &) const = default;
+};
+
+PngHeader pngHeader(const std::string &file)
+{
+    const std::string bytes = readFile(file);
+    PngHeader header;
+    for (size_t at = 8; at + 8 <= bytes.size();) {
+        const uint32_t length = bigEndian32(bytes, at);
+        const std::string type = bytes.substr(at + 4, 4);
+        if (type == "IHDR") {
+            header.width = bigEndian32(bytes, at + 8);
+            header.height = bigEndian32(bytes, at + 12);
+        } else if (type == "pHYs" && uint8_t(bytes[at + 16]) == 1) {
+            header.perMetreX = bigEndian32(bytes, at + 8);
+            header.perMetreY = bigEndian32(bytes, at + 12);
+        }
+        at += 12 + size_t(length);
+    }
+    return header;
+}
+
+// A picture of 400 x 300 device units that says it is 2 x 1.5 inches, or, with a box of
+// 40 x 30 at 32767 to the inch, a size that cannot be right for its units.
+Bytes placeablePicture(int16_t unitsPerInch, int16_t right, int16_t bottom)
+{
+    Metafile m = canvas(right, bottom);
+    redFill(m).rectangle(0, 0, right / 2, bottom / 2);
+    m.eof();
+    return m.placeable({0, 0, right, bottom, unitsPerInch});
+}
+
+TEST_F(RenderFileTest, PngSizeAndResolutionFollowTheInchesAndTheOptions)
+{
+    const std::string twoInches = write("two.wmf", placeablePicture(200, 400, 300));
+    const std::string unusable = write("unusable.wmf", placeablePicture(32767, 40, 30));
+    const std::string bare = write("bare.wmf", smallPicture());
+    auto options = [](double dpi, int32_t width, int32_t height) {
+        wmfcli::RenderOptions o;
+        o.dpi = dpi;
+        o.width = width;
+        o.height = height;
+        return o;
+    };
     struct Case {
+        const char *what;
+        std::string input;
         wmfcli::RenderOptions options;
-        int width, height;
-    } cases[] = {{{192, 0, false}, 320, 200}, {{96, 80, false}, 80, 50}};
+        PngHeader png;
+        bool warned;
+    } cases[] = {
+        {"default: the inches at 96 dpi", twoInches, {}, {192, 144, 3780, 3780}, false},
+        {"--dpi 300", twoInches, options(300, 0, 0), {600, 450, 11811, 11811}, false},
+        {"--width 1000", twoInches, options(96, 1000, 0), {1000, 750, 19685, 19685}, false},
+        {"--height 300", twoInches, options(96, 0, 300), {400, 300, 7874, 7874}, false},
+        {"a box the height holds", twoInches, options(96, 1000, 300), {400, 300, 7874, 7874},
+         false},
+        {"a box the width holds", twoInches, options(96, 100, 300), {100, 75, 1969, 1969}, false},
+        {"bare: its units at 96 dpi", bare, {}, {160, 100, 3780, 3780}, false},
+        {"unusable inches: its units", unusable, {}, {40, 30, 3780, 3780}, true},
+    };
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
         const auto outcome =
-            wmfcli::renderFile(input, path("out.png"), wmfcli::ImageFormat::Png, c.options);
+            wmfcli::renderFile(c.input, path("out.png"), wmfcli::ImageFormat::Png, c.options);
         ASSERT_TRUE(outcome.written) << outcome.error;
-        const Pixels png = readPng(path("out.png"));
-        EXPECT_EQ(png.width(), c.width);
-        EXPECT_EQ(png.height(), c.height);
+        EXPECT_EQ(pngHeader(path("out.png")), c.png);
+        EXPECT_EQ(!outcome.sizeWarning.empty(), c.warned) << outcome.sizeWarning;
+    }
+    // The picture fills its output: the red quarter ends halfway across and down.
+    wmfcli::renderFile(twoInches, path("out.png"), wmfcli::ImageFormat::Png, options(96, 0, 0));
+    EXPECT_EQ(readPng(path("out.png")).boundsOf(kRed), (Bounds{0, 0, 95, 71}));
+}
+
+TEST_F(RenderFileTest, SvgAndPdfAreThePhysicalSizeAtAnyResolution)
+{
+    const std::string input = write("two.wmf", placeablePicture(200, 400, 300));
+    for (const double dpi : {96.0, 300.0}) {
+        wmfcli::RenderOptions options;
+        options.dpi = dpi;
+        ASSERT_TRUE(wmfcli::renderFile(input, path("out.svg"), wmfcli::ImageFormat::Svg, options)
+                        .written);
+        ASSERT_TRUE(wmfcli::renderFile(input, path("out.pdf"), wmfcli::ImageFormat::Pdf, options)
+                        .written);
+        const std::string svg = readFile(path("out.svg"));
+        EXPECT_NE(svg.find(R"(width="50.8mm" height="38.1mm" viewBox="0 0 50.8 38.1")"),
+                  std::string::npos)
+            << svg.substr(0, 300);
+        EXPECT_NE(readFile(path("out.pdf")).find("/MediaBox [ 0 0 144 108 ]"), std::string::npos);
+    }
+}
+
+// A picture whose image would pass the budget is refused with a resolution and a width that
+// fit, and each of those then renders within it.
+TEST_F(RenderFileTest, RefusesAPngAboveTheMemoryBudgetAndOffersWhatFits)
+{
+    const std::string input = write("big.wmf", placeablePicture(2, 400, 300));  // 200 x 150 in
+    wmfcli::RenderOptions options;
+    options.maxMemory = uint64_t(1) << 20;
+    const auto refused = wmfcli::renderFile(input, path("out.png"), wmfcli::ImageFormat::Png,
+                                            options);
+    EXPECT_FALSE(refused.written);
+    EXPECT_EQ(refused.error, input + ": 19200 x 14400 pixels need 1.0 GiB, more than the 1 MiB "
+                                     "budget; try --dpi 2 or --width 590");
+    EXPECT_TRUE(files() == (std::vector<std::string>{"big.wmf"}));
+    for (const auto &[dpi, width] : {std::pair{2.0, 0}, std::pair{96.0, 590}}) {
+        options.dpi = dpi;
+        options.width = width;
+        const auto outcome =
+            wmfcli::renderFile(input, path("out.png"), wmfcli::ImageFormat::Png, options);
+        EXPECT_TRUE(outcome.written) << outcome.error;
+    }
+    EXPECT_EQ(pngHeader(path("out.png")).width, 590u);
+    // Vector outputs take memory by their objects, not by their size.
+    EXPECT_TRUE(
+        wmfcli::renderFile(input, path("out.pdf"), wmfcli::ImageFormat::Pdf, options).written);
+}
+
+// A picture without a window extent has a default square frame; --bounds objects frames it by
+// what it draws instead: here a red box with an ellipse to its right, the source rewound in
+// between (every object is drawn, the picture ends).
+TEST_F(RenderFileTest, BoundsByObjectsFramesTheDrawing)
+{
+    Metafile m;
+    redFill(m).rectangle(100, 50, 300, 150);
+    m.record(fn::ELLIPSE, {150, 400, 50, 300});  // bottom, right, top, left: 100 x 100
+    m.eof();
+    const std::string input = write("unframed.wmf", m.bare());
+    wmfcli::RenderOptions options;
+    auto outcome = wmfcli::renderFile(input, path("frame.png"), wmfcli::ImageFormat::Png, options);
+    ASSERT_TRUE(outcome.written) << outcome.error;
+    const PngHeader frame = pngHeader(path("frame.png"));
+    options.boundsByObjects = true;
+    outcome = wmfcli::renderFile(input, path("objects.png"), wmfcli::ImageFormat::Png, options);
+    ASSERT_TRUE(outcome.written) << outcome.error;
+    EXPECT_TRUE(outcome.pull.ended);
+    EXPECT_EQ(outcome.pull.objects, 3u);
+    const Pixels objects = readPng(path("objects.png"));
+    ASSERT_EQ(objects.width(), 300);
+    ASSERT_EQ(objects.height(), 100);
+    EXPECT_GT(frame.width, 1000u);
+    EXPECT_EQ(objects.ink(), (Bounds{0, 0, 299, 99}));
+    EXPECT_EQ(objects.boundsOf(kRed), (Bounds{0, 0, 298, 99}));  // the ellipse's edge is blended
+    EXPECT_EQ(objects.at(100, 50), kRed);
+    EXPECT_EQ(objects.at(201, 1), kWhite);  // outside the ellipse, in its box's corner
+}
+
+// The PNG writer keeps Cairo's pixels, opaque or blended with transparency, and says its
+// resolution; a failing sink fails the write.
+TEST_F(RenderFileTest, PngWriterKeepsCairosPixels)
+{
+    struct Sink {
+        static cairo_status_t append(void *closure, const unsigned char *data, unsigned length)
+        {
+            static_cast<std::string *>(closure)->append(reinterpret_cast<const char *>(data),
+                                                        length);
+            return CAIRO_STATUS_SUCCESS;
+        }
+        static cairo_status_t refuse(void *, const unsigned char *, unsigned)
+        {
+            return CAIRO_STATUS_WRITE_ERROR;
+        }
+    };
+    for (const double alpha : {1.0, 0.4}) {
+        SCOPED_TRACE(alpha);
+        cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 61, 37);
+        cairo_t *cr = cairo_create(surface);
+        cairo_set_source_rgba(cr, 0.2, 0.7, 0.9, alpha);
+        cairo_paint(cr);
+        cairo_set_source_rgba(cr, 0.9, 0.1, 0.3, alpha * 0.7);
+        cairo_arc(cr, 30, 18, 15, 0, 6.3);
+        cairo_fill(cr);
+        cairo_destroy(cr);
+        std::string ours, cairos;
+        ASSERT_EQ(wmfcli::writePng(surface, 300, Sink::append, &ours), CAIRO_STATUS_SUCCESS);
+        ASSERT_EQ(cairo_surface_write_to_png_stream(surface, Sink::append, &cairos),
+                  CAIRO_STATUS_SUCCESS);
+        EXPECT_EQ(wmfcli::writePng(surface, 300, Sink::refuse, nullptr),
+                  CAIRO_STATUS_WRITE_ERROR);
+        cairo_surface_destroy(surface);
+        std::ofstream(path("ours.png"), std::ios::binary) << ours;
+        std::ofstream(path("cairos.png"), std::ios::binary) << cairos;
+        EXPECT_EQ(pngHeader(path("ours.png")), (PngHeader{61, 37, 11811, 11811}));
+        cairo_surface_t *a = cairo_image_surface_create_from_png(path("ours.png").c_str());
+        cairo_surface_t *b = cairo_image_surface_create_from_png(path("cairos.png").c_str());
+        ASSERT_EQ(cairo_surface_status(a), CAIRO_STATUS_SUCCESS);
+        ASSERT_EQ(cairo_image_surface_get_format(a), cairo_image_surface_get_format(b));
+        const int stride = cairo_image_surface_get_stride(a);
+        EXPECT_EQ(memcmp(cairo_image_surface_get_data(a), cairo_image_surface_get_data(b),
+                         size_t(stride) * 37),
+                  0);
+        cairo_surface_destroy(a);
+        cairo_surface_destroy(b);
     }
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # wmfsrc dump and render from the command line: stable JSON Lines, both rewind passes alike,
-# many files into a folder with a summary, the exit status of failures, and no output written
-# over an input.
+# many files into a folder with a summary, the exit status of failures, no output written over
+# an input, a tiny file of a huge declared size refused by the memory budget, and vector outputs
+# of many objects within a bound.
 set -uo pipefail
 cli=$1
 samples=$2
@@ -71,4 +72,51 @@ printf "$header$end" > "$scratch/empty.wmf"
   || fail "render status of an empty picture: $(cat "$scratch/log")"
 grep -q warning "$scratch/log" && fail "a warning for an empty picture"
 [ -s "$scratch/empty.png" ] || fail "no output for an empty picture"
+
+# A placeable header of 60 bytes declaring 200 x 200 inches: 19200 x 19200 pixels at 96 dpi, which
+# the budget refuses, naming the options that fit; each of those then renders.
+le16() { printf '\\x%02x\\x%02x' $(($1 & 255)) $((($1 >> 8) & 255)); }
+placeable() {  # right, bottom, units per inch
+  local sum=$((0xCDD7 ^ 0x9AC6 ^ $1 ^ $2 ^ $3))
+  printf "\xd7\xcd\xc6\x9a\x00\x00\x00\x00\x00\x00$(le16 $1)$(le16 $2)$(le16 $3)\x00\x00\x00\x00"
+  printf "$(le16 $sum)"
+}
+{ placeable 19200 19200 96; printf "$header$rect$end"; } > "$scratch/huge.wmf"
+"$cli" info "$scratch/huge.wmf" | grep -q "200.000 x 200.000 in, 19200 x 19200 pixels at 96 dpi$" \
+  || fail "info: $("$cli" info "$scratch/huge.wmf")"
+"$cli" render "$scratch/huge.wmf" -o "$scratch/huge.png" 2>"$scratch/log"
+status=$?
+[ "$status" -eq 1 ] || fail "huge: status $status, want 1"
+[ ! -e "$scratch/huge.png" ] || fail "huge: an output was written"
+want="wmfsrc: error: $scratch/huge.wmf: 19200 x 19200 pixels need 1.4 GiB, more than the 512 MiB"
+want+=" budget; try --dpi 57 or --width 11574"
+grep -qxF "$want" "$scratch/log" || fail "huge: $(cat "$scratch/log")"
+"$cli" render "$scratch/huge.wmf" -o "$scratch/huge.png" --max-memory 2M 2>"$scratch/log"
+offer=$(sed -n 's/.*2 MiB budget; try \(--dpi [0-9.]*\) or \(--width [0-9]*\)$/\1 \2/p' "$scratch/log")
+[ -n "$offer" ] || fail "huge at 2M: $(cat "$scratch/log")"
+read -r dpi dpiValue width widthValue <<<"$offer"
+for fit in "$dpi $dpiValue" "$width $widthValue"; do
+  "$cli" render "$scratch/huge.wmf" -o "$scratch/huge.png" --max-memory 2M $fit 2>/dev/null \
+    || fail "huge: $fit does not fit"
+done
+"$cli" render "$scratch/huge.wmf" -o "$scratch/huge.png" --max-memory 100G --dpi 400 \
+  2>"$scratch/log" && fail "huge: more than 32767 a side was rendered"
+grep -q "80000 x 80000 pixels, more than 32767 a side; try --dpi 163 or --width 32767" \
+  "$scratch/log" || fail "side limit: $(cat "$scratch/log")"
+for bad in 12X 0 100 -5M; do
+  "$cli" render "$scratch/huge.wmf" -o "$scratch/huge.png" --max-memory $bad 2>/dev/null
+  [ $? -eq 2 ] || fail "--max-memory $bad was taken"
+done
+
+# 100,000 rectangles to SVG and PDF: Cairo keeps every object until the end, about 2.3 KiB of
+# one, so 250 MB; the bound of 600 MB catches a surface or a copy of the picture beside it.
+if [ -z "${WMFSRC_SANITIZED:-}" ]; then
+  printf "$header" > "$scratch/many.wmf"
+  printf "$rect%.0s" $(seq 100000) >> "$scratch/many.wmf"
+  printf "$end" >> "$scratch/many.wmf"
+  for format in svg pdf; do
+    (ulimit -v 600000; "$cli" render "$scratch/many.wmf" -o "$scratch/many.$format") 2>/dev/null \
+      || fail "100,000 rectangles to $format took more than 600 MB"
+  done
+fi
 echo ok

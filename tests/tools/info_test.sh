@@ -11,7 +11,10 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 out=$("$cli" info "$samples/shapes.wmf" "$samples/shapes-placeable.wmf" "$samples/shapes.eps") \
   || fail "samples were refused"
 [ "$(printf '%s\n' "$out" | wc -l)" -eq 3 ] || fail "want three lines: $out"
-grep -q '^.*shapes-placeable.wmf: placeable metafile, version 0x0300, .* 4.000 x 3.000 in$' <<<"$out" \
+# The pixels render makes by default: the picture's inches at 96 dpi, not its device units.
+want='shapes-placeable.wmf: placeable metafile, version 0x0300, 400 x 300 device units,'
+want+=' 4.000 x 3.000 in, 384 x 288 pixels at 96 dpi$'
+grep -q "$want" <<<"$out" \
   || fail "placeable line: $out"
 grep -q 'shapes.eps: EPS with placeable metafile' <<<"$out" || fail "EPS line: $out"
 

@@ -13,9 +13,10 @@ void usage(FILE *out)
 {
     fputs("usage: wmfsrc info FILE...\n"
           "       wmfsrc dump [--rows] [--rewind] [--strict] FILE\n"
-          "       wmfsrc render FILE... -o OUT [--dpi N | --width N] [--format png|svg|pdf]\n"
-          "                     [-j N] [--strict]\n"
-          "  info    container, header version and picture size of each metafile\n"
+          "       wmfsrc render FILE... -o OUT [--dpi N] [--width N] [--height N]\n"
+          "                     [--max-memory N[K|M|G]] [--bounds frame|objects]\n"
+          "                     [--format png|svg|pdf] [-j N] [--strict]\n"
+          "  info    container, header version, picture size and rendered pixels of each metafile\n"
           "  dump    the object stream as JSON Lines, one object per line\n"
           "  render  PNG, SVG or PDF by the extension of OUT; a folder for many inputs\n",
           out);

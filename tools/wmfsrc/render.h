@@ -20,33 +20,56 @@ enum class ImageFormat { Png, Svg, Pdf };
 bool formatFromPath(const std::string &path, ImageFormat &format);
 
 struct RenderOptions {
-    double dpi = 96;      // output pixels per inch; a device unit is 1/96 inch
-    int32_t width = 0;    // >0: scale the picture to this many pixels wide, keeping its aspect
-    bool strict = false;  // stop at the first record the plug-in could not handle
+    double dpi = 96;       // output pixels per inch of the picture
+    int32_t width = 0;     // >0: fit the picture into this many pixels wide, keeping its aspect
+    int32_t height = 0;    // >0: likewise high; with width, inside the box of both
+    uint64_t maxMemory = uint64_t(512) << 20;  // bytes an image surface may take
+    bool strict = false;   // stop at the first record the plug-in could not handle
+    bool boundsByObjects = false;  // frame the picture by what it draws, not by its header
 };
+
+// The size a picture is rendered at. The picture's own inches are taken where they are usable:
+// finite, positive, at most kMaxInches, and within 1/100 to 100 times its device units at 96
+// to the inch on each axis. Otherwise (a damaged or careless header) the device units are
+// taken at 96 to the inch, and inchesFromUnits says so.
+constexpr double kMaxInches = 1000;
+
+struct OutputSize {
+    double widthInches = 0, heightInches = 0;  // the physical size that is rendered
+    bool inchesFromUnits = false;              // the picture's own inches were unusable
+    double pixelsPerInch = 0;                  // of the PNG: the dpi, or what fits the box
+    int64_t width = 0, height = 0;             // PNG pixels, at least 1 each
+};
+
+OutputSize outputSize(const PictureInfo &info, const RenderOptions &options);
 
 struct RenderOutcome {
     bool opened = false;  // the plug-in accepted the file
     bool written = false; // the output file was written
     std::string error;    // why not: "<file>: <reason>"
+    std::string sizeWarning;  // the picture's inches were unusable, and what was done instead
     PullResult pull;      // objects, failures, warnings
 };
 
 // Draws the metafile into the output file. The output is written even when the plug-in failed
 // on some records (pull tells); it goes to a temporary file beside it that is renamed into place,
-// and never over the input. An SVG is sized in CSS pixels and a PDF at 96 output pixels to the
-// inch, so that 96 dpi gives both the picture's own size.
+// and never over the input. A PNG has the pixels outputSize gives and records its resolution;
+// an SVG or a PDF is the picture's physical size, whatever the options ask of a PNG. A PNG whose
+// image would take more than options.maxMemory, or more than 32767 pixels a side, is refused
+// with a resolution and a width that would fit. With boundsByObjects the objects are pulled
+// once for their extent and the source rewound; the picture is then that box, at the inches
+// per unit of its header.
 RenderOutcome renderFile(const std::string &input, const std::string &output, ImageFormat format,
                          const RenderOptions &options);
 
 // Draws objects as they come, keeping the host's state between them: the pen, the fill, the
-// font, the pattern table and the clips. Device space is in units of 1/96 inch with y up from
-// the bottom-left corner of a picture pixelHeight units high; each unit becomes scale units of
-// the context, whose current transform is kept underneath, with the picture's top-left corner at
-// the context's origin. The constructor paints the whole target white.
+// font, the pattern table and the clips. Device space has y up from the bottom-left corner of a
+// picture pixelHeight units high; a unit becomes scaleX by scaleY units of the context, whose
+// current transform is kept underneath, with the picture's top-left corner at the context's
+// origin. The constructor paints the whole target white.
 class Renderer {
 public:
-    Renderer(cairo_t *cr, int32_t pixelHeight, double scale);
+    Renderer(cairo_t *cr, int32_t pixelHeight, double scaleX, double scaleY);
     ~Renderer();
     Renderer(const Renderer &) = delete;
     Renderer &operator=(const Renderer &) = delete;

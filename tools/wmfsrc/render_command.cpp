@@ -66,10 +66,34 @@ bool parseNumber(const std::string &text, double &value)
     return !text.empty() && end && *end == '\0' && value > 0 && value < 1e6;
 }
 
+// A byte count with an optional K, M or G (binary) suffix, at least 1 KiB.
+bool parseBytes(const std::string &text, uint64_t &bytes)
+{
+    static const struct { char suffix; int shift; } units[] = {
+        {'K', 10}, {'k', 10}, {'M', 20}, {'m', 20}, {'G', 30}, {'g', 30}};
+    std::string digits = text;
+    int shift = 0;
+    for (const auto &unit : units)
+        if (!digits.empty() && digits.back() == unit.suffix) {
+            digits.pop_back();
+            shift = unit.shift;
+        }
+    char *end = nullptr;
+    const double value = strtod(digits.c_str(), &end);
+    if (digits.empty() || !end || *end != '\0')
+        return false;
+    const double total = value * double(uint64_t(1) << shift);
+    if (!(total >= 1024 && total <= 0x1p62))
+        return false;
+    bytes = uint64_t(total);
+    return true;
+}
+
 int usage()
 {
-    fputs("usage: wmfsrc render FILE... -o OUT [--dpi N | --width N] [--format png|svg|pdf]\n"
-          "                     [-j N] [--strict]\n",
+    fputs("usage: wmfsrc render FILE... -o OUT [--dpi N] [--width N] [--height N]\n"
+          "                     [--max-memory N[K|M|G]] [--bounds frame|objects]\n"
+          "                     [--format png|svg|pdf] [-j N] [--strict]\n",
           stderr);
     return 2;
 }
@@ -89,6 +113,12 @@ int parseArgs(const std::vector<std::string> &args, RenderArgs &r)
         } else if (arg == "--width" && hasValue && parseNumber(args[i + 1], number)) {
             r.options.width = int32_t(number);
             ++i;
+        } else if (arg == "--height" && hasValue && parseNumber(args[i + 1], number)) {
+            r.options.height = int32_t(number);
+            ++i;
+        } else if (arg == "--max-memory" && hasValue &&
+                   parseBytes(args[i + 1], r.options.maxMemory)) {
+            ++i;
         } else if (arg == "-j" && hasValue && parseNumber(args[i + 1], number)) {
             r.jobs = int(number);
             ++i;
@@ -97,6 +127,9 @@ int parseArgs(const std::vector<std::string> &args, RenderArgs &r)
             if (args[i] != r.folderExtension)
                 return usage();
             formatFromPath(std::string("x.") + r.folderExtension, r.folderFormat);
+        } else if (arg == "--bounds" && hasValue &&
+                   (args[i + 1] == "frame" || args[i + 1] == "objects")) {
+            r.options.boundsByObjects = args[++i] == "objects";
         } else if (arg == "--strict") {
             r.options.strict = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
@@ -161,6 +194,8 @@ Report renderJob(const Job &job, const RenderOptions &options)
         report.messages.push_back("error: " + outcome.error);
         return report;
     }
+    if (!outcome.sizeWarning.empty())
+        report.messages.push_back("warning: " + job.input + ": " + outcome.sizeWarning);
     for (const std::string &warning : outcome.pull.warnings)
         report.messages.push_back("warning: " + job.input + ": " + warning);
     if (!outcome.pull.ended && outcome.pull.warnings.empty())

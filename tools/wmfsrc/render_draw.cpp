@@ -546,7 +546,8 @@ void Renderer::State::drawText(const GoText &text)
     cairo_restore(cr);
 }
 
-Renderer::Renderer(cairo_t *cr, int32_t pixelHeight, double scale) : state_(new State)
+Renderer::Renderer(cairo_t *cr, int32_t pixelHeight, double scaleX, double scaleY)
+    : state_(new State)
 {
     state_->cr = cr;
     state_->pictureHeight = pixelHeight;
@@ -554,7 +555,7 @@ Renderer::Renderer(cairo_t *cr, int32_t pixelHeight, double scale) : state_(new 
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
     cairo_restore(cr);
-    cairo_scale(cr, scale, scale);
+    cairo_scale(cr, scaleX, scaleY);
     cairo_translate(cr, 0, pixelHeight);
     cairo_scale(cr, 1, -1);
 }
