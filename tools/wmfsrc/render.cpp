@@ -33,6 +33,8 @@ constexpr int32_t kMaxSide = 32767;
 // Device units to the inch where the picture's own inches are unusable.
 constexpr double kUnitsPerInch = 96;
 constexpr double kPointsPerInch = 72;
+// A vector page's output pixel, for its thinnest lines and its hatches: a screen's.
+constexpr double kScreenPixelsPerInch = 96;
 constexpr double kMillimetresPerInch = 25.4;
 
 bool usableInches(double inches, int32_t units)
@@ -398,7 +400,8 @@ RenderOutcome renderFile(const std::string &input, const std::string &output, Im
             const double scaleY =
                 perInch * size.heightInches / std::max(frame.info.pixelHeight, 1);
             cairo_translate(cr, -frame.left * scaleX, 0);
-            Renderer renderer(cr, frame.top, scaleX, scaleY);
+            Renderer renderer(cr, frame.top, scaleX, scaleY,
+                              format == ImageFormat::Png ? 1 : perInch / kScreenPixelsPerInch);
             HostServices *services = source.services();
             outcome.pull = pullObjects(source.get(), services, options.strict,
                                        [&](GraphicObject *object) {

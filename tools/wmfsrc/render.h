@@ -66,10 +66,13 @@ RenderOutcome renderFile(const std::string &input, const std::string &output, Im
 // font, the pattern table and the clips. Device space has y up from the bottom-left corner of a
 // picture pixelHeight units high; a unit becomes scaleX by scaleY units of the context, whose
 // current transform is kept underneath, with the picture's top-left corner at the context's
-// origin. The constructor paints the whole target white.
+// origin. outputPixel is one output pixel in context units, the width of the thinnest line and
+// the unit of the hatches: 1 on an image, 1/96 inch on a vector page. The constructor paints the
+// whole target white.
 class Renderer {
 public:
-    Renderer(cairo_t *cr, int32_t pixelHeight, double scaleX, double scaleY);
+    Renderer(cairo_t *cr, int32_t pixelHeight, double scaleX, double scaleY,
+             double outputPixel = 1);
     ~Renderer();
     Renderer(const Renderer &) = delete;
     Renderer &operator=(const Renderer &) = delete;

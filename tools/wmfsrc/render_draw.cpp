@@ -228,6 +228,7 @@ bool isHatch(uint32_t style) { return style >= WMF_FILL_HORIZONTAL && style <= W
 struct Renderer::State {
     cairo_t *cr = nullptr;
     double pictureHeight = 0;
+    double outputPixel = 1;  // context units
     Line pen;
     Line outline;
     bool outlineVisible = true;
@@ -338,7 +339,7 @@ void Renderer::State::stroke(const Line &line)
         return;
     }
     cairo_save(cr);
-    double hairlineX = 1, hairlineY = 0;
+    double hairlineX = outputPixel, hairlineY = 0;
     cairo_device_to_user_distance(cr, &hairlineX, &hairlineY);
     const double width = line.width > 0 ? line.width : hypot(hairlineX, hairlineY);
     cairo_set_line_width(cr, width);
@@ -388,7 +389,7 @@ void Renderer::State::drawHatchLines()
     cairo_save(cr);
     cairo_translate(cr, 0, pictureHeight);
     cairo_scale(cr, 1, -1);
-    double pixelX = 1, pixelY = 0;
+    double pixelX = outputPixel, pixelY = 0;
     cairo_device_to_user_distance(cr, &pixelX, &pixelY);
     const double pixel = hypot(pixelX, pixelY);
     cairo_scale(cr, pixel, pixel);
@@ -542,14 +543,16 @@ void Renderer::State::drawText(const GoText &text)
         addBox(cr, *textClip);
         cairo_clip(cr);
     }
-    drawTextRun(cr, font, text.x1, text.y1, utf8);
+    drawTextRun(cr, font, text.x1, text.y1, utf8, outputPixel);
     cairo_restore(cr);
 }
 
-Renderer::Renderer(cairo_t *cr, int32_t pixelHeight, double scaleX, double scaleY)
+Renderer::Renderer(cairo_t *cr, int32_t pixelHeight, double scaleX, double scaleY,
+                   double outputPixel)
     : state_(new State)
 {
     state_->cr = cr;
+    state_->outputPixel = outputPixel;
     state_->pictureHeight = pixelHeight;
     cairo_save(cr);
     cairo_set_source_rgb(cr, 1, 1, 1);

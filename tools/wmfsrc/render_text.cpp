@@ -112,11 +112,11 @@ constexpr double kDecorationThickness = 1.0 / 14, kUnderlineDrop = 0.1, kStrikeO
 
 // The bars of the run from left to right along the baseline, in the run's frame (y down).
 void drawDecorations(cairo_t *cr, const FontDesc &desc, double height, double left, double right,
-                     double baseline)
+                     double baseline, double outputPixel)
 {
     if ((!desc.underline && !desc.strikeOut) || right <= left)
         return;
-    double pixelX = 0, pixelY = 1;
+    double pixelX = 0, pixelY = outputPixel;
     cairo_device_to_user_distance(cr, &pixelX, &pixelY);
     const double thickness = std::max(height * kDecorationThickness, hypot(pixelX, pixelY));
     cairo_new_path(cr);
@@ -148,7 +148,8 @@ std::string fontFamilies(const FontDesc &desc)
     return families + (families.empty() ? "" : ",") + genericFamily(desc);
 }
 
-void drawTextRun(cairo_t *cr, const TextFont &font, double x, double y, const std::string &utf8)
+void drawTextRun(cairo_t *cr, const TextFont &font, double x, double y, const std::string &utf8,
+                 double outputPixel)
 {
     if (utf8.empty())
         return;
@@ -213,7 +214,7 @@ void drawTextRun(cairo_t *cr, const TextFont &font, double x, double y, const st
     pango_cairo_show_layout(cr, layout);
     const double baseline = top + double(pango_layout_get_baseline(layout)) / PANGO_SCALE;
     drawDecorations(cr, font.desc, height, left, left + double(logical.width) / PANGO_SCALE,
-                    baseline);
+                    baseline, outputPixel);
     g_object_unref(layout);
     cairo_restore(cr);
 }

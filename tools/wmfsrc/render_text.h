@@ -29,7 +29,9 @@ struct TextFont {
 std::string fontFamilies(const FontDesc &desc);
 
 // Draws one run (UTF-8) at the device point (x, y). The context's user space must be device
-// space with y up; the run stands upright in it.
-void drawTextRun(cairo_t *cr, const TextFont &font, double x, double y, const std::string &utf8);
+// space with y up; the run stands upright in it. outputPixel, one output pixel in context units,
+// is the thinnest underline.
+void drawTextRun(cairo_t *cr, const TextFont &font, double x, double y, const std::string &utf8,
+                 double outputPixel = 1);
 
 } // namespace wmfcli
