@@ -897,6 +897,38 @@ Bytes placeablePicture(int16_t unitsPerInch, int16_t right, int16_t bottom)
     return m.placeable({0, 0, right, bottom, unitsPerInch});
 }
 
+// The budget holds the page and its bitmaps together: a 400 x 400 image (480,000 bytes of rows
+// and 640,000 of surface) over a 100 x 100 page (40,000 bytes) is drawn within 2 MiB and left
+// out within 1 MiB, where the page alone still fits.
+TEST_F(RenderFileTest, BitmapsBeyondTheBudgetAreLeftOut)
+{
+    Dib red;
+    red.bitCount = 24;
+    red.width = red.height = 400;
+    red.pixels.assign(400 * 400 * 3, 0);
+    for (size_t i = 2; i < red.pixels.size(); i += 3)
+        red.pixels[i] = 255;
+    Metafile m = canvas(100, 100);
+    stretchDib(m, red, 0, 0, 100, 100);
+    m.eof();
+    const std::string input = write("image.wmf", m.bare());
+    struct Case {
+        uint64_t budget;
+        uint32_t middle;
+    } cases[] = {{2u << 20, kRed}, {1u << 20, kWhite}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.budget);
+        wmfcli::RenderOptions options;
+        options.maxMemory = c.budget;
+        const wmfcli::RenderOutcome outcome =
+            wmfcli::renderFile(input, path("image.png"), wmfcli::ImageFormat::Png, options);
+        ASSERT_TRUE(outcome.written) << outcome.error;
+        const Pixels pixels = readPng(path("image.png"));
+        ASSERT_EQ(pixels.width(), 100);
+        EXPECT_EQ(pixels.at(50, 50), c.middle);
+    }
+}
+
 TEST_F(RenderFileTest, PngSizeAndResolutionFollowTheInchesAndTheOptions)
 {
     const std::string twoInches = write("two.wmf", placeablePicture(200, 400, 300));

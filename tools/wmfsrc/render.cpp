@@ -402,6 +402,10 @@ RenderOutcome renderFile(const std::string &input, const std::string &output, Im
             cairo_translate(cr, -frame.left * scaleX, 0);
             Renderer renderer(cr, frame.top, scaleX, scaleY,
                               format == ImageFormat::Png ? 1 : perInch / kScreenPixelsPerInch);
+            // The budget holds the page and the bitmaps together.
+            const uint64_t pageBytes = format == ImageFormat::Png ? imageBytes(size) : 0;
+            renderer.limitBitmaps(options.maxMemory > pageBytes ? options.maxMemory - pageBytes
+                                                                : 0);
             HostServices *services = source.services();
             outcome.pull = pullObjects(source.get(), services, options.strict,
                                        [&](GraphicObject *object) {

@@ -77,6 +77,10 @@ public:
     Renderer(const Renderer &) = delete;
     Renderer &operator=(const Renderer &) = delete;
 
+    // The patterns kept and the image being drawn take at most bytes together; a bitmap that
+    // would take more is left out.
+    void limitBitmaps(uint64_t bytes);
+
     // Draws one object, or takes in the state it carries. The object stays the caller's; the
     // rows of an image or pattern are read here, so draw it before the next getWMFobject.
     void draw(GraphicObject *object);

@@ -34,7 +34,17 @@ uint32_t argb(uint8_t red, uint8_t green, uint8_t blue)
 
 } // namespace
 
-Bitmap readBitmap(ImageFields &image)
+uint64_t bitmapBytes(const ImageFields &image)
+{
+    return uint64_t(image.rowBytes) * image.height + 4 * uint64_t(image.width) * image.height;
+}
+
+uint64_t heldBytes(const Bitmap &bitmap)
+{
+    return bitmap.rows.size() + 4 * uint64_t(bitmap.width) * bitmap.height;
+}
+
+Bitmap readBitmap(ImageFields &image, uint64_t maxBytes)
 {
     Bitmap bitmap;
     bitmap.width = image.width;
@@ -48,7 +58,7 @@ Bitmap readBitmap(ImageFields &image)
     // A bitmap that cannot be drawn is not read: a damaged header may promise billions of rows,
     // and the reader delivers a row for each of them.
     if (bitmap.width > kMaxSide || bitmap.height > kMaxSide || bitmap.rowBytes > kMaxRowBytes ||
-        uint64_t(bitmap.width) * bitmap.height > kMaxPixels) {
+        uint64_t(bitmap.width) * bitmap.height > kMaxPixels || bitmapBytes(image) > maxBytes) {
         bitmap.height = 0;
         return bitmap;
     }

@@ -21,9 +21,17 @@ struct Bitmap {
     std::vector<uint8_t> rows;        // height rows of rowBytes, in delivery order
 };
 
+// The bytes a bitmap takes to be drawn: its rows as declared, and its image surface.
+uint64_t bitmapBytes(const ImageFields &image);
+
 // Reads every row now: the rows of an image last only until the next getWMFobject. A bitmap too
-// large to draw (over 32767 pixels a side or 2^26 pixels) is not read and comes back empty.
-Bitmap readBitmap(ImageFields &image);
+// large to draw (over 32767 pixels a side or 2^26 pixels, or more than maxBytes) is not read and
+// comes back empty.
+Bitmap readBitmap(ImageFields &image, uint64_t maxBytes = UINT64_MAX);
+
+// The bytes a bitmap that was read keeps while it is held, with the image surface it is drawn
+// from.
+uint64_t heldBytes(const Bitmap &bitmap);
 
 // The bitmap as an image surface with its top row first, or null when it is empty, larger than
 // Cairo can hold, or of a depth other than 1, 4, 8 and 24 bits. twoColors, when given, stand for

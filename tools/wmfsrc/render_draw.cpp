@@ -236,6 +236,8 @@ struct Renderer::State {
     cairo_pattern_t *patternPaint = nullptr;  // the source of a pattern fill, or null
     TextFont font;
     std::map<int32_t, Bitmap> patterns;       // by pattern number
+    uint64_t patternBytes = 0;                // what the patterns hold
+    uint64_t bitmapBudget = UINT64_MAX;       // for the patterns and the image being drawn
     std::optional<Box> textClip;              // for the runs of one text record
     std::optional<DevicePoint> clippedRun;    // the last run drawn in it
 
@@ -250,6 +252,10 @@ struct Renderer::State {
 
     void stroke(const Line &line);
     void fillCurrentPath(cairo_fill_rule_t rule);
+    uint64_t bitmapBytesLeft() const
+    {
+        return bitmapBudget > patternBytes ? bitmapBudget - patternBytes : 0;
+    }
     void drawHatchLines();
     template <class AddPath> void paint(AddPath addPath, cairo_fill_rule_t rule, bool outlined);
     template <class AddPath> void strokeWithPen(AddPath addPath);
@@ -289,7 +295,11 @@ void Renderer::State::takeFont(const GoFont &object)
 
 void Renderer::State::takePattern(GoPattern &object)
 {
-    patterns[object.patternIndex] = readBitmap(object.image);
+    Bitmap &held = patterns[object.patternIndex];
+    patternBytes -= heldBytes(held);
+    held = Bitmap{};
+    held = readBitmap(object.image, bitmapBytesLeft());
+    patternBytes += heldBytes(held);
     if (fill.style == WMF_FILL_PATTERN && fill.patternIndex == object.patternIndex)
         updatePatternPaint();
 }
@@ -479,7 +489,7 @@ void Renderer::State::drawRegion(const GoRegion &region)
 // bottom edge otherwise. Enlarged bitmaps keep sharp pixels; reduced ones are smoothed.
 void Renderer::State::drawImage(ImageFields &image)
 {
-    const Bitmap bitmap = readBitmap(image);
+    const Bitmap bitmap = readBitmap(image, bitmapBytesLeft());
     const double left = image.corner3X, top = image.corner3Y;
     const double width = image.corner2X - left, height = top - image.corner1Y;
     if (width <= 0 || height <= 0)
@@ -564,6 +574,8 @@ Renderer::Renderer(cairo_t *cr, int32_t pixelHeight, double scaleX, double scale
 }
 
 Renderer::~Renderer() = default;
+
+void Renderer::limitBitmaps(uint64_t bytes) { state_->bitmapBudget = bytes; }
 
 void Renderer::draw(GraphicObject *object)
 {
