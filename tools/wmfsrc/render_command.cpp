@@ -2,10 +2,14 @@
 // the folder -o names; several inputs go into a folder, each as its own name with the format's
 // extension. With several inputs the files are rendered by -j worker processes (sources share
 // nothing; a process of its own also keeps one file's failure from taking the others along),
-// with a progress bar on a terminal or a line per file otherwise, and a summary at the end.
+// with a progress bar on a terminal or a line per file otherwise, and a summary at the end. By
+// default there are as many workers as the cores, and as the available memory holds surfaces of
+// the largest size one render may make.
 #include "commands.h"
 
 #include <errno.h>
+#include <poll.h>
+#include <sched.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -13,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -30,7 +35,7 @@ struct RenderArgs {
     RenderOptions options;
     ImageFormat folderFormat = ImageFormat::Png;
     const char *folderExtension = "png";
-    int jobs = 1;
+    int jobs = 0; // 0: as many as defaultWorkers gives
 };
 
 bool isFolder(const std::string &path)
@@ -119,7 +124,7 @@ int parseArgs(const std::vector<std::string> &args, RenderArgs &r)
         } else if (arg == "--max-memory" && hasValue &&
                    parseBytes(args[i + 1], r.options.maxMemory)) {
             ++i;
-        } else if (arg == "-j" && hasValue && parseNumber(args[i + 1], number)) {
+        } else if (arg == "-j" && hasValue && parseNumber(args[i + 1], number) && number >= 1) {
             r.jobs = int(number);
             ++i;
         } else if (arg == "--format" && hasValue) {
@@ -258,6 +263,30 @@ private:
     bool bar_;
 };
 
+// The workers a batch gets unless -j says: one per core this process may run on, and no more
+// than the available memory holds surfaces of the largest size one render may make.
+int defaultWorkers(const RenderOptions &options)
+{
+    uint64_t cores = uint64_t(std::max(sysconf(_SC_NPROCESSORS_ONLN), 1L));
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+        cores = std::min(cores, uint64_t(CPU_COUNT(&allowed)));
+    uint64_t available = 0;
+    if (FILE *meminfo = fopen("/proc/meminfo", "r")) {
+        char line[256];
+        unsigned long long kib;
+        while (fgets(line, sizeof line, meminfo))
+            if (sscanf(line, "MemAvailable: %llu kB", &kib) == 1)
+                available = uint64_t(kib) << 10;
+        fclose(meminfo);
+    }
+    const long pages = sysconf(_SC_AVPHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+    if (available == 0 && pages > 0 && pageSize > 0)
+        available = uint64_t(pages) * uint64_t(pageSize);
+    const uint64_t byMemory = options.maxMemory ? available / options.maxMemory : cores;
+    return int(std::max<uint64_t>(1, std::min(cores, byMemory)));
+}
+
 struct Worker {
     pid_t pid;
     int pipe;
@@ -265,65 +294,99 @@ struct Worker {
     std::string text;
 };
 
-// Renders the jobs in worker processes, at most jobs at once; reports in the order they end.
+// Forks a worker that renders the job and writes its report into a pipe; false when no pipe or
+// process could be made.
+bool startWorker(const Job &job, size_t index, const RenderOptions &options,
+                 std::vector<Worker> &running)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return false;
+    fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        const std::string text = encode(renderJob(job, options));
+        size_t written = 0;
+        while (written < text.size()) {
+            const ssize_t n = write(fds[1], text.data() + written, text.size() - written);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            written += size_t(n);
+        }
+        _exit(0);
+    }
+    close(fds[1]);
+    if (pid < 0) {
+        close(fds[0]);
+        return false;
+    }
+    running.push_back({pid, fds[0], index, {}});
+    return true;
+}
+
+// Reaps the worker whose pipe has ended and makes its report.
+Report finishWorker(const Worker &w, const Job &job)
+{
+    close(w.pipe);
+    int status = 0;
+    while (waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    Report report = decode(w.text);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        report.failed = true;
+        report.messages.push_back("error: " + job.input + ": the renderer stopped abnormally");
+    }
+    return report;
+}
+
+// Renders the jobs in worker processes, at most parallel at once. Every worker's pipe is read as
+// its bytes come, so none waits on a full pipe, and each report goes to the progress as its
+// worker ends, whichever that is; the reports come back in the jobs' order.
 std::vector<Report> renderInWorkers(const std::vector<Job> &jobs, const RenderOptions &options,
                                     int parallel, Progress &progress)
 {
     std::vector<Report> reports(jobs.size());
     std::vector<Worker> running;
+    std::vector<pollfd> pipes;
     size_t next = 0;
     while (next < jobs.size() || !running.empty()) {
         while (next < jobs.size() && running.size() < size_t(parallel)) {
-            int fds[2];
-            if (pipe(fds) != 0) {
+            if (!startWorker(jobs[next], next, options, running)) {
+                // Out of processes or descriptors: wait for a running worker to free one.
+                if (!running.empty())
+                    break;
                 reports[next] = decode("");
                 progress.done(jobs[next], reports[next]);
-                ++next;
-                continue;
-            }
-            fflush(nullptr);
-            const pid_t pid = fork();
-            if (pid == 0) {
-                close(fds[0]);
-                const std::string text = encode(renderJob(jobs[next], options));
-                size_t written = 0;
-                while (written < text.size()) {
-                    const ssize_t n = write(fds[1], text.data() + written, text.size() - written);
-                    if (n <= 0)
-                        break;
-                    written += size_t(n);
-                }
-                _exit(0);
-            }
-            close(fds[1]);
-            if (pid < 0) {
-                close(fds[0]);
-                reports[next] = decode("");
-                progress.done(jobs[next], reports[next]);
-            } else {
-                running.push_back({pid, fds[0], next, {}});
             }
             ++next;
         }
         if (running.empty())
             continue;
-        // The first worker's report is read to its end, then the worker is reaped.
-        Worker w = running.front();
-        running.erase(running.begin());
-        char buffer[4096];
-        ssize_t n;
-        while ((n = read(w.pipe, buffer, sizeof buffer)) > 0)
-            w.text.append(buffer, size_t(n));
-        close(w.pipe);
-        int status = 0;
-        waitpid(w.pid, &status, 0);
-        reports[w.job] = decode(w.text);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            reports[w.job].failed = true;
-            reports[w.job].messages.push_back("error: " + jobs[w.job].input +
-                                              ": the renderer stopped abnormally");
+        pipes.clear();
+        for (const Worker &w : running)
+            pipes.push_back({w.pipe, POLLIN, 0});
+        if (poll(pipes.data(), nfds_t(pipes.size()), -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            pipes[0].revents = POLLIN; // poll itself failed: read the first pipe, blocking
         }
-        progress.done(jobs[w.job], reports[w.job]);
+        for (size_t i = running.size(); i-- > 0;) {
+            if (!pipes[i].revents)
+                continue;
+            Worker &w = running[i];
+            char buffer[4096];
+            const ssize_t n = read(w.pipe, buffer, sizeof buffer);
+            if (n > 0) {
+                w.text.append(buffer, size_t(n));
+            } else if (n == 0 || errno != EINTR) {
+                reports[w.job] = finishWorker(w, jobs[w.job]);
+                progress.done(jobs[w.job], reports[w.job]);
+                running.erase(running.begin() + std::ptrdiff_t(i));
+            }
+        }
     }
     return reports;
 }
@@ -340,13 +403,14 @@ int runRender(const std::vector<std::string> &args)
         return 1;
     Progress progress(jobs.size());
     std::vector<Report> reports;
-    if (jobs.size() == 1 || r.jobs <= 1) {
+    const int parallel = r.jobs > 0 ? r.jobs : defaultWorkers(r.options);
+    if (jobs.size() == 1 || parallel <= 1) {
         for (const Job &job : jobs) {
             reports.push_back(renderJob(job, r.options));
             progress.done(job, reports.back());
         }
     } else {
-        reports = renderInWorkers(jobs, r.options, r.jobs, progress);
+        reports = renderInWorkers(jobs, r.options, parallel, progress);
     }
     size_t failed = 0, warned = 0;
     for (const Report &report : reports) {
