@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # wmfsrc dump and render from the command line: stable JSON Lines, both rewind passes alike,
-# many files into a folder with a summary, the exit status of failures, no output written over
-# an input, a tiny file of a huge declared size refused by the memory budget, and vector outputs
-# of many objects within a bound.
+# many files into a folder with a summary, workers that end in any order, the exit status of
+# failures, no output written over an input, a tiny file of a huge declared size refused by the
+# memory budget, and vector outputs of many objects within a bound.
 set -uo pipefail
 cli=$1
 samples=$2
@@ -21,16 +21,52 @@ twice=$("$cli" dump --rewind "$samples/shapes.wmf") || fail "dump --rewind faile
 rows=$("$cli" dump --rows "$samples/bitmap.wmf") || fail "dump --rows failed"
 grep -q '"rows":\["' <<<"$rows" || fail "dump --rows"
 
-# render: many inputs into a folder, one bad among them.
+# render: many inputs into a folder, one bad among them, with as many workers as it chooses.
 echo "not a metafile" > "$scratch/bad.wmf"
 "$cli" render "$samples/shapes.wmf" "$samples/text.wmf" "$scratch/bad.wmf" -o "$scratch/out" \
-  -j 2 2>"$scratch/log"
+  2>"$scratch/log"
 status=$?
 [ "$status" -eq 1 ] || fail "render status $status, want 1"
 [ -s "$scratch/out/shapes.png" ] && [ -s "$scratch/out/text.png" ] || fail "outputs missing"
 [ ! -e "$scratch/out/bad.png" ] || fail "an output for the bad input"
 grep -q "bad.wmf: not a Windows Metafile" "$scratch/log" || fail "reason: $(cat "$scratch/log")"
 grep -q "3 files: 2 rendered, 0 with warnings, 1 failed" "$scratch/log" || fail "summary"
+
+# render -j 2: the first worker is held (its input is a FIFO that nobody writes) until the others
+# have all ended, then killed. The files behind it are rendered meanwhile, each line comes as its
+# file ends, the killed worker is reported, and the summary names the failures in input order.
+mkfifo "$scratch/held.wmf"
+held_inputs=("$samples/shapes.wmf" "$samples/text.wmf" "$samples/bitmap.wmf"
+             "$samples/shapes-placeable.wmf")
+"$cli" render "$scratch/held.wmf" "${held_inputs[@]}" "$scratch/bad.wmf" -o "$scratch/held" \
+  -j 2 2>"$scratch/log" &
+render=$!
+for _ in $(seq 300); do
+  [ "$(grep -c ' -> ' "$scratch/log")" -eq 4 ] && grep -q "bad.wmf: not a" "$scratch/log" && break
+  sleep 0.1
+done
+# The workers still alive (a reaper that fell behind may leave zombies beside them).
+held=()
+for stat in /proc/[0-9]*/stat; do
+  read -r pid _ state parent _ 2>/dev/null <"$stat" && [ "$parent" = "$render" ] &&
+    [ "$state" != Z ] && held+=("$pid")
+done
+[ "${#held[@]}" -gt 0 ] || { kill "$render"; fail "no worker left running: $(cat "$scratch/log")"; }
+kill -KILL "${held[@]}"
+wait "$render"
+status=$?
+[ "$status" -eq 1 ] || fail "held render status $status, want 1"
+for input in "${held_inputs[@]}"; do
+  name=${input##*/}
+  [ -s "$scratch/held/${name%.wmf}.png" ] || fail "$name not rendered beside the held worker"
+done
+killed=$(grep -n "held.wmf: the renderer stopped abnormally" "$scratch/log" | cut -d: -f1)
+[ -n "$killed" ] || fail "the killed worker is not reported: $(cat "$scratch/log")"
+last_other=$(grep -n -e ' -> ' -e 'bad.wmf: not a' "$scratch/log" | tail -n 1 | cut -d: -f1)
+[ "$last_other" -lt "$killed" ] || fail "the others waited for the held worker: $(cat "$scratch/log")"
+grep -q "6 files: 4 rendered, 0 with warnings, 2 failed" "$scratch/log" || fail "held summary"
+[ "$(grep 'failed: ' "$scratch/log" | sed 's|.*/||')" = $'held.wmf\nbad.wmf' ] \
+  || fail "failures not in input order: $(cat "$scratch/log")"
 
 # render: one input to a named file, by extension, and never over the input.
 "$cli" render "$samples/shapes.wmf" -o "$scratch/one.svg" 2>/dev/null || fail "svg"
