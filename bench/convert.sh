@@ -4,7 +4,7 @@
 # metafiles (deterministic, seed 1) when they are missing or older than the generator.
 #
 #   bench/convert.sh [--repetitions N] [--width W] [--data DIR] [--build-root DIR]
-#   bench/convert.sh --corpus DIR [--build-root DIR]
+#   bench/convert.sh --corpus DIR [--width W] [--build-root DIR]
 #
 # Default: the six generated variants (mix, vectors, text, bitmap, objtable, tiny) at 32 KiB and
 # the bundled samples' metafiles, the set listed N times (default 8) as the inputs of one
@@ -16,15 +16,15 @@
 # --corpus DIR: every *.wmf under DIR that wmf2gd reads, to PNG. wmf2gd's own width for each
 # file is taken from its output; the converter renders each file at that width in a loop of one
 # invocation per file, as wmf2gd is run, and then all the files in one invocation with -j 1 and
-# with -j as many as the cores, at one width for all (the median of wmf2gd's widths), since one
-# invocation takes one --width.
+# with -j as many as the cores, at one width for all (W when given, else the median of wmf2gd's
+# widths), since one invocation takes one --width.
 #
 # Results and logs go to DIR/bench-results (default build); outputs are removed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 repetitions=8
-width=800
+width=""
 data=build/bench-data
 build_root=build
 corpus=""
@@ -116,6 +116,7 @@ peers() {
 }
 
 suite() {
+  width=${width:-800}
   local set=()
   for variant in "${variants[@]}"; do
     local file=$data/convert-$variant-32K.wmf
@@ -185,8 +186,9 @@ corpus_run() {
   done
   local loop
   loop=$(since "$start")
-  local median
-  median=$(printf '%s\n' "${taken[@]}" | sort -n | awk '{ w[NR] = $1 } END { print w[int((NR + 1) / 2)] }')
+  local median=$width
+  [ -n "$median" ] || median=$(printf '%s\n' "${taken[@]}" | sort -n |
+                               awk '{ w[NR] = $1 } END { print w[int((NR + 1) / 2)] }')
   local seconds=()
   for jobs in 1 "$cores"; do
     start=$(now)
