@@ -152,17 +152,15 @@ suite() {
 
 corpus_run() {
   command -v wmf2gd >/dev/null || { echo "--corpus needs wmf2gd (libwmf-bin)" >&2; exit 1; }
-  local files=() widths=()
+  local files=()
   mapfile -t files < <(find "$corpus" -name '*.wmf' | sort)
   mkdir -p "$scratch/gd" "$scratch/loop"
-  # wmf2gd one file after another; the files it cannot read are left out of every figure.
+  # wmf2gd's widths; the files it cannot read are left out of every figure.
   local start gd n=0 kept=() taken=()
-  start=$(now)
   for file in "${files[@]}"; do
     n=$((n + 1))
     wmf2gd -t png -o "$scratch/gd/$n.png" "$file" >/dev/null 2>&1 || true
   done
-  gd=$(since "$start")
   n=0
   for file in "${files[@]}"; do
     n=$((n + 1))
@@ -173,7 +171,7 @@ corpus_run() {
   done
   local count=${#kept[@]}
   echo "$count of ${#files[@]} files under $corpus that wmf2gd reads, $cores cores"
-  # The same files again, for wmf2gd's time over exactly the kept ones.
+  # wmf2gd's time over exactly the kept files, one after another.
   start=$(now)
   for i in "${!kept[@]}"; do
     wmf2gd -t png -o "$scratch/gd/k$i.png" "${kept[$i]}" >/dev/null 2>&1 || true
