@@ -139,6 +139,14 @@ done
   2>"$scratch/log" && fail "huge: more than 32767 a side was rendered"
 grep -q "80000 x 80000 pixels, more than 32767 a side; try --dpi 163 or --width 32767" \
   "$scratch/log" || fail "side limit: $(cat "$scratch/log")"
+# A raster operation over the 200-inch page comes out of Cairo's SVG as an image of the page: at
+# a resolution that keeps it within half the budget, not at Cairo's own 300 dots to the inch.
+patinvert='\x09\x00\x00\x00\x1d\x06\x49\x00\x5a\x00\x00\x4b\x00\x4b\x00\x00\x00\x00'
+{ placeable 19200 19200 96; printf "$header$patinvert$end"; } > "$scratch/inverted.wmf"
+if [ -z "${WMFSRC_SANITIZED:-}" ]; then
+  (ulimit -v 400000; "$cli" render "$scratch/inverted.wmf" -o "$scratch/inverted.svg" \
+     --max-memory 64M) 2>/dev/null || fail "a 200-inch inversion to SVG took more than 400 MB"
+fi
 for bad in 12X 0 100 -5M; do
   "$cli" render "$scratch/huge.wmf" -o "$scratch/huge.png" --max-memory $bad 2>/dev/null
   [ $? -eq 2 ] || fail "--max-memory $bad was taken"

@@ -204,6 +204,18 @@ double unitsPerInch(ImageFormat format, const OutputSize &size)
     return 1;
 }
 
+// Cairo draws what a vector page cannot say (the raster operations) into an image of the page
+// at its fallback resolution: a screen's, or less where that image would take more than bytes.
+void limitFallback(cairo_surface_t *surface, const OutputSize &size, double unitsPerInch,
+                   uint64_t bytes)
+{
+    const double area = std::max(size.widthInches * size.heightInches, 1e-6);
+    const double dpi = std::min(kScreenPixelsPerInch, sqrt(double(bytes) / (4 * area)));
+    // Cairo counts its resolution per 72 of the surface's units.
+    const double perCairoInch = std::max(dpi * 72 / unitsPerInch, 1e-3);
+    cairo_surface_set_fallback_resolution(surface, perCairoInch, perCairoInch);
+}
+
 cairo_surface_t *createSurface(ImageFormat format, TemporaryFile &file, const OutputSize &size)
 {
     const double width = size.widthInches * unitsPerInch(format, size);
@@ -402,8 +414,12 @@ RenderOutcome renderFile(const std::string &input, const std::string &output, Im
             cairo_translate(cr, -frame.left * scaleX, 0);
             Renderer renderer(cr, frame.top, scaleX, scaleY,
                               format == ImageFormat::Png ? 1 : perInch / kScreenPixelsPerInch);
-            // The budget holds the page and the bitmaps together.
-            const uint64_t pageBytes = format == ImageFormat::Png ? imageBytes(size) : 0;
+            // The budget holds the page and the bitmaps together; a vector page keeps half of it
+            // for the image of what it cannot say.
+            const uint64_t pageBytes =
+                format == ImageFormat::Png ? imageBytes(size) : options.maxMemory / 2;
+            if (format != ImageFormat::Png)
+                limitFallback(surface, size, perInch, pageBytes);
             renderer.limitBitmaps(options.maxMemory > pageBytes ? options.maxMemory - pageBytes
                                                                 : 0);
             HostServices *services = source.services();
