@@ -10,6 +10,8 @@
 #include <errno.h>
 #include <poll.h>
 #include <sched.h>
+#include <signal.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -21,6 +23,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "render.h"
@@ -287,79 +290,148 @@ int defaultWorkers(const RenderOptions &options)
     return int(std::max<uint64_t>(1, std::min(cores, byMemory)));
 }
 
+// A worker process renders one job after another: the parent writes each job's number into
+// its job pipe as the one before ends, and the worker writes each report into its report pipe,
+// its length on a line of its own ahead of it. Starting a process, and the font set-up of its
+// first text, is then paid once a worker rather than once a file.
 struct Worker {
     pid_t pid;
-    int pipe;
-    size_t job;
+    int jobPipe;     // the parent's end: job numbers, a line each
+    int reportPipe;  // the parent's end: framed reports
+    size_t job;      // the job it renders, or kIdle
     std::string text;
 };
 
-// Forks a worker that renders the job and writes its report into a pipe; false when no pipe or
-// process could be made.
-bool startWorker(const Job &job, size_t index, const RenderOptions &options,
-                 std::vector<Worker> &running)
+constexpr size_t kIdle = SIZE_MAX;
+
+bool writeAll(int fd, const std::string &text)
 {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return false;
-    fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        const std::string text = encode(renderJob(job, options));
-        size_t written = 0;
-        while (written < text.size()) {
-            const ssize_t n = write(fds[1], text.data() + written, text.size() - written);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            written += size_t(n);
-        }
-        _exit(0);
+    size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t n = write(fd, text.data() + written, text.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        written += size_t(n);
     }
-    close(fds[1]);
-    if (pid < 0) {
-        close(fds[0]);
-        return false;
-    }
-    running.push_back({pid, fds[0], index, {}});
     return true;
 }
 
-// Reaps the worker whose pipe has ended and makes its report.
-Report finishWorker(const Worker &w, const Job &job)
+// The worker's side: a job number a line, a report for each, until the job pipe ends.
+[[noreturn]] void workerLoop(const std::vector<Job> &jobs, const RenderOptions &options,
+                             int jobPipe, int reportPipe)
 {
-    close(w.pipe);
-    int status = 0;
-    while (waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
+    FILE *in = fdopen(jobPipe, "r");
+    char line[32];
+    while (in && fgets(line, sizeof line, in)) {
+        const size_t index = strtoull(line, nullptr, 10);
+        if (index >= jobs.size())
+            break;
+        const std::string report = encode(renderJob(jobs[index], options));
+        if (!writeAll(reportPipe, std::to_string(report.size()) + "\n" + report))
+            break;
     }
-    Report report = decode(w.text);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        report.failed = true;
-        report.messages.push_back("error: " + job.input + ": the renderer stopped abnormally");
-    }
-    return report;
+    _exit(0);
 }
 
-// Renders the jobs in worker processes, at most parallel at once. Every worker's pipe is read as
-// its bytes come, so none waits on a full pipe, and each report goes to the progress as its
-// worker ends, whichever that is; the reports come back in the jobs' order.
+// Forks a worker and hands it the job; false when no pipe or process could be made.
+bool startWorker(const std::vector<Job> &jobs, size_t index, const RenderOptions &options,
+                 std::vector<Worker> &running)
+{
+    int jobFds[2], reportFds[2];
+    if (pipe(jobFds) != 0)
+        return false;
+    if (pipe(reportFds) != 0) {
+        close(jobFds[0]);
+        close(jobFds[1]);
+        return false;
+    }
+    fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // The other workers' pipes stay theirs: a copy held here would keep their job pipes
+        // from ending.
+        for (const Worker &w : running) {
+            close(w.jobPipe);
+            close(w.reportPipe);
+        }
+        close(jobFds[1]);
+        close(reportFds[0]);
+        workerLoop(jobs, options, jobFds[0], reportFds[1]);
+    }
+    close(jobFds[0]);
+    close(reportFds[1]);
+    if (pid < 0 || !writeAll(jobFds[1], std::to_string(index) + "\n")) {
+        close(jobFds[1]);
+        close(reportFds[0]);
+        if (pid > 0)
+            waitpid(pid, nullptr, 0);
+        return false;
+    }
+    running.push_back({pid, jobFds[1], reportFds[0], index, {}});
+    return true;
+}
+
+// The next whole report in the worker's text, taken out of it; false until one has come.
+bool takeReport(Worker &w, std::string &report)
+{
+    const size_t line = w.text.find('\n');
+    if (line == std::string::npos)
+        return false;
+    const size_t length = strtoull(w.text.c_str(), nullptr, 10);
+    if (w.text.size() - line - 1 < length)
+        return false;
+    report = w.text.substr(line + 1, length);
+    w.text.erase(0, line + 1 + length);
+    return true;
+}
+
+// The order jobs are handed out in: the largest inputs first, so that no long file starts last
+// and holds up the end of the batch; inputs of the same size in their own order.
+std::vector<size_t> dispatchOrder(const std::vector<Job> &jobs)
+{
+    std::vector<std::pair<off_t, size_t>> sized;
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        struct stat st;
+        const bool regular = stat(jobs[i].input.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+        sized.push_back({regular ? st.st_size : 0, i});
+    }
+    std::stable_sort(sized.begin(), sized.end(),
+                     [](const auto &a, const auto &b) { return a.first > b.first; });
+    std::vector<size_t> order;
+    for (const auto &entry : sized)
+        order.push_back(entry.second);
+    return order;
+}
+
+// Renders the jobs in at most parallel worker processes. Every report pipe is read as its bytes
+// come, so no worker waits on a full pipe, and each report goes to the progress as its file
+// ends, whichever that is; the reports come back in the jobs' order. A worker that dies takes
+// only the file it was rendering with it (reported as stopped abnormally); another takes its
+// place while files remain.
 std::vector<Report> renderInWorkers(const std::vector<Job> &jobs, const RenderOptions &options,
                                     int parallel, Progress &progress)
 {
     std::vector<Report> reports(jobs.size());
+    const std::vector<size_t> order = dispatchOrder(jobs);
+    // A worker that died leaves a job pipe that fails to be written, not a signal that ends the
+    // batch.
+    void (*const previousPipeHandler)(int) = signal(SIGPIPE, SIG_IGN);
     std::vector<Worker> running;
     std::vector<pollfd> pipes;
     size_t next = 0;
-    while (next < jobs.size() || !running.empty()) {
-        while (next < jobs.size() && running.size() < size_t(parallel)) {
-            if (!startWorker(jobs[next], next, options, running)) {
+    auto finish = [&](size_t job, const Report &report) {
+        reports[job] = report;
+        progress.done(jobs[job], reports[job]);
+    };
+    while (next < order.size() || !running.empty()) {
+        while (next < order.size() && running.size() < size_t(parallel)) {
+            if (!startWorker(jobs, order[next], options, running)) {
                 // Out of processes or descriptors: wait for a running worker to free one.
                 if (!running.empty())
                     break;
-                reports[next] = decode("");
-                progress.done(jobs[next], reports[next]);
+                finish(order[next], decode(""));
             }
             ++next;
         }
@@ -367,7 +439,7 @@ std::vector<Report> renderInWorkers(const std::vector<Job> &jobs, const RenderOp
             continue;
         pipes.clear();
         for (const Worker &w : running)
-            pipes.push_back({w.pipe, POLLIN, 0});
+            pipes.push_back({w.reportPipe, POLLIN, 0});
         if (poll(pipes.data(), nfds_t(pipes.size()), -1) < 0) {
             if (errno == EINTR)
                 continue;
@@ -378,16 +450,42 @@ std::vector<Report> renderInWorkers(const std::vector<Job> &jobs, const RenderOp
                 continue;
             Worker &w = running[i];
             char buffer[4096];
-            const ssize_t n = read(w.pipe, buffer, sizeof buffer);
+            const ssize_t n = read(w.reportPipe, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
             if (n > 0) {
                 w.text.append(buffer, size_t(n));
-            } else if (n == 0 || errno != EINTR) {
-                reports[w.job] = finishWorker(w, jobs[w.job]);
-                progress.done(jobs[w.job], reports[w.job]);
-                running.erase(running.begin() + std::ptrdiff_t(i));
+                std::string report;
+                while (w.job != kIdle && takeReport(w, report)) {
+                    finish(w.job, decode(report));
+                    w.job = kIdle;
+                    if (next < order.size() &&
+                        writeAll(w.jobPipe, std::to_string(order[next]) + "\n"))
+                        w.job = order[next++];
+                }
+                if (w.job == kIdle && w.jobPipe >= 0) {
+                    close(w.jobPipe);  // nothing left for it: it ends
+                    w.jobPipe = -1;
+                }
+                continue;
             }
+            // The worker has ended: after its last job, or in the middle of one.
+            close(w.reportPipe);
+            if (w.jobPipe >= 0)
+                close(w.jobPipe);
+            int status = 0;
+            while (waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
+            }
+            if (w.job != kIdle) {
+                Report report = decode("");
+                report.messages = {"error: " + jobs[w.job].input +
+                                   ": the renderer stopped abnormally"};
+                finish(w.job, report);
+            }
+            running.erase(running.begin() + std::ptrdiff_t(i));
         }
     }
+    signal(SIGPIPE, previousPipeHandler);
     return reports;
 }
 
