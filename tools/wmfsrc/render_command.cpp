@@ -1,7 +1,7 @@
 // wmfsrc render: metafiles to PNG, SVG or PDF. One input goes to the file named by -o, or into
 // the folder -o names; several inputs go into a folder, each as its own name with the format's
-// extension. With several inputs the files are rendered by -j worker processes (sources share
-// nothing; a process of its own also keeps one file's failure from taking the others along),
+// extension. With several inputs the files are rendered by -j worker processes, each taking
+// file after file (sources share nothing; a worker that dies takes only its current file along),
 // with a progress bar on a terminal or a line per file otherwise, and a summary at the end. By
 // default there are as many workers as the cores, and as the available memory holds surfaces of
 // the largest size one render may make.
