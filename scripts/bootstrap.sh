@@ -13,6 +13,8 @@ packages=(
   # Hardening: clang with libFuzzer and the sanitizer runtimes for both targets, xxd for
   # showing a finding.
   clang libclang-rt-14-dev lib32gcc-12-dev xxd
+  # The example host's leak check.
+  valgrind
 )
 missing=()
 for p in "${packages[@]}"; do
