@@ -1,10 +1,25 @@
-/* The host interface of the wmfsrc metafile reader: the host's service and stream tables, the
+/** @file
+ * The host interface of the wmfsrc metafile reader: the host's service and stream tables, the
  * picture-information record, the source header, and every graphic object the reader hands out.
  *
  * Plain C, usable from C and C++ hosts. The host is a 32-bit process: every offset below is an
  * i386 offset, and the static_asserts at the end pin them on that target. The same declarations
  * compile for x86-64, where pointers take 8 bytes and fields keep their natural alignment; there
- * only the names are shared, not the offsets. */
+ * only the names are shared, not the offsets.
+ *
+ * A host fills a HostServices table and an InputStream, calls startSrcWMF, then getWMFobject
+ * until it returns a GO_END object, and finally shutDownWMFsrc. The reader never draws and
+ * allocates nothing but through the services. examples/minimal_host.c is a whole host in C.
+ *
+ * Ownership: every object getWMFobject returns is the host's, with every block it points to
+ * (listed at each object type); the reader never touches it again. Objects the reader still
+ * holds (queued, or being built when a call fails) it frees itself with freeObject or
+ * queueFree, so the host's freeObject must free an object's nested blocks as well.
+ *
+ * Device units: every coordinate in an object is in device units, the picture's own pixel
+ * grid after the metafile's window-to-viewport mapping; PictureInfo::pixelWidth and
+ * pixelHeight give its size in them. Without a placeable header a device unit is taken as
+ * 1/96 inch. */
 #ifndef WMFSRC_HOST_H
 #define WMFSRC_HOST_H
 
@@ -20,50 +35,59 @@ extern "C" {
 typedef struct HostServices HostServices;
 typedef struct InputStream InputStream;
 typedef struct GraphicObject GraphicObject;
-typedef struct ObjectQueue ObjectQueue; /* opaque: the host's */
-typedef struct WMFsrc WMFsrc;           /* opaque: the reader's; starts with a WMFsrcHeader */
+typedef struct ObjectQueue ObjectQueue; /**< opaque: the host's; see HostServices::queueInsert */
+typedef struct WMFsrc WMFsrc;           /**< opaque: the reader's; starts with a WMFsrcHeader */
 typedef struct ImageFields ImageFields;
 
 /* ---- Small records ------------------------------------------------------------------------ */
 
-/* A colour slot: red, green, blue; the fourth byte is never written by the reader. */
+/** A colour slot: red, green, blue; the fourth byte is never written by the reader. */
 typedef struct ColorSlot {
     uint8_t red, green, blue, unused;
 } ColorSlot;
 
+/** A point in device units. */
 typedef struct DevicePoint {
     int32_t x, y;
 } DevicePoint;
 
-/* Made by newPointList(n): the host sets count to n. */
+/** The points of a GO_POLYLINE or GO_POLYGON. Made by newPointList(n): the host sets count to
+ * n, the reader writes the n points. Freed by the host with the object that holds it. */
 typedef struct PointList {
     int32_t count;
     DevicePoint point[];
 } PointList;
 
+/** One colour of a ColorTable. */
 typedef struct ColorEntry {
     uint8_t red, green, blue;
 } ColorEntry;
 
-/* Made by newColorTable(n): n entries behind a header that is the host's. */
+/** An image's palette. Made by newColorTable(n): n entries behind a header that is the host's
+ * (a host that copies images keeps n there). The reader writes the entries; the host frees the
+ * table with the image or pattern that holds it. */
 typedef struct ColorTable {
     uint32_t hostHeader;
     ColorEntry entry[];
 } ColorTable;
 
-/* One scan of a region: the reader writes top and bottom; the rest is where the host keeps the
+/** One scan of a region: the reader writes top and bottom; the rest is where the host keeps the
  * spans given to addScanSpan. */
 typedef struct ScanEntry {
     int32_t top, bottom;
     uint8_t hostSpans[12];
 } ScanEntry;
 
+/** The scans of a GO_REGION, made by newScanList(n) with n entries. Freed by the host with the
+ * region, spans included; the reader frees a region it cannot finish the same way, so a scan
+ * list must be freeable before every entry has spans (newScanList zero-fills it). */
 typedef struct ScanList {
     uint32_t hostHeader;
     ScanEntry entry[];
 } ScanList;
 
-/* The host's 2-D transform. element 0 is the x scale, 4 the y scale, 6 the x offset and 7 the y
+/** The host's 2-D transform, kept inside the reader and handled only through transformReset
+ * and transformPoint. element 0 is the x scale, 4 the y scale, 6 the x offset and 7 the y
  * offset; the others are the host's. */
 typedef struct Transform {
     int32_t kind;
@@ -71,68 +95,126 @@ typedef struct Transform {
     double element[8];
 } Transform;
 
+/** A transform kind value; the reader never reads kind. */
 enum { WMF_TRANSFORM_KIND = 0x80 };
 
 /* ---- HostServices ------------------------------------------------------------------------- */
 
+/** A slot the reader never calls; the host may leave it null or use it. */
 typedef void (*HostReservedSlot)(void);
 
-/* Slot k lies at byte 4k on i386 (8k on x86-64). The reader calls only the named slots; the
- * first argument of each but the last two is the table itself. */
+/** The host's services: the only way the reader allocates, frees and maps anything.
+ * Slot k lies at byte 4k on i386 (8k on x86-64). The reader calls only the named slots, and
+ * the host sets every one of them; the first argument of each but the last two is the table
+ * itself, so a host may put its own data behind the table and reach it from there. A slot that
+ * returns a pointer returns null on failure, a slot that returns int32_t returns 0 on failure
+ * and nonzero on success: the reader then fails the call it was in and frees what it built. */
 struct HostServices {
     HostReservedSlot reserved0[4];
+    /** A block of size bytes, contents unset; null when none. size may be 0: return a block
+     * all the same (null reads as a failure). GoText::text, GoTextClip::clipPoints and the
+     * reader's own state come from here or from memCalloc. */
     void *(*memAlloc)(HostServices *, uint32_t size);                         /* 0x10 */
+    /** A zero-filled block of count * size bytes; null when none. GoFont::fontDesc and the
+     * WMFsrc itself come from here. */
     void *(*memCalloc)(HostServices *, uint32_t count, uint32_t size);        /* 0x14 */
+    /** As C realloc, on a block of memAlloc or memCalloc: null leaves the block as it was. */
     void *(*memRealloc)(HostServices *, void *block, uint32_t size);          /* 0x18 */
+    /** Frees a block of memAlloc, memCalloc or memRealloc, as C free. */
     void (*memFree)(HostServices *, void *block);                             /* 0x1C */
     HostReservedSlot reserved8;
+    /** A zero-filled object of a GraphicObjectType, at least as large as its Go* layout (a
+     * GO_PATTERN 0x64 bytes); null when none. The host writes its 16-byte header (where it
+     * keeps the type, which the reader does not), the reader every other field it sets. The
+     * reader may free an object before it set every pointer in it, so they must start null. */
     GraphicObject *(*newObject)(HostServices *, int32_t type);                /* 0x24 */
+    /** Frees an object of newObject or copyImage and every block it owns (see each Go* type):
+     * the reader calls it for objects it made but cannot hand out. */
     void (*freeObject)(HostServices *, GraphicObject *);                      /* 0x28 */
+    /** Puts the object into the queue in front of the one at index: 0 is the head, -1 after
+     * the tail (the only two the reader uses). *queue is null for an empty queue: the host
+     * makes its queue then and stores the handle in *queue. 1 done, 0 failed (the object is
+     * then still the reader's). */
     int32_t (*queueInsert)(HostServices *, ObjectQueue **queue, GraphicObject *, int32_t index);
     HostReservedSlot reserved12[2];
+    /** Takes the object at index out of the queue and returns it (the reader asks for index 0,
+     * the head, only when *queue is not null). The queue that becomes empty must be freed and
+     * *queue set to null: the reader takes a null handle for an empty queue. */
     GraphicObject *(*queueRemove)(HostServices *, ObjectQueue **queue, int32_t index); /* 0x38 */
     HostReservedSlot reserved15;
+    /** Frees every object still in the queue (as freeObject does), then the queue, and sets
+     * *queue to null; nothing to do when *queue is null. */
     void (*queueFree)(HostServices *, ObjectQueue **queue);                   /* 0x40 */
     HostReservedSlot reserved17;
+    /** A ColorTable of n entries; null when none. */
     ColorTable *(*newColorTable)(HostServices *, int32_t n);                  /* 0x48 */
     HostReservedSlot reserved19[5];
+    /** A PointList of n points with count set to n; null when none. */
     PointList *(*newPointList)(HostServices *, int32_t n);                    /* 0x60 */
     HostReservedSlot reserved25;
+    /** Frees a PointList of newPointList (the reader frees its own working lists here). */
     void (*freePointList)(HostServices *, PointList *);                       /* 0x68 */
+    /** A ScanList of n entries, zero-filled; null when none. */
     ScanList *(*newScanList)(HostServices *, int32_t n);                      /* 0x6C */
     HostReservedSlot reserved28;
+    /** Adds the span [left, right] to an entry of a ScanList of newScanList, after the spans
+     * given before; the host keeps them in the entry's hostSpans. 1 done, 0 failed. */
     int32_t (*addScanSpan)(HostServices *, ScanEntry *entry, int32_t left, int32_t right);
+    /** Frees a ScanList and the spans of every entry; the reader frees its regions through
+     * freeObject, which may use it. */
     void (*freeScanList)(HostServices *, ScanList *);                         /* 0x78 */
     HostReservedSlot reserved31[6];
+    /** A GO_IMAGE that holds its pixels itself, made from a GO_IMAGE of the reader (for a
+     * pattern bitmap); null when none. Every row must be read within this call: the source's
+     * row reader lasts no longer. The copy's colorTable (a copy of the source's), readRow and
+     * reader are the host's. The reader moves colorTable and reader into a GO_PATTERN, sets
+     * them null in the copy and frees the copy with freeObject; it frees the source itself. */
     GraphicObject *(*copyImage)(HostServices *, GraphicObject *image);        /* 0x94 */
     HostReservedSlot reserved38[41];
+    /** Sets the transform to the identity: elements 0 and 4 are 1.0, the others 0.0. */
     void (*transformReset)(Transform *);                                      /* 0x13C */
     HostReservedSlot reserved80[5];
+    /** Maps point in place: (x * element[0] + element[6], y * element[4] + element[7]), each
+     * rounded to the nearest integer (halves away from zero). The reader maps its points
+     * through it. */
     void (*transformPoint)(int32_t point[2], Transform *);                    /* 0x154 */
 };
 
+/** The number of slots in HostServices; a host may put its own data behind them. */
 enum { WMF_HOST_SERVICES_SLOTS = 86 };
 
 /* ---- InputStream -------------------------------------------------------------------------- */
 
+/** streamSeek's whence: from the stream's start, or forward from the current position. */
 enum { WMF_SEEK_SET = 0, WMF_SEEK_FORWARD = 1 };
 
-/* A host usually embeds the table as the first member of its own stream object. streamOpen and
- * streamClose may be null. */
+/** The metafile's bytes. A host usually embeds the table as the first member of its own stream
+ * object, so that a slot recovers the object from its argument. The stream must stay valid
+ * until shutDownWMFsrc returns. streamOpen and streamClose may be null. */
 struct InputStream {
     HostReservedSlot reserved0[8];
+    /** Called once by startSrcWMF before the first read; nonzero success, 0 fails the start. */
     int32_t (*streamOpen)(InputStream *);                                     /* 0x20 */
+    /** Reads up to count bytes into dst; returns the bytes read (fewer only at the end of the
+     * stream or on an error). */
     int32_t (*streamRead)(InputStream *, void *dst, int32_t count);           /* 0x24 */
     HostReservedSlot reserved10;
+    /** Moves to offset (WMF_SEEK_SET) or offset bytes forward (WMF_SEEK_FORWARD); nonzero
+     * success, 0 failure. */
     int32_t (*streamSeek)(InputStream *, int32_t offset, int32_t whence);     /* 0x2C */
+    /** The current position, in bytes from the stream's start. */
     int32_t (*streamTell)(InputStream *);                                     /* 0x30 */
+    /** Called once when the source closes: by shutDownWMFsrc, or by a startSrcWMF that fails
+     * after opening the stream (a null streamOpen counts as opened). Its result is not read. */
     int32_t (*streamClose)(InputStream *);                                    /* 0x34 */
 };
 
 /* ---- PictureInfo -------------------------------------------------------------------------- */
 
-/* The host's picture-information record. The hostWord fields receive constants whose meaning
- * is the host's; every field not named is the host's alone. */
+/** The host's picture-information record, given to startSrcWMF and kept by the source until
+ * shutDownWMFsrc. The host sets services (and servicesData); a successful startSrcWMF writes
+ * the picture's size. The hostWord fields receive constants whose meaning is the host's; every
+ * field not named is the host's alone. */
 typedef struct PictureInfo {
     uint32_t hostData00[2];
     uint32_t hostWord08;       /* written: 20 */
@@ -157,20 +239,30 @@ typedef struct PictureInfo {
 
 /* ---- The source header -------------------------------------------------------------------- */
 
+/** WMFsrcHeader::magic of an open source. */
 enum { WMF_SOURCE_MAGIC = 0x10A0 };
 
+/** getWMFobject, reached through the header. */
 typedef GraphicObject *(*WMFgetObject)(WMFsrc *);
+/** shutDownWMFsrc, reached through the header. */
 typedef void (*WMFshutDown)(WMFsrc *);
+/** The rewind. Mode 1 restarts the picture: the reader frees the objects still queued (objects
+ * already handed out stay the host's), detaches an image's row reader, seeks the stream back to
+ * the first record and reads the state in front of the first drawing record again; the next
+ * getWMFobject then yields the picture's first object again. Returns 1 on success. 0 when the
+ * restart failed (a seek, a read or the host's memory): the host should call shutDownWMFsrc.
+ * Any other mode frees the metafile's object table, does not restart, and returns 0. */
 typedef int32_t (*WMFrewind)(WMFsrc *, int32_t mode);
 
-/* The leading fields of every WMFsrc; the host reads them and calls the three entries. */
+/** The leading fields of every WMFsrc (cast the WMFsrc * to read them); the host reads them and
+ * calls the three entries. */
 typedef struct WMFsrcHeader {
     uint32_t magic;            /* WMF_SOURCE_MAGIC while open, 0 once closing begins */
     InputStream *stream;
     PictureInfo *picInfo;
     WMFgetObject getObject;
     WMFshutDown shutDown;
-    WMFrewind rewind;          /* mode 1 restarts the picture */
+    WMFrewind rewind;          /* mode 1 restarts the picture; see WMFrewind */
     uint32_t reserved[2];
     HostServices *services;
     uint32_t servicesData;
@@ -178,54 +270,64 @@ typedef struct WMFsrcHeader {
 
 /* ---- Graphic objects ---------------------------------------------------------------------- */
 
+/** The type newObject is asked for; the host keeps it in the object's header, since the reader
+ * writes it nowhere. A GO_PEN, GO_FILL or GO_FONT changes the attributes of the shapes and text
+ * that follow it; a GO_CLIP or GO_TEXT_CLIP the clip. */
 enum GraphicObjectType {
-    GO_END = 1,
-    GO_POLYLINE = 4,
-    GO_CIRCLE_ARC = 5,
-    GO_ELLIPSE_ARC = 6,
-    GO_POLYGON = 8,
-    GO_RECT = 10,
-    GO_ROUNDRECT = 11,
-    GO_CIRCLE = 12,
-    GO_ELLIPSE = 13,
-    GO_CIRCLE_PIE = 14,
-    GO_ELLIPSE_PIE = 15,
-    GO_REGION = 17,
-    GO_TEXT = 18,
-    GO_IMAGE = 22,
-    GO_PATTERN = 24,
-    GO_CLIP = 27,
-    GO_PEN = 28,
-    GO_FILL = 29,
-    GO_FONT = 30,
-    GO_TEXT_CLIP = 37
+    GO_END = 1,          /**< GoEnd: the picture's end */
+    GO_POLYLINE = 4,     /**< GoPolyline */
+    GO_CIRCLE_ARC = 5,   /**< GoCircleArc */
+    GO_ELLIPSE_ARC = 6,  /**< GoEllipseArc */
+    GO_POLYGON = 8,      /**< GoPolygon */
+    GO_RECT = 10,        /**< GoRect */
+    GO_ROUNDRECT = 11,   /**< GoRoundRect */
+    GO_CIRCLE = 12,      /**< GoCircle */
+    GO_ELLIPSE = 13,     /**< GoEllipse */
+    GO_CIRCLE_PIE = 14,  /**< GoCirclePie: a circle's pie or chord */
+    GO_ELLIPSE_PIE = 15, /**< GoEllipsePie: an ellipse's pie or chord */
+    GO_REGION = 17,      /**< GoRegion */
+    GO_TEXT = 18,        /**< GoText: one run of text */
+    GO_IMAGE = 22,       /**< GoImage: a bitmap, rows read through its row reader */
+    GO_PATTERN = 24,     /**< GoPattern: a pattern brush's bitmap, for GO_FILL patternIndex */
+    GO_CLIP = 27,        /**< GoClip */
+    GO_PEN = 28,         /**< GoPen */
+    GO_FILL = 29,        /**< GoFill */
+    GO_FONT = 30,        /**< GoFont */
+    GO_TEXT_CLIP = 37    /**< GoTextClip: the clipping rectangle of a text output */
 };
 
-/* The 16 bytes every object starts with; newObject sets them and the reader never touches them. */
+/** The 16 bytes every object starts with; newObject sets them and the reader never touches
+ * them. Each Go* type below begins with one. */
 struct GraphicObject {
     uint32_t hostHeader[4];
 };
 
+/** The end of the picture: stop calling getWMFobject (a further call reads on behind the
+ * metafile's end record, and hands out whatever lies there). Owns nothing. */
 typedef struct GoEnd {
     GraphicObject object;
 } GoEnd;
 
+/** An open line. Owns points (a PointList of newPointList). */
 typedef struct GoPolyline {
     GraphicObject object;
     uint32_t zero;             /* always 0 */
     PointList *points;         /* in drawing order */
 } GoPolyline;
 
+/** A filled polygon. Owns points (a PointList of newPointList). */
 typedef struct GoPolygon {
     GraphicObject object;
     PointList *points;         /* the reader closes only a poly-polygon's polygons */
 } GoPolygon;
 
+/** A rectangle. Owns nothing, except as GoClip::clipShape, which its clip owns. */
 typedef struct GoRect {
     GraphicObject object;
     int32_t x1, y1, x2, y2;    /* two opposite corners, not sorted */
 } GoRect;
 
+/** A rectangle with rounded corners. Owns nothing. */
 typedef struct GoRoundRect {
     GraphicObject object;
     int32_t x1, y1;            /* the smaller x and y */
@@ -233,11 +335,13 @@ typedef struct GoRoundRect {
     int32_t cornerWidth, cornerHeight;
 } GoRoundRect;
 
+/** A circle. Owns nothing. */
 typedef struct GoCircle {
     GraphicObject object;
     int32_t cx, cy, radius;
 } GoCircle;
 
+/** An ellipse, given by its centre and the ends of its two axes. Owns nothing. */
 typedef struct GoEllipse {
     GraphicObject object;
     int32_t cx, cy;
@@ -245,6 +349,7 @@ typedef struct GoEllipse {
     int32_t yAxisX, yAxisY;    /* (cx, cy + ry) */
 } GoEllipse;
 
+/** An arc of a circle from start to end. Owns nothing. */
 typedef struct GoCircleArc {
     GraphicObject object;
     uint32_t one;              /* always 1 */
@@ -254,6 +359,7 @@ typedef struct GoCircleArc {
     int32_t radius;
 } GoCircleArc;
 
+/** An arc of an ellipse from start to end. Owns nothing. */
 typedef struct GoEllipseArc {
     GraphicObject object;
     int32_t cx, cy;
@@ -263,8 +369,10 @@ typedef struct GoEllipseArc {
     int32_t endX, endY;        /* absolute */
 } GoEllipseArc;
 
+/** How a pie object closes: through the centre, or straight from end to start. */
 enum { WMF_CLOSURE_PIE = 0, WMF_CLOSURE_CHORD = 1 };
 
+/** A pie or chord of a circle. Owns nothing. */
 typedef struct GoCirclePie {
     GraphicObject object;
     uint32_t one;              /* always 1 */
@@ -275,6 +383,7 @@ typedef struct GoCirclePie {
     int32_t radius;
 } GoCirclePie;
 
+/** A pie or chord of an ellipse. Owns nothing. */
 typedef struct GoEllipsePie {
     GraphicObject object;
     uint32_t closure;
@@ -285,8 +394,10 @@ typedef struct GoEllipsePie {
     int32_t endX, endY;        /* absolute */
 } GoEllipsePie;
 
+/** What a region does: fill with the fill brush, paint, or invert what is under it. */
 enum { WMF_REGION_FILL = 0, WMF_REGION_PAINT = 1, WMF_REGION_INVERT = 2 };
 
+/** A region as scans of spans. Owns scans (a ScanList of newScanList, with its spans). */
 typedef struct GoRegion {
     GraphicObject object;
     int32_t boundLeft, boundTop;       /* mapped (left, top) */
@@ -296,6 +407,7 @@ typedef struct GoRegion {
     ScanList *scans;
 } GoRegion;
 
+/** One run of text in the current GO_FONT. Owns text (a block of memAlloc). */
 typedef struct GoText {
     GraphicObject object;
     uint32_t textKind;         /* always 1 */
@@ -306,6 +418,8 @@ typedef struct GoText {
     uint32_t textCharset;      /* host character-set code */
 } GoText;
 
+/** The clipping rectangle of a text output, handed out with its text run. Owns clipPoints (a
+ * block of memAlloc). */
 typedef struct GoTextClip {
     GraphicObject object;
     uint32_t clipKind;         /* always 5 */
@@ -313,13 +427,20 @@ typedef struct GoTextClip {
     DevicePoint *clipPoints;   /* 16 bytes: (right, top), then (left, bottom) */
 } GoTextClip;
 
-/* Row reader: fills row (at least rowBytes bytes) and returns the rows still to come after this
- * one, or -1 when no row was delivered. */
+/** Row reader: fills row (at least rowBytes bytes) and returns the rows still to come after this
+ * one, or -1 when no row was delivered. The reader's own row readers work only until the next
+ * getWMFobject (or rewind, or shut-down): read the rows you want before that call, as the
+ * reader then skips the rest and the row reader delivers nothing more. Rows need not all be
+ * read. */
 typedef int32_t (*WMFreadRow)(ImageFields *image, uint8_t *row);
 
+/** How an image's pixels are coloured: through colorTable, two colours, or 24-bit RGB. */
 enum { WMF_COLOR_PALETTE = 1, WMF_COLOR_BILEVEL = 3, WMF_COLOR_RGB = 4 };
 
-/* The image fields of a GO_IMAGE (from its offset 0x10) and of a GO_PATTERN (from 0x18). */
+/** The image fields of a GO_IMAGE (from its offset 0x10) and of a GO_PATTERN (from 0x18).
+ * colorTable, when set, is the object's own, freed with it. In a GO_IMAGE of the reader,
+ * readRow and reader are the reader's; in a copy of copyImage and in a GO_PATTERN they are the
+ * host's, and the host frees reader with the object. */
 struct ImageFields {
     int32_t corner1X, corner1Y;        /* destination (smaller x, smaller y) */
     int32_t corner2X, corner2Y;        /* destination (larger x, larger y) */
@@ -333,15 +454,20 @@ struct ImageFields {
     ColorTable *colorTable;            /* or null */
     uint32_t unwritten44;
     WMFreadRow readRow;
-    void *reader;                      /* the row reader's state; not the host's to free */
+    void *reader;                      /* the row reader's state; see above who frees it */
     uint32_t unwritten50[3];
 };
 
+/** A bitmap to draw into the destination corners. Owns image.colorTable; the rows come through
+ * image.readRow, before the next getWMFobject. */
 typedef struct GoImage {
     GraphicObject object;
     ImageFields image;
 } GoImage;
 
+/** A pattern brush's bitmap, handed out when the metafile makes the brush, before any GO_FILL
+ * that uses it (by patternIndex). Owns
+ * image.colorTable and image.reader, which came from copyImage. */
 typedef struct GoPattern {
     GraphicObject object;
     uint32_t patternKind;      /* always 1 */
@@ -349,19 +475,24 @@ typedef struct GoPattern {
     ImageFields image;         /* the host's self-contained copy of the pattern bitmap */
 } GoPattern;
 
+/** A clip's mode: no clip, or the rectangle clipShape. */
 enum { WMF_CLIP_NONE = 0, WMF_CLIP_RECT = 1 };
 
+/** The clip of everything that follows, until the next GO_CLIP. Owns clipShape (a GO_RECT of
+ * newObject, freed as an object). */
 typedef struct GoClip {
     GraphicObject object;
     uint32_t clipMode;         /* WMF_CLIP_NONE or WMF_CLIP_RECT */
     GoRect *clipShape;         /* (right, bottom) then (left, top); null for WMF_CLIP_NONE */
 } GoClip;
 
+/** A pen's line style. */
 enum {
     WMF_LINE_NONE = 0, WMF_LINE_SOLID = 1, WMF_LINE_DASH = 2, WMF_LINE_DOT = 3,
     WMF_LINE_DASH_DOT = 4, WMF_LINE_DASH_DOT_DOT = 5
 };
 
+/** The pen of the lines that follow. Owns nothing. */
 typedef struct GoPen {
     GraphicObject object;
     uint32_t lineStyle;
@@ -373,12 +504,14 @@ typedef struct GoPen {
     uint32_t zero2C;
 } GoPen;
 
+/** A fill's style: none, solid, hollow, a GO_PATTERN, or a hatch. */
 enum {
     WMF_FILL_NONE = 0, WMF_FILL_SOLID = 1, WMF_FILL_HOLLOW = 2, WMF_FILL_PATTERN = 3,
     WMF_FILL_HORIZONTAL = 7, WMF_FILL_VERTICAL = 8, WMF_FILL_BDIAGONAL = 9,
     WMF_FILL_FDIAGONAL = 10, WMF_FILL_CROSS = 11, WMF_FILL_DIAGCROSS = 12
 };
 
+/** The pen and brush of the filled shapes that follow. Owns nothing. */
 typedef struct GoFill {
     GraphicObject object;
     uint32_t lineStyle;
@@ -395,7 +528,7 @@ typedef struct GoFill {
     uint32_t rasterOp;
 } GoFill;
 
-/* A LOGFONT as the metafile stores it, widened to 32-bit fields. */
+/** A LOGFONT as the metafile stores it, widened to 32-bit fields. */
 typedef struct LogFont {
     int32_t lfHeight, lfWidth, lfEscapement, lfOrientation, lfWeight;
     uint8_t lfItalic, lfUnderline, lfStrikeOut, lfCharSet;
@@ -403,6 +536,7 @@ typedef struct LogFont {
     char lfFaceName[32];
 } LogFont;
 
+/** A font's description, a block of memCalloc owned by its GoFont. */
 typedef struct FontDesc {
     char faceName[32];         /* NUL-terminated, at most 31 characters */
     uint32_t bold, italic, underline, strikeOut;
@@ -414,9 +548,12 @@ typedef struct FontDesc {
     LogFont logFont;
 } FontDesc;
 
+/** Where a text run's position lies across the run. */
 enum { WMF_HALIGN_LEFT = 1, WMF_HALIGN_RIGHT = 2, WMF_HALIGN_CENTER = 3 };
+/** Where a text run's position lies up and down the run. */
 enum { WMF_VALIGN_TOP = 1, WMF_VALIGN_BASELINE = 4, WMF_VALIGN_BOTTOM = 5 };
 
+/** The font of the text runs that follow. Owns fontDesc (a FontDesc of memCalloc). */
 typedef struct GoFont {
     GraphicObject object;
     ColorSlot textColor;
@@ -431,14 +568,31 @@ typedef struct GoFont {
 
 /* ---- The exports -------------------------------------------------------------------------- */
 
+/** Marks the three exports, the only symbols the plug-in's shared object shows. */
 #if defined(__GNUC__)
 #define WMFSRC_EXPORT __attribute__((visibility("default")))
 #else
 #define WMFSRC_EXPORT
 #endif
 
+/** Opens a source over stream: calls streamOpen (when set), reads the metafile's header (bare,
+ * placeable, or inside an EPS file), reads the state records in front of the first drawing
+ * record, and writes the picture's size into info. info->services must be set. The stream and
+ * info must outlive the source.
+ * Null when the stream, info or its services are null, the input is not a metafile the reader
+ * can read, or a stream or service call failed: nothing of the source remains, and streamClose
+ * was called if the stream had been opened. The host has only its own stream to release. */
 WMFSRC_EXPORT WMFsrc *startSrcWMF(InputStream *stream, PictureInfo *info);
+/** The picture's next object, the host's from now on (free it and what it owns, see each Go*
+ * type). Call until it returns a GO_END object. A GO_IMAGE's rows must be read before the
+ * next call.
+ * Null when this call failed (a service returned null or 0, the stream failed, or a record is
+ * malformed); nothing is handed out. The host should stop and call shutDownWMFsrc (or rewind):
+ * a further call goes on behind the failed record and may give an incomplete picture. */
 WMFSRC_EXPORT GraphicObject *getWMFobject(WMFsrc *src);
+/** Closes the source: calls streamClose (when set), frees every object the reader still holds
+ * and every block of the source; src is invalid afterwards. Objects already handed out stay
+ * the host's. Does nothing for null. */
 WMFSRC_EXPORT void shutDownWMFsrc(WMFsrc *src);
 
 #ifdef __cplusplus
