@@ -217,24 +217,24 @@ struct InputStream {
  * field not named is the host's alone. */
 typedef struct PictureInfo {
     uint32_t hostData00[2];
-    uint32_t hostWord08;       /* written: 20 */
-    uint32_t padBilevel;       /* read: pad one-bit rows (bitmap decoding) */
-    uint32_t hostWord10;       /* written: 1 */
+    uint32_t hostWord08;      /**< written: 20 */
+    uint32_t padBilevel;      /**< read: pad one-bit rows (bitmap decoding) */
+    uint32_t hostWord10;      /**< written: 1 */
     uint32_t hostData14;
-    double widthInches;        /* written */
-    double heightInches;       /* written */
+    double widthInches;       /**< written */
+    double heightInches;      /**< written */
     uint32_t hostData28[4];
-    int32_t originX;           /* written: 0 */
-    int32_t originY;           /* written: 0 */
-    int32_t pixelWidth;        /* written: device units */
-    int32_t pixelHeight;       /* written: device units */
+    int32_t originX;          /**< written: 0 */
+    int32_t originY;          /**< written: 0 */
+    int32_t pixelWidth;       /**< written: device units */
+    int32_t pixelHeight;      /**< written: device units */
     uint32_t hostData48[4];
-    uint32_t hostWord58;       /* written: 4 */
+    uint32_t hostWord58;      /**< written: 4 */
     uint32_t hostData5C;
-    uint32_t hostWord60;       /* written: 1 */
+    uint32_t hostWord60;      /**< written: 1 */
     uint32_t hostData64[5];
-    HostServices *services;    /* read */
-    uint32_t servicesData;     /* read: copied into the source header */
+    HostServices *services;   /**< read */
+    uint32_t servicesData;    /**< read: copied into the source header */
 } PictureInfo;
 
 /* ---- The source header -------------------------------------------------------------------- */
@@ -257,15 +257,15 @@ typedef int32_t (*WMFrewind)(WMFsrc *, int32_t mode);
 /** The leading fields of every WMFsrc (cast the WMFsrc * to read them); the host reads them and
  * calls the three entries. */
 typedef struct WMFsrcHeader {
-    uint32_t magic;            /* WMF_SOURCE_MAGIC while open, 0 once closing begins */
-    InputStream *stream;
-    PictureInfo *picInfo;
-    WMFgetObject getObject;
-    WMFshutDown shutDown;
-    WMFrewind rewind;          /* mode 1 restarts the picture; see WMFrewind */
+    uint32_t magic;           /**< WMF_SOURCE_MAGIC while open, 0 once closing begins */
+    InputStream *stream;      /**< the stream given to startSrcWMF */
+    PictureInfo *picInfo;     /**< the info given to startSrcWMF */
+    WMFgetObject getObject;   /**< getWMFobject */
+    WMFshutDown shutDown;     /**< shutDownWMFsrc */
+    WMFrewind rewind;         /**< mode 1 restarts the picture; see WMFrewind */
     uint32_t reserved[2];
-    HostServices *services;
-    uint32_t servicesData;
+    HostServices *services;   /**< PictureInfo::services */
+    uint32_t servicesData;    /**< PictureInfo::servicesData */
 } WMFsrcHeader;
 
 /* ---- Graphic objects ---------------------------------------------------------------------- */
@@ -311,27 +311,27 @@ typedef struct GoEnd {
 /** An open line. Owns points (a PointList of newPointList). */
 typedef struct GoPolyline {
     GraphicObject object;
-    uint32_t zero;             /* always 0 */
-    PointList *points;         /* in drawing order */
+    uint32_t zero;            /**< always 0 */
+    PointList *points;        /**< in drawing order */
 } GoPolyline;
 
 /** A filled polygon. Owns points (a PointList of newPointList). */
 typedef struct GoPolygon {
     GraphicObject object;
-    PointList *points;         /* the reader closes only a poly-polygon's polygons */
+    PointList *points;        /**< the reader closes only a poly-polygon's polygons */
 } GoPolygon;
 
 /** A rectangle. Owns nothing, except as GoClip::clipShape, which its clip owns. */
 typedef struct GoRect {
     GraphicObject object;
-    int32_t x1, y1, x2, y2;    /* two opposite corners, not sorted */
+    int32_t x1, y1, x2, y2;   /**< two opposite corners, not sorted */
 } GoRect;
 
 /** A rectangle with rounded corners. Owns nothing. */
 typedef struct GoRoundRect {
     GraphicObject object;
-    int32_t x1, y1;            /* the smaller x and y */
-    int32_t x2, y2;            /* the larger */
+    int32_t x1, y1;           /**< the smaller x and y */
+    int32_t x2, y2;           /**< the larger */
     int32_t cornerWidth, cornerHeight;
 } GoRoundRect;
 
@@ -345,17 +345,17 @@ typedef struct GoCircle {
 typedef struct GoEllipse {
     GraphicObject object;
     int32_t cx, cy;
-    int32_t xAxisX, xAxisY;    /* (cx + rx, cy) */
-    int32_t yAxisX, yAxisY;    /* (cx, cy + ry) */
+    int32_t xAxisX, xAxisY;   /**< (cx + rx, cy) */
+    int32_t yAxisX, yAxisY;   /**< (cx, cy + ry) */
 } GoEllipse;
 
 /** An arc of a circle from start to end. Owns nothing. */
 typedef struct GoCircleArc {
     GraphicObject object;
-    uint32_t one;              /* always 1 */
+    uint32_t one;             /**< always 1 */
     int32_t cx, cy;
-    int32_t startX, startY;    /* absolute */
-    int32_t endX, endY;        /* absolute */
+    int32_t startX, startY;   /**< absolute */
+    int32_t endX, endY;       /**< absolute */
     int32_t radius;
 } GoCircleArc;
 
@@ -365,8 +365,8 @@ typedef struct GoEllipseArc {
     int32_t cx, cy;
     int32_t xAxisX, xAxisY;
     int32_t yAxisX, yAxisY;
-    int32_t startX, startY;    /* absolute */
-    int32_t endX, endY;        /* absolute */
+    int32_t startX, startY;   /**< absolute */
+    int32_t endX, endY;       /**< absolute */
 } GoEllipseArc;
 
 /** How a pie object closes: through the centre, or straight from end to start. */
@@ -375,11 +375,11 @@ enum { WMF_CLOSURE_PIE = 0, WMF_CLOSURE_CHORD = 1 };
 /** A pie or chord of a circle. Owns nothing. */
 typedef struct GoCirclePie {
     GraphicObject object;
-    uint32_t one;              /* always 1 */
-    uint32_t closure;          /* WMF_CLOSURE_PIE or WMF_CLOSURE_CHORD */
+    uint32_t one;             /**< always 1 */
+    uint32_t closure;         /**< WMF_CLOSURE_PIE or WMF_CLOSURE_CHORD */
     int32_t cx, cy;
-    int32_t startX, startY;    /* relative to the centre for a pie, absolute for a chord */
-    int32_t endX, endY;        /* in the same form as the start */
+    int32_t startX, startY;   /**< relative to the centre for a pie, absolute for a chord */
+    int32_t endX, endY;       /**< in the same form as the start */
     int32_t radius;
 } GoCirclePie;
 
@@ -390,8 +390,8 @@ typedef struct GoEllipsePie {
     int32_t cx, cy;
     int32_t xAxisX, xAxisY;
     int32_t yAxisX, yAxisY;
-    int32_t startX, startY;    /* absolute */
-    int32_t endX, endY;        /* absolute */
+    int32_t startX, startY;   /**< absolute */
+    int32_t endX, endY;       /**< absolute */
 } GoEllipsePie;
 
 /** What a region does: fill with the fill brush, paint, or invert what is under it. */
@@ -400,31 +400,31 @@ enum { WMF_REGION_FILL = 0, WMF_REGION_PAINT = 1, WMF_REGION_INVERT = 2 };
 /** A region as scans of spans. Owns scans (a ScanList of newScanList, with its spans). */
 typedef struct GoRegion {
     GraphicObject object;
-    int32_t boundLeft, boundTop;       /* mapped (left, top) */
-    int32_t boundRight, boundBottom;   /* mapped (right, bottom) */
-    uint32_t regionOp;                 /* WMF_REGION_FILL, _PAINT or _INVERT */
-    uint8_t regionHeader[14];          /* the stored region's first 14 bytes */
+    int32_t boundLeft, boundTop;      /**< mapped (left, top) */
+    int32_t boundRight, boundBottom;  /**< mapped (right, bottom) */
+    uint32_t regionOp;                /**< WMF_REGION_FILL, _PAINT or _INVERT */
+    uint8_t regionHeader[14];         /**< the stored region's first 14 bytes */
     ScanList *scans;
 } GoRegion;
 
 /** One run of text in the current GO_FONT. Owns text (a block of memAlloc). */
 typedef struct GoText {
     GraphicObject object;
-    uint32_t textKind;         /* always 1 */
-    int32_t x1, y1;            /* position */
-    int32_t x2, y2;            /* the same as x1, y1 */
-    char *text;                /* the run's bytes as stored, then a NUL */
+    uint32_t textKind;        /**< always 1 */
+    int32_t x1, y1;           /**< position */
+    int32_t x2, y2;           /**< the same as x1, y1 */
+    char *text;               /**< the run's bytes as stored, then a NUL */
     uint32_t unwritten;
-    uint32_t textCharset;      /* host character-set code */
+    uint32_t textCharset;     /**< host character-set code */
 } GoText;
 
 /** The clipping rectangle of a text output, handed out with its text run. Owns clipPoints (a
  * block of memAlloc). */
 typedef struct GoTextClip {
     GraphicObject object;
-    uint32_t clipKind;         /* always 5 */
-    uint32_t clipBytes;        /* always 16 */
-    DevicePoint *clipPoints;   /* 16 bytes: (right, top), then (left, bottom) */
+    uint32_t clipKind;        /**< always 5 */
+    uint32_t clipBytes;       /**< always 16 */
+    DevicePoint *clipPoints;  /**< 16 bytes: (right, top), then (left, bottom) */
 } GoTextClip;
 
 /** Row reader: fills row (at least rowBytes bytes) and returns the rows still to come after this
@@ -442,19 +442,19 @@ enum { WMF_COLOR_PALETTE = 1, WMF_COLOR_BILEVEL = 3, WMF_COLOR_RGB = 4 };
  * readRow and reader are the reader's; in a copy of copyImage and in a GO_PATTERN they are the
  * host's, and the host frees reader with the object. */
 struct ImageFields {
-    int32_t corner1X, corner1Y;        /* destination (smaller x, smaller y) */
-    int32_t corner2X, corner2Y;        /* destination (larger x, larger y) */
-    int32_t corner3X, corner3Y;        /* destination (smaller x, larger y) */
-    uint32_t width;                    /* pixels per delivered row */
-    uint32_t height;                   /* rows delivered */
-    uint32_t bitsPerPixel;             /* 1, 4, 8 or 24 */
+    int32_t corner1X, corner1Y;       /**< destination (smaller x, smaller y) */
+    int32_t corner2X, corner2Y;       /**< destination (larger x, larger y) */
+    int32_t corner3X, corner3Y;       /**< destination (smaller x, larger y) */
+    uint32_t width;                   /**< pixels per delivered row */
+    uint32_t height;                  /**< rows delivered */
+    uint32_t bitsPerPixel;            /**< 1, 4, 8 or 24 */
     uint32_t rowBytes;
-    uint32_t topDown;                  /* 0 bottom row first, 1 top row first */
-    uint32_t colorModel;               /* WMF_COLOR_BILEVEL, _PALETTE or _RGB */
-    ColorTable *colorTable;            /* or null */
+    uint32_t topDown;                 /**< 0 bottom row first, 1 top row first */
+    uint32_t colorModel;              /**< WMF_COLOR_BILEVEL, _PALETTE or _RGB */
+    ColorTable *colorTable;           /**< or null */
     uint32_t unwritten44;
     WMFreadRow readRow;
-    void *reader;                      /* the row reader's state; see above who frees it */
+    void *reader;                     /**< the row reader's state; see above who frees it */
     uint32_t unwritten50[3];
 };
 
@@ -470,9 +470,9 @@ typedef struct GoImage {
  * image.colorTable and image.reader, which came from copyImage. */
 typedef struct GoPattern {
     GraphicObject object;
-    uint32_t patternKind;      /* always 1 */
+    uint32_t patternKind;     /**< always 1 */
     int32_t patternIndex;
-    ImageFields image;         /* the host's self-contained copy of the pattern bitmap */
+    ImageFields image;        /**< the host's self-contained copy of the pattern bitmap */
 } GoPattern;
 
 /** A clip's mode: no clip, or the rectangle clipShape. */
@@ -482,8 +482,8 @@ enum { WMF_CLIP_NONE = 0, WMF_CLIP_RECT = 1 };
  * newObject, freed as an object). */
 typedef struct GoClip {
     GraphicObject object;
-    uint32_t clipMode;         /* WMF_CLIP_NONE or WMF_CLIP_RECT */
-    GoRect *clipShape;         /* (right, bottom) then (left, top); null for WMF_CLIP_NONE */
+    uint32_t clipMode;        /**< WMF_CLIP_NONE or WMF_CLIP_RECT */
+    GoRect *clipShape;        /**< (right, bottom) then (left, top); null for WMF_CLIP_NONE */
 } GoClip;
 
 /** A pen's line style. */
@@ -523,7 +523,7 @@ typedef struct GoFill {
     ColorSlot backColor;
     uint32_t backOpaque;
     uint32_t zero30;
-    int32_t patternIndex;      /* for WMF_FILL_PATTERN */
+    int32_t patternIndex;     /**< for WMF_FILL_PATTERN */
     uint32_t unwritten38;
     uint32_t rasterOp;
 } GoFill;
@@ -538,13 +538,13 @@ typedef struct LogFont {
 
 /** A font's description, a block of memCalloc owned by its GoFont. */
 typedef struct FontDesc {
-    char faceName[32];         /* NUL-terminated, at most 31 characters */
+    char faceName[32];        /**< NUL-terminated, at most 31 characters */
     uint32_t bold, italic, underline, strikeOut;
     uint32_t zero30, zero34;
-    uint32_t family;           /* 0 any, 1 roman, 2 swiss, 3 modern, 4 script, 5 decorative */
-    uint32_t pitch;            /* 0 default, 1 fixed, 2 variable */
-    uint32_t charset;          /* 0 default, 1 ANSI, 2 other, 3 symbol */
-    uint32_t hasLogFont;       /* always 1 */
+    uint32_t family;          /**< 0 any, 1 roman, 2 swiss, 3 modern, 4 script, 5 decorative */
+    uint32_t pitch;           /**< 0 default, 1 fixed, 2 variable */
+    uint32_t charset;         /**< 0 default, 1 ANSI, 2 other, 3 symbol */
+    uint32_t hasLogFont;      /**< always 1 */
     LogFont logFont;
 } FontDesc;
 
@@ -562,7 +562,7 @@ typedef struct GoFont {
     uint32_t hAlign;
     uint32_t vAlign;
     uint32_t zero24;
-    int32_t angle;             /* tenths of a degree */
+    int32_t angle;            /**< tenths of a degree */
     FontDesc *fontDesc;
 } GoFont;
 
