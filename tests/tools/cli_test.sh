@@ -163,4 +163,65 @@ if [ -z "${WMFSRC_SANITIZED:-}" ]; then
       || fail "100,000 rectangles to $format took more than 600 MB"
   done
 fi
+# Options in getopt_long forms: long with = or a separate value, and the short letters; each
+# form gives the same PNG as the others.
+png_size() { python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(24); print(*struct.unpack(">II", d[16:24]))' "$1"; }
+while IFS='|' read -r want args; do
+  rm -f "$scratch/form.png"
+  # shellcheck disable=SC2086
+  "$cli" render "$samples/shapes-placeable.wmf" $args 2>"$scratch/log" \
+    || fail "render $args: $(cat "$scratch/log")"
+  [ "$(png_size "$scratch/form.png")" = "$want" ] || fail "render $args: $(png_size "$scratch/form.png")"
+done <<EOF2
+192 144|--dpi=48 -o $scratch/form.png
+192 144|--dpi 48 --output=$scratch/form.png
+192 144|-d 48 -o$scratch/form.png
+100 75|--width=100 -o $scratch/form.png
+100 75|-w 100 -o $scratch/form.png
+200 150|-H 150 -o $scratch/form.png
+200 150|--height=150 -j 1 --strict --bounds=frame -o $scratch/form.png
+EOF2
+"$cli" render "$samples/shapes.wmf" "$samples/text.wmf" -f svg -o "$scratch/svgs" 2>/dev/null \
+  && [ -s "$scratch/svgs/shapes.svg" ] && [ -s "$scratch/svgs/text.svg" ] || fail "-f svg"
+
+# --help on the tool and on every command: usage on stdout, status 0.
+for command in "" info dump render; do
+  for help in --help -h; do
+    # shellcheck disable=SC2086
+    text=$("$cli" $command $help 2>/dev/null) || fail "wmfsrc $command $help: status $?"
+    [[ "$text" == usage:\ wmfsrc\ $command* ]] || fail "wmfsrc $command $help: $text"
+  done
+done
+"$cli" render --help | grep -q -- "-H, --height" || fail "render --help lists no options"
+
+# A bad value is named with what would do, status 2 and nothing written.
+while IFS='|' read -r args want; do
+  # shellcheck disable=SC2086
+  "$cli" render "$samples/shapes.wmf" -o "$scratch/bad-value.png" $args 2>"$scratch/log"
+  status=$?
+  [ "$status" -eq 2 ] || fail "$args: status $status, want 2"
+  [ "$(cat "$scratch/log")" = "wmfsrc render: $want" ] || fail "$args: $(cat "$scratch/log")"
+  [ ! -e "$scratch/bad-value.png" ] || fail "$args: an output was written"
+done <<'EOF2'
+--dpi 0|--dpi: 0 is not a resolution; give 1 to 9600
+-d 12000|--dpi: 12000 is not a resolution; give 1 to 9600
+--dpi=ninety|--dpi: ninety is not a resolution; give 1 to 9600
+--width 0|--width: 0 is not a width in pixels; give 1 to 32767
+-w 10.5|--width: 10.5 is not a width in pixels; give 1 to 32767
+-H 40000|--height: 40000 is not a height in pixels; give 1 to 32767
+-j 0|-j: 0 is not a number of workers; give 1 to 1024
+--jobs=many|-j: many is not a number of workers; give 1 to 1024
+--max-memory 12X|--max-memory: 12X is not a memory size; give 1K or more, a number of bytes with K, M or G
+--format gif|--format: gif is not a format; give png, svg or pdf
+-f PNG|--format: PNG is not a format; give png, svg or pdf
+--bounds=page|--bounds: page is not a frame; give frame or objects
+EOF2
+# Unknown options and a missing value are usage errors in every command.
+for args in "render --frobnicate x.wmf -o y.png" "render x.wmf -o" "dump --frobnicate x.wmf" \
+            "info --frobnicate x.wmf" "dump" "render x.wmf"; do
+  # shellcheck disable=SC2086
+  "$cli" $args >/dev/null 2>&1
+  status=$?
+  [ "$status" -eq 2 ] || fail "wmfsrc $args: status $status, want 2"
+done
 echo ok

@@ -3,8 +3,12 @@
 // rewinds and dumps it again. Warnings about records the plug-in could not handle go to stderr.
 #include "commands.h"
 
+#include <getopt.h>
 #include <stdio.h>
 #include <string.h>
+
+#include <string>
+#include <vector>
 
 #include "host/object_json.h"
 #include "pull.h"
@@ -31,28 +35,35 @@ void dumpPass(Source &source, const wmfhost::JsonOptions &options, bool strict, 
         status = 1;
 }
 
+const char kUsage[] = "usage: wmfsrc dump [--rows] [--rewind] [--strict] FILE\n"
+                      "  --rows    every image row\n"
+                      "  --rewind  the picture, then again after a rewind\n"
+                      "  --strict  stop at the first record that could not be handled\n";
+
 } // namespace
 
-int runDump(const std::vector<std::string> &args)
+int runDump(int argc, char **argv)
 {
     wmfhost::JsonOptions options;
     bool rewind = false, strict = false;
-    std::vector<std::string> files;
-    for (const std::string &arg : args) {
-        if (arg == "--rows")
-            options.rows = true;
-        else if (arg == "--rewind")
-            rewind = true;
-        else if (arg == "--strict")
-            strict = true;
-        else if (arg.size() > 1 && arg[0] == '-') {
-            fprintf(stderr, "wmfsrc dump: unknown option '%s'\n", arg.c_str());
-            return 2;
-        } else
-            files.push_back(arg);
+    enum { kRows = 256, kRewind, kStrict };
+    static const option kOptions[] = {{"rows", no_argument, nullptr, kRows},
+                                      {"rewind", no_argument, nullptr, kRewind},
+                                      {"strict", no_argument, nullptr, kStrict},
+                                      {"help", no_argument, nullptr, 'h'},
+                                      {}};
+    for (int c; (c = getopt_long(argc, argv, "h", kOptions, nullptr)) != -1;) {
+        switch (c) {
+        case kRows: options.rows = true; break;
+        case kRewind: rewind = true; break;
+        case kStrict: strict = true; break;
+        case 'h': fputs(kUsage, stdout); return 0;
+        default: fputs(kUsage, stderr); return 2;
+        }
     }
+    const std::vector<std::string> files(argv + optind, argv + argc);
     if (files.size() != 1) {
-        fprintf(stderr, "usage: wmfsrc dump [--rows] [--rewind] [--strict] FILE\n");
+        fputs(kUsage, stderr);
         return 2;
     }
     Source source(files[0]);

@@ -8,6 +8,7 @@
 #include "commands.h"
 
 #include <errno.h>
+#include <getopt.h>
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
@@ -67,11 +68,13 @@ std::string stem(const std::string &path)
     return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
-bool parseNumber(const std::string &text, double &value)
+// A number from low to high, whole when whole is set.
+bool parseNumber(const char *text, double low, double high, bool whole, double &value)
 {
     char *end = nullptr;
-    value = strtod(text.c_str(), &end);
-    return !text.empty() && end && *end == '\0' && value > 0 && value < 1e6;
+    value = strtod(text, &end);
+    return *text && end && *end == '\0' && value >= low && value <= high &&
+           (!whole || value == double(int64_t(value)));
 }
 
 // A byte count with an optional K, M or G (binary) suffix, at least 1 KiB.
@@ -97,56 +100,113 @@ bool parseBytes(const std::string &text, uint64_t &bytes)
     return true;
 }
 
+const char kUsage[] =
+    "usage: wmfsrc render FILE... -o OUT [options]\n"
+    "  -o, --output OUT         a .png, .svg or .pdf file, or a folder (several inputs need one)\n"
+    "  -d, --dpi N              pixels to the inch of a PNG, 1 to 9600 (96)\n"
+    "  -w, --width N            fit a PNG into N pixels wide, 1 to 32767\n"
+    "  -H, --height N           fit a PNG into N pixels high, 1 to 32767\n"
+    "      --max-memory N[K|M|G] the bytes a PNG's image may take (512M)\n"
+    "      --bounds frame|objects  frame by the header, or by what the picture draws\n"
+    "  -f, --format png|svg|pdf the format of the files written into a folder (png)\n"
+    "  -j, --jobs N             worker processes for several inputs, 1 to 1024\n"
+    "      --strict             stop a file at the first record that could not be handled\n"
+    "  -h, --help               this text\n";
+
 int usage()
 {
-    fputs("usage: wmfsrc render FILE... -o OUT [--dpi N] [--width N] [--height N]\n"
-          "                     [--max-memory N[K|M|G]] [--bounds frame|objects]\n"
-          "                     [--format png|svg|pdf] [-j N] [--strict]\n",
-          stderr);
+    fputs(kUsage, stderr);
     return 2;
 }
 
-// 0 on success, otherwise the exit status for a usage error.
-int parseArgs(const std::vector<std::string> &args, RenderArgs &r)
+int badValue(const char *option, const char *value, const char *what, const char *range)
 {
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string &arg = args[i];
-        const bool hasValue = i + 1 < args.size();
-        double number;
-        if ((arg == "-o" || arg == "--output") && hasValue) {
-            r.output = args[++i];
-        } else if (arg == "--dpi" && hasValue && parseNumber(args[i + 1], number)) {
-            r.options.dpi = number;
-            ++i;
-        } else if (arg == "--width" && hasValue && parseNumber(args[i + 1], number)) {
-            r.options.width = int32_t(number);
-            ++i;
-        } else if (arg == "--height" && hasValue && parseNumber(args[i + 1], number)) {
-            r.options.height = int32_t(number);
-            ++i;
-        } else if (arg == "--max-memory" && hasValue &&
-                   parseBytes(args[i + 1], r.options.maxMemory)) {
-            ++i;
-        } else if (arg == "-j" && hasValue && parseNumber(args[i + 1], number) && number >= 1) {
-            r.jobs = int(number);
-            ++i;
-        } else if (arg == "--format" && hasValue) {
-            r.folderExtension = args[++i] == "svg" ? "svg" : args[i] == "pdf" ? "pdf" : "png";
-            if (args[i] != r.folderExtension)
-                return usage();
+    fprintf(stderr, "wmfsrc render: %s: %s is not %s; give %s\n", option, value, what, range);
+    return 2;
+}
+
+// 0 on success, -1 after --help, otherwise the exit status for a usage error.
+int parseArgs(int argc, char **argv, RenderArgs &r)
+{
+    enum { kMaxMemory = 256, kBounds, kStrict };
+    static const option kOptions[] = {{"output", required_argument, nullptr, 'o'},
+                                      {"dpi", required_argument, nullptr, 'd'},
+                                      {"width", required_argument, nullptr, 'w'},
+                                      {"height", required_argument, nullptr, 'H'},
+                                      {"max-memory", required_argument, nullptr, kMaxMemory},
+                                      {"bounds", required_argument, nullptr, kBounds},
+                                      {"format", required_argument, nullptr, 'f'},
+                                      {"jobs", required_argument, nullptr, 'j'},
+                                      {"strict", no_argument, nullptr, kStrict},
+                                      {"help", no_argument, nullptr, 'h'},
+                                      {}};
+    static const struct {
+        int option;
+        const char *name, *what, *range;
+        double low, high;
+        bool whole;
+    } kNumbers[] = {
+        {'d', "--dpi", "a resolution", "1 to 9600", 1, 9600, false},
+        {'w', "--width", "a width in pixels", "1 to 32767", 1, 32767, true},
+        {'H', "--height", "a height in pixels", "1 to 32767", 1, 32767, true},
+        {'j', "-j", "a number of workers", "1 to 1024", 1, 1024, true},
+    };
+    for (int c; (c = getopt_long(argc, argv, "o:d:w:H:f:j:h", kOptions, nullptr)) != -1;) {
+        double number = 0;
+        bool numeric = false;
+        for (const auto &n : kNumbers) {
+            if (n.option != c)
+                continue;
+            if (!parseNumber(optarg, n.low, n.high, n.whole, number))
+                return badValue(n.name, optarg, n.what, n.range);
+            numeric = true;
+        }
+        if (numeric) {
+            if (c == 'd')
+                r.options.dpi = number;
+            else if (c == 'w')
+                r.options.width = int32_t(number);
+            else if (c == 'H')
+                r.options.height = int32_t(number);
+            else
+                r.jobs = int(number);
+            continue;
+        }
+        switch (c) {
+        case 'o':
+            r.output = optarg;
+            break;
+        case kMaxMemory:
+            if (!parseBytes(optarg, r.options.maxMemory))
+                return badValue("--max-memory", optarg, "a memory size",
+                                "1K or more, a number of bytes with K, M or G");
+            break;
+        case 'f': {
+            const std::string name = optarg;
+            if (name != "png" && name != "svg" && name != "pdf")
+                return badValue("--format", optarg, "a format", "png, svg or pdf");
+            r.folderExtension = name == "svg" ? "svg" : name == "pdf" ? "pdf" : "png";
             formatFromPath(std::string("x.") + r.folderExtension, r.folderFormat);
-        } else if (arg == "--bounds" && hasValue &&
-                   (args[i + 1] == "frame" || args[i + 1] == "objects")) {
-            r.options.boundsByObjects = args[++i] == "objects";
-        } else if (arg == "--strict") {
+            break;
+        }
+        case kBounds: {
+            const std::string name = optarg;
+            if (name != "frame" && name != "objects")
+                return badValue("--bounds", optarg, "a frame", "frame or objects");
+            r.options.boundsByObjects = name == "objects";
+            break;
+        }
+        case kStrict:
             r.options.strict = true;
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            fprintf(stderr, "wmfsrc render: unknown or incomplete option '%s'\n", arg.c_str());
+            break;
+        case 'h':
+            fputs(kUsage, stdout);
+            return -1;
+        default:
             return usage();
-        } else {
-            r.inputs.push_back(arg);
         }
     }
+    r.inputs.assign(argv + optind, argv + argc);
     if (r.inputs.empty() || r.output.empty())
         return usage();
     return 0;
@@ -491,11 +551,11 @@ std::vector<Report> renderInWorkers(const std::vector<Job> &jobs, const RenderOp
 
 } // namespace
 
-int runRender(const std::vector<std::string> &args)
+int runRender(int argc, char **argv)
 {
     RenderArgs r;
-    if (int status = parseArgs(args, r))
-        return status;
+    if (int status = parseArgs(argc, argv, r))
+        return status < 0 ? 0 : status;
     std::vector<Job> jobs;
     if (!planJobs(r, jobs))
         return 1;
