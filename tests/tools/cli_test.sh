@@ -216,6 +216,65 @@ done <<'EOF2'
 -f PNG|--format: PNG is not a format; give png, svg or pdf
 --bounds=page|--bounds: page is not a frame; give frame or objects
 EOF2
+# - is standard input, from a pipe as well as a file, in every command, and named - in messages;
+# -o - writes the image to standard output, by --format. Their scratch files go into TMPDIR
+# and are gone afterwards.
+mkdir "$scratch/tmp"
+export TMPDIR=$scratch/tmp
+piped=$(cat "$samples/shapes.wmf" | "$cli" dump -) || fail "dump - from a pipe"
+[ "$piped" = "$one" ] || fail "dump - differs from dump of the file"
+"$cli" info - <"$samples/shapes.wmf" | grep -q '^-: metafile, version 0x0300' || fail "info -"
+echo "not a metafile" | "$cli" dump - 2>"$scratch/log" >/dev/null
+[ "$(cat "$scratch/log")" = "wmfsrc: -: not a Windows Metafile" ] || fail "dump -: $(cat "$scratch/log")"
+cat "$samples/shapes.wmf" | "$cli" render - -o - 2>/dev/null >"$scratch/piped.png" || fail "render - -o -"
+[ "$(head -c 8 "$scratch/piped.png" | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] \
+  || fail "-o - gave no PNG"
+"$cli" render "$samples/shapes.wmf" -o "$scratch/direct.png" 2>/dev/null
+cmp -s "$scratch/piped.png" "$scratch/direct.png" || fail "-o - differs from the file"
+"$cli" render "$samples/shapes.wmf" -o - --format=svg 2>/dev/null | grep -q '<svg' || fail "-o - svg"
+cat "$samples/text.wmf" | "$cli" render "$samples/shapes.wmf" - -o "$scratch/mixed" 2>/dev/null \
+  && [ -s "$scratch/mixed/shapes.png" ] && [ -s "$scratch/mixed/stdin.png" ] || fail "- in a batch"
+[ -z "$(ls -A "$TMPDIR")" ] || fail "scratch files left: $(ls "$TMPDIR")"
+unset TMPDIR
+
+# Arguments that cannot go together: status 2, a message that says why, nothing written.
+while IFS='|' read -r args want; do
+  # shellcheck disable=SC2086
+  "$cli" render $args 2>"$scratch/log" </dev/null >/dev/null
+  status=$?
+  [ "$status" -eq 2 ] || fail "render $args: status $status, want 2"
+  grep -qF "$want" "$scratch/log" || fail "render $args: $(cat "$scratch/log")"
+done <<EOF2
+$samples/shapes.wmf $samples/text.wmf -o $scratch/two.png|$scratch/two.png: several inputs need a folder for -o
+$samples/shapes.wmf $samples/text.wmf -o -|several inputs cannot all go to standard output
+- - -o $scratch/twice|standard input (-) can be read only once
+$samples/shapes.wmf -o $scratch/x.txt|name the output .png, .svg or .pdf, or a folder
+EOF2
+[ ! -e "$scratch/two.png" ] || fail "a folder named two.png"
+
+# A render ended by SIGTERM or SIGINT leaves no temporary file beside its output (a background
+# job starts with SIGINT ignored: env gives it back its default).
+printf "$header" > "$scratch/slow.wmf"
+printf "$rect%.0s" $(seq 20000) >> "$scratch/slow.wmf"
+printf "$end" >> "$scratch/slow.wmf"
+for signal in TERM INT; do
+  mkdir -p "$scratch/signal-$signal"
+  env --default-signal=INT \
+    "$cli" render "$scratch/slow.wmf" -o "$scratch/signal-$signal/slow.png" --width 8000 \
+    2>/dev/null &
+  render=$!
+  for _ in $(seq 200); do
+    compgen -G "$scratch/signal-$signal/slow.png.tmp*" >/dev/null && break
+    sleep 0.01
+  done
+  compgen -G "$scratch/signal-$signal/slow.png.tmp*" >/dev/null || fail "$signal: no temporary file"
+  kill -"$signal" "$render"
+  wait "$render"
+  status=$?
+  [ "$status" -gt 128 ] || fail "$signal: the render ended with $status, not by the signal"
+  [ -z "$(ls -A "$scratch/signal-$signal")" ] || fail "$signal: left $(ls "$scratch/signal-$signal")"
+done
+
 # Unknown options and a missing value are usage errors in every command.
 for args in "render --frobnicate x.wmf -o y.png" "render x.wmf -o" "dump --frobnicate x.wmf" \
             "info --frobnicate x.wmf" "dump" "render x.wmf"; do

@@ -1,6 +1,6 @@
 // wmfsrc dump: the object stream of one metafile as JSON Lines, one object per line in the
 // order the host receives them. --rows prints every image row; --rewind dumps the picture,
-// rewinds and dumps it again. Warnings about records the plug-in could not handle go to stderr.
+// rewinds and dumps it again. A FILE of - is standard input. Warnings about records the plug-in could not handle go to stderr.
 #include "commands.h"
 
 #include <getopt.h>
@@ -12,6 +12,7 @@
 
 #include "host/object_json.h"
 #include "pull.h"
+#include "scratch_files.h"
 #include "source.h"
 
 namespace wmfcli {
@@ -66,9 +67,14 @@ int runDump(int argc, char **argv)
         fputs(kUsage, stderr);
         return 2;
     }
-    Source source(files[0]);
+    std::string stdinCopy, error;
+    if (files[0] == "-" && (stdinCopy = standardInputCopy(error)).empty()) {
+        fprintf(stderr, "wmfsrc dump: %s\n", error.c_str());
+        return 1;
+    }
+    Source source(stdinCopy.empty() ? files[0] : stdinCopy);
     if (!source.ok()) {
-        fprintf(stderr, "wmfsrc: %s\n", source.error().c_str());
+        fprintf(stderr, "wmfsrc: %s\n", asNamed(source.error(), stdinCopy).c_str());
         return 1;
     }
     int status = 0;

@@ -5,10 +5,12 @@
 #include <getopt.h>
 #include <stdio.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "render.h"
+#include "scratch_files.h"
 #include "source.h"
 
 namespace wmfcli {
@@ -37,10 +39,20 @@ int runInfo(int argc, char **argv)
     }
     printf("wmfsrc %s\n", WMFSRC_VERSION);
     int status = 0;
+    if (std::count(files.begin(), files.end(), "-") > 1) {
+        fprintf(stderr, "wmfsrc info: standard input (-) can be read only once\n");
+        return 2;
+    }
     for (const std::string &path : files) {
-        Source source(path);
+        std::string stdinCopy, error;
+        if (path == "-" && (stdinCopy = standardInputCopy(error)).empty()) {
+            fprintf(stderr, "wmfsrc info: %s\n", error.c_str());
+            status = 1;
+            continue;
+        }
+        Source source(stdinCopy.empty() ? path : stdinCopy);
         if (!source.ok()) {
-            fprintf(stderr, "wmfsrc: %s\n", source.error().c_str());
+            fprintf(stderr, "wmfsrc: %s\n", asNamed(source.error(), stdinCopy).c_str());
             status = 1;
             continue;
         }

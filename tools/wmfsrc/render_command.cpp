@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "render.h"
+#include "scratch_files.h"
 
 namespace wmfcli {
 
@@ -215,34 +216,73 @@ int parseArgs(int argc, char **argv, RenderArgs &r)
 struct Job {
     std::string input, output;
     ImageFormat format;
+    std::string stdinCopy;  // the file input - was copied into, named "-" in messages
 };
 
-// Where each input goes; false with a message when the output cannot be named.
-bool planJobs(const RenderArgs &r, std::vector<Job> &jobs)
+// Where each input goes: 0, or with a message 2 when the arguments cannot go together and 1
+// when a file or folder cannot be made. An input of -
+// is standard input, copied into a file first; an output of - is standard output, by
+// --format, for one input only.
+int planJobs(const RenderArgs &r, std::vector<Job> &jobs)
 {
     ImageFormat format;
+    if (std::count(r.inputs.begin(), r.inputs.end(), "-") > 1) {
+        fprintf(stderr, "wmfsrc render: standard input (-) can be read only once\n");
+        return 2;
+    }
+    std::string stdinCopy;
+    if (std::count(r.inputs.begin(), r.inputs.end(), "-")) {
+        std::string error;
+        stdinCopy = standardInputCopy(error);
+        if (stdinCopy.empty()) {
+            fprintf(stderr, "wmfsrc render: %s\n", error.c_str());
+            return 1;
+        }
+    }
+    auto input = [&](const std::string &named) { return named == "-" ? stdinCopy : named; };
+    auto copyOf = [&](const std::string &named) { return named == "-" ? stdinCopy : ""; };
+    if (r.output == "-") {
+        if (r.inputs.size() != 1) {
+            fprintf(stderr, "wmfsrc render: several inputs cannot all go to standard output\n");
+            return 2;
+        }
+        std::string error;
+        const std::string file = standardOutputFile(r.folderExtension, error);
+        if (file.empty()) {
+            fprintf(stderr, "wmfsrc render: %s\n", error.c_str());
+            return 1;
+        }
+        jobs.push_back({input(r.inputs[0]), file, r.folderFormat, copyOf(r.inputs[0])});
+        return 0;
+    }
     if (r.inputs.size() == 1 && !isFolder(r.output)) {
         if (!formatFromPath(r.output, format)) {
             fprintf(stderr, "wmfsrc render: %s: name the output .png, .svg or .pdf, or a folder\n",
                     r.output.c_str());
-            return false;
+            return 2;
         }
-        jobs.push_back({r.inputs[0], r.output, format});
-        return true;
+        jobs.push_back({input(r.inputs[0]), r.output, format, copyOf(r.inputs[0])});
+        return 0;
+    }
+    if (!isFolder(r.output) && formatFromPath(r.output, format)) {
+        fprintf(stderr, "wmfsrc render: %s: several inputs need a folder for -o\n",
+                r.output.c_str());
+        return 2;
     }
     if (!makeFolders(r.output)) {
         fprintf(stderr, "wmfsrc render: %s: %s\n", r.output.c_str(), strerror(errno));
-        return false;
+        return 1;
     }
     // Inputs of the same name from different folders get a number, not each other's output.
     std::map<std::string, int> taken;
-    for (const std::string &input : r.inputs) {
-        std::string name = stem(input);
+    for (const std::string &named : r.inputs) {
+        std::string name = named == "-" ? "stdin" : stem(named);
         if (int n = taken[name]++)
             name += "-" + std::to_string(n + 1);
-        jobs.push_back({input, r.output + "/" + name + "." + r.folderExtension, r.folderFormat});
+        jobs.push_back({input(named), r.output + "/" + name + "." + r.folderExtension,
+                        r.folderFormat, copyOf(named)});
     }
-    return true;
+    return 0;
 }
 
 // One file's outcome as the worker reports it: a status line, then the messages.
@@ -252,22 +292,29 @@ struct Report {
     std::vector<std::string> messages;
 };
 
+// The input as the user named it: - for standard input.
+std::string shownInput(const Job &job)
+{
+    return job.stdinCopy.empty() ? job.input : "-";
+}
+
 Report renderJob(const Job &job, const RenderOptions &options)
 {
     const RenderOutcome outcome = renderFile(job.input, job.output, job.format, options);
     Report report;
     report.objects = outcome.pull.objects;
+    const std::string input = shownInput(job);
     if (!outcome.written) {
         report.failed = true;
-        report.messages.push_back("error: " + outcome.error);
+        report.messages.push_back("error: " + asNamed(outcome.error, job.stdinCopy));
         return report;
     }
     if (!outcome.sizeWarning.empty())
-        report.messages.push_back("warning: " + job.input + ": " + outcome.sizeWarning);
+        report.messages.push_back("warning: " + input + ": " + outcome.sizeWarning);
     for (const std::string &warning : outcome.pull.warnings)
-        report.messages.push_back("warning: " + job.input + ": " + warning);
+        report.messages.push_back("warning: " + input + ": " + warning);
     if (!outcome.pull.ended && outcome.pull.warnings.empty())
-        report.messages.push_back("warning: " + job.input + ": the picture ended early after " +
+        report.messages.push_back("warning: " + input + ": the picture ended early after " +
                                   std::to_string(outcome.pull.objects) + " objects");
     return report;
 }
@@ -299,7 +346,10 @@ Report decode(const std::string &text)
 
 class Progress {
 public:
-    Progress(size_t total) : total_(total), bar_(total > 1 && isatty(STDERR_FILENO)) {}
+    Progress(size_t total, bool toStandardOutput)
+        : total_(total), bar_(total > 1 && isatty(STDERR_FILENO)), stdout_(toStandardOutput)
+    {
+    }
     void done(const Job &job, const Report &report)
     {
         ++done_;
@@ -309,8 +359,8 @@ public:
         for (const std::string &m : report.messages)
             fprintf(stderr, "wmfsrc: %s\n", m.c_str());
         if (!bar_ && !report.failed)
-            fprintf(stderr, "wmfsrc: %s -> %s (%llu objects)\n", job.input.c_str(),
-                    job.output.c_str(), static_cast<unsigned long long>(report.objects));
+            fprintf(stderr, "wmfsrc: %s -> %s (%llu objects)\n", shownInput(job).c_str(),
+                    stdout_ ? "-" : job.output.c_str(), static_cast<unsigned long long>(report.objects));
         if (bar_) {
             const size_t width = 30, filled = width * done_ / total_;
             fprintf(stderr, "[%s%s] %zu/%zu files, %zu failed", std::string(filled, '#').c_str(),
@@ -323,7 +373,7 @@ public:
 
 private:
     size_t total_, done_ = 0, failed_ = 0;
-    bool bar_;
+    bool bar_, stdout_;
 };
 
 // The workers a batch gets unless -j says: one per core this process may run on, and no more
@@ -538,7 +588,7 @@ std::vector<Report> renderInWorkers(const std::vector<Job> &jobs, const RenderOp
             }
             if (w.job != kIdle) {
                 Report report = decode("");
-                report.messages = {"error: " + jobs[w.job].input +
+                report.messages = {"error: " + shownInput(jobs[w.job]) +
                                    ": the renderer stopped abnormally"};
                 finish(w.job, report);
             }
@@ -557,9 +607,9 @@ int runRender(int argc, char **argv)
     if (int status = parseArgs(argc, argv, r))
         return status < 0 ? 0 : status;
     std::vector<Job> jobs;
-    if (!planJobs(r, jobs))
-        return 1;
-    Progress progress(jobs.size());
+    if (int status = planJobs(r, jobs))
+        return status;
+    Progress progress(jobs.size(), r.output == "-");
     std::vector<Report> reports;
     const int parallel = r.jobs > 0 ? r.jobs : defaultWorkers(r.options);
     if (jobs.size() == 1 || parallel <= 1) {
@@ -580,7 +630,14 @@ int runRender(int argc, char **argv)
                 jobs.size(), jobs.size() - failed, warned, failed);
         for (size_t i = 0; i < jobs.size(); ++i)
             if (reports[i].failed)
-                fprintf(stderr, "wmfsrc: failed: %s\n", jobs[i].input.c_str());
+                fprintf(stderr, "wmfsrc: failed: %s\n", shownInput(jobs[i]).c_str());
+    }
+    if (r.output == "-" && !failed) {
+        std::string error;
+        if (!copyToStandardOutput(jobs[0].output, error)) {
+            fprintf(stderr, "wmfsrc render: %s\n", error.c_str());
+            return 1;
+        }
     }
     return failed ? 1 : 0;
 }
