@@ -215,6 +215,8 @@ done <<'EOF2'
 --format gif|--format: gif is not a format; give png, svg or pdf
 -f PNG|--format: PNG is not a format; give png, svg or pdf
 --bounds=page|--bounds: page is not a frame; give frame or objects
+--background red|--background: red is not a colour; give #RRGGBB, white, black or none
+--background=#12345|--background: #12345 is not a colour; give #RRGGBB, white, black or none
 EOF2
 # - is standard input, from a pipe as well as a file, in every command, and named - in messages;
 # -o - writes the image to standard output, by --format. Their scratch files go into TMPDIR
@@ -274,6 +276,27 @@ for signal in TERM INT; do
   [ "$status" -gt 128 ] || fail "$signal: the render ended with $status, not by the signal"
   [ -z "$(ls -A "$scratch/signal-$signal")" ] || fail "$signal: left $(ls "$scratch/signal-$signal")"
 done
+
+# --background: the corner of shapes.wmf is the page, which is the colour given, or transparent.
+while IFS='|' read -r args want; do
+  # shellcheck disable=SC2086
+  "$cli" render "$samples/shapes.wmf" -o "$scratch/background.png" $args 2>/dev/null \
+    || fail "render $args"
+  got=$(convert "$scratch/background.png" -format '%[pixel:p{0,0}]' info:)
+  [ "$got" = "$want" ] || fail "render $args: the corner is $got, want $want"
+done <<'EOF2'
+|srgb(255,255,255)
+--background none|srgba(0,0,0,0)
+--background=black|srgb(0,0,0)
+--background #FF8000|srgb(255,128,0)
+EOF2
+# An SVG is painted as a PNG is; a PDF's page stays white.
+page_rects() { "$cli" render "$samples/shapes.wmf" -o - -f svg "$@" 2>/dev/null | grep -c '<rect x="0" y="0"'; }
+[ "$(page_rects --background none)" -eq $(($(page_rects) - 1)) ] || fail "svg: the page was painted"
+"$cli" render "$samples/shapes.wmf" -o - -f svg --background '#ff0000' 2>/dev/null \
+  | grep -q 'fill:rgb(100%,0%,0%)' || fail "svg: no red page"
+"$cli" render "$samples/shapes.wmf" -o "$scratch/background.pdf" --background none 2>/dev/null \
+  || fail "pdf with --background none"
 
 # Unknown options and a missing value are usage errors in every command.
 for args in "render --frobnicate x.wmf -o y.png" "render x.wmf -o" "dump --frobnicate x.wmf" \

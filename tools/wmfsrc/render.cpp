@@ -418,7 +418,8 @@ RenderOutcome renderFile(const std::string &input, const std::string &output, Im
                 perInch * size.heightInches / std::max(frame.info.pixelHeight, 1);
             cairo_translate(cr, -frame.left * scaleX, 0);
             Renderer renderer(cr, frame.top, scaleX, scaleY,
-                              format == ImageFormat::Png ? 1 : perInch / kScreenPixelsPerInch);
+                              format == ImageFormat::Png ? 1 : perInch / kScreenPixelsPerInch,
+                              format == ImageFormat::Pdf ? Background{} : options.background);
             // The budget holds the page and the bitmaps together; a vector page keeps half of it
             // for the image of what it cannot say.
             const uint64_t pageBytes =

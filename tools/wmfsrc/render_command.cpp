@@ -101,6 +101,31 @@ bool parseBytes(const std::string &text, uint64_t &bytes)
     return true;
 }
 
+// #RRGGBB, or one of the names.
+bool parseBackground(const std::string &text, Background &background)
+{
+    static const struct {
+        const char *name;
+        Background background;
+    } kNames[] = {
+        {"white", {true, 1, 1, 1}},
+        {"black", {true, 0, 0, 0}},
+        {"none", {false, 1, 1, 1}},
+    };
+    for (const auto &entry : kNames)
+        if (text == entry.name) {
+            background = entry.background;
+            return true;
+        }
+    if (text.size() != 7 || text[0] != '#' ||
+        text.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos)
+        return false;
+    const unsigned long rgb = strtoul(text.c_str() + 1, nullptr, 16);
+    background = {true, double((rgb >> 16) & 255) / 255, double((rgb >> 8) & 255) / 255,
+                  double(rgb & 255) / 255};
+    return true;
+}
+
 const char kUsage[] =
     "usage: wmfsrc render FILE... -o OUT [options]\n"
     "  -o, --output OUT         a .png, .svg or .pdf file, or a folder (several inputs need one)\n"
@@ -111,6 +136,8 @@ const char kUsage[] =
     "      --bounds frame|objects  frame by the header, or by what the picture draws\n"
     "  -f, --format png|svg|pdf the format of the files written into a folder (png)\n"
     "  -j, --jobs N             worker processes for several inputs, 1 to 1024\n"
+    "      --background COLOR   the page of a PNG or SVG: #RRGGBB, white, black or none\n"
+    "                           (transparent); white unless given, always white in a PDF\n"
     "      --strict             stop a file at the first record that could not be handled\n"
     "  -h, --help               this text\n";
 
@@ -129,7 +156,7 @@ int badValue(const char *option, const char *value, const char *what, const char
 // 0 on success, -1 after --help, otherwise the exit status for a usage error.
 int parseArgs(int argc, char **argv, RenderArgs &r)
 {
-    enum { kMaxMemory = 256, kBounds, kStrict };
+    enum { kMaxMemory = 256, kBounds, kStrict, kBackground };
     static const option kOptions[] = {{"output", required_argument, nullptr, 'o'},
                                       {"dpi", required_argument, nullptr, 'd'},
                                       {"width", required_argument, nullptr, 'w'},
@@ -139,6 +166,7 @@ int parseArgs(int argc, char **argv, RenderArgs &r)
                                       {"format", required_argument, nullptr, 'f'},
                                       {"jobs", required_argument, nullptr, 'j'},
                                       {"strict", no_argument, nullptr, kStrict},
+                                      {"background", required_argument, nullptr, kBackground},
                                       {"help", no_argument, nullptr, 'h'},
                                       {}};
     static const struct {
@@ -199,6 +227,11 @@ int parseArgs(int argc, char **argv, RenderArgs &r)
         }
         case kStrict:
             r.options.strict = true;
+            break;
+        case kBackground:
+            if (!parseBackground(optarg, r.options.background))
+                return badValue("--background", optarg, "a colour",
+                                "#RRGGBB, white, black or none");
             break;
         case 'h':
             fputs(kUsage, stdout);
