@@ -88,7 +88,8 @@ end='\x03\x00\x00\x00\x00\x00'
 printf "$header$rect$dib$rect$end" > "$scratch/refused.wmf"
 "$cli" dump "$scratch/refused.wmf" 2>"$scratch/dumplog" | grep -c GO_RECT | grep -q '^2$' \
   || fail "dump did not go past the refused bitmap: $(cat "$scratch/dumplog")"
-grep -q "warning: the reader failed after 2 objects" "$scratch/dumplog" || fail "dump warning"
+grep -q "warning: $scratch/refused.wmf: the reader failed after 2 objects" "$scratch/dumplog" \
+  || fail "dump warning: $(cat "$scratch/dumplog")"
 "$cli" render "$scratch/refused.wmf" -o "$scratch/refused.png" 2>"$scratch/log" \
   || fail "render status after a refused record"
 grep -q "refused.wmf: the reader failed after 2 objects" "$scratch/log" || fail "render warning"
@@ -108,6 +109,32 @@ printf "$header$end" > "$scratch/empty.wmf"
   || fail "render status of an empty picture: $(cat "$scratch/log")"
 grep -q warning "$scratch/log" && fail "a warning for an empty picture"
 [ -s "$scratch/empty.png" ] || fail "no output for an empty picture"
+
+# Exit status: 0 all written, 1 a file failed (with --strict, one cut short by a record that
+# could not be handled, in dump as in render), 2 a usage error.
+while read -r want args; do
+  # shellcheck disable=SC2086
+  "$cli" $args >/dev/null 2>"$scratch/log"
+  status=$?
+  [ "$status" -eq "$want" ] || fail "wmfsrc $args: status $status, want $want: $(cat "$scratch/log")"
+done <<EOF2
+0 dump $scratch/refused.wmf
+1 dump --strict $scratch/refused.wmf
+0 dump $scratch/undersized.wmf
+1 dump --strict $scratch/undersized.wmf
+1 dump $scratch/bad.wmf
+0 render $scratch/refused.wmf -o $scratch/exit.png
+1 render --strict $scratch/refused.wmf -o $scratch/exit.png
+1 render --strict $scratch/undersized.wmf -o $scratch/exit.png
+0 render --strict $scratch/empty.wmf -o $scratch/exit.png
+1 render --strict $samples/shapes.wmf $scratch/refused.wmf -o $scratch/exit -j 2
+1 render --strict $scratch/refused.wmf -o -
+2 render $scratch/refused.wmf
+2 dump $scratch/refused.wmf $scratch/empty.wmf
+EOF2
+"$cli" render --strict "$scratch/refused.wmf" -o "$scratch/exit.png" 2>"$scratch/log"
+grep -qF "error: $scratch/refused.wmf: cut short by a record that could not be handled (--strict)" \
+  "$scratch/log" || fail "--strict message: $(cat "$scratch/log")"
 
 # A placeable header of 60 bytes declaring 200 x 200 inches: 19200 x 19200 pixels at 96 dpi, which
 # the budget refuses, naming the options that fit; each of those then renders.

@@ -19,7 +19,11 @@ namespace wmfcli {
 
 namespace {
 
-void dumpPass(Source &source, const wmfhost::JsonOptions &options, bool strict, int &status)
+// Prints one pass; false when it counts as failed: with strict, cut short by a record that
+// could not be handled. Without strict the objects before and after such a record are printed,
+// with a warning naming the file, as render draws them.
+bool dumpPass(Source &source, const std::string &name, const wmfhost::JsonOptions &options,
+              bool strict)
 {
     HostServices *services = source.services();
     const PullResult result = pullObjects(source.get(), services, strict, [&](GraphicObject *o) {
@@ -31,9 +35,11 @@ void dumpPass(Source &source, const wmfhost::JsonOptions &options, bool strict, 
     if (result.ended)
         fputs("{\"type\":\"GO_END\"}\n", stdout);
     for (const std::string &warning : result.warnings)
-        fprintf(stderr, "wmfsrc: warning: %s\n", warning.c_str());
-    if (!result.ended)
-        status = 1;
+        fprintf(stderr, "wmfsrc: warning: %s: %s\n", name.c_str(), warning.c_str());
+    if (!result.ended && result.warnings.empty())
+        fprintf(stderr, "wmfsrc: warning: %s: the picture ended early after %llu objects\n",
+                name.c_str(), static_cast<unsigned long long>(result.objects));
+    return !(strict && (result.failures > 0 || !result.ended));
 }
 
 const char kUsage[] = "usage: wmfsrc dump [--rows] [--rewind] [--strict] FILE\n"
@@ -77,14 +83,14 @@ int runDump(int argc, char **argv)
         fprintf(stderr, "wmfsrc: %s\n", asNamed(source.error(), stdinCopy).c_str());
         return 1;
     }
-    int status = 0;
-    dumpPass(source, options, strict, status);
+    int status = dumpPass(source, files[0], options, strict) ? 0 : 1;
     if (rewind) {
         if (!source.rewind()) {
             fprintf(stderr, "wmfsrc: %s: the rewind failed\n", files[0].c_str());
             return 1;
         }
-        dumpPass(source, options, strict, status);
+        if (!dumpPass(source, files[0], options, strict))
+            status = 1;
     }
     return status;
 }

@@ -349,6 +349,12 @@ Report renderJob(const Job &job, const RenderOptions &options)
     if (!outcome.pull.ended && outcome.pull.warnings.empty())
         report.messages.push_back("warning: " + input + ": the picture ended early after " +
                                   std::to_string(outcome.pull.objects) + " objects");
+    // With --strict a picture cut short counts as failed; what came before it stays written.
+    if (options.strict && (outcome.pull.failures > 0 || !outcome.pull.ended)) {
+        report.failed = true;
+        report.messages.push_back("error: " + input +
+                                  ": cut short by a record that could not be handled (--strict)");
+    }
     return report;
 }
 
