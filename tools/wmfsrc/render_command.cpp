@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -174,31 +175,25 @@ int parseArgs(int argc, char **argv, RenderArgs &r)
         const char *name, *what, *range;
         double low, high;
         bool whole;
+        void (*set)(RenderArgs &r, double value);
     } kNumbers[] = {
-        {'d', "--dpi", "a resolution", "1 to 9600", 1, 9600, false},
-        {'w', "--width", "a width in pixels", "1 to 32767", 1, 32767, true},
-        {'H', "--height", "a height in pixels", "1 to 32767", 1, 32767, true},
-        {'j', "-j", "a number of workers", "1 to 1024", 1, 1024, true},
+        {'d', "--dpi", "a resolution", "1 to 9600", 1, 9600, false,
+         [](RenderArgs &r, double v) { r.options.dpi = v; }},
+        {'w', "--width", "a width in pixels", "1 to 32767", 1, 32767, true,
+         [](RenderArgs &r, double v) { r.options.width = int32_t(v); }},
+        {'H', "--height", "a height in pixels", "1 to 32767", 1, 32767, true,
+         [](RenderArgs &r, double v) { r.options.height = int32_t(v); }},
+        {'j', "-j", "a number of workers", "1 to 1024", 1, 1024, true,
+         [](RenderArgs &r, double v) { r.jobs = int(v); }},
     };
     for (int c; (c = getopt_long(argc, argv, "o:d:w:H:f:j:h", kOptions, nullptr)) != -1;) {
-        double number = 0;
-        bool numeric = false;
-        for (const auto &n : kNumbers) {
-            if (n.option != c)
-                continue;
-            if (!parseNumber(optarg, n.low, n.high, n.whole, number))
-                return badValue(n.name, optarg, n.what, n.range);
-            numeric = true;
-        }
-        if (numeric) {
-            if (c == 'd')
-                r.options.dpi = number;
-            else if (c == 'w')
-                r.options.width = int32_t(number);
-            else if (c == 'H')
-                r.options.height = int32_t(number);
-            else
-                r.jobs = int(number);
+        const auto number = std::find_if(std::begin(kNumbers), std::end(kNumbers),
+                                         [c](const auto &n) { return n.option == c; });
+        if (number != std::end(kNumbers)) {
+            double value;
+            if (!parseNumber(optarg, number->low, number->high, number->whole, value))
+                return badValue(number->name, optarg, number->what, number->range);
+            number->set(r, value);
             continue;
         }
         switch (c) {
