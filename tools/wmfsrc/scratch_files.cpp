@@ -1,5 +1,6 @@
 // Scratch files: made with mkstemps under TMPDIR, removed at exit and by a signal handler that
-// calls only unlink, signal and raise.
+// calls only unlink, signal and raise. A worker process ends with _exit and leaves them to its
+// parent.
 #include "scratch_files.h"
 
 #include <errno.h>
@@ -41,6 +42,7 @@ void installOnce()
     if (installed)
         return;
     installed = true;
+    atexit(removeAll);
     for (int number : kSignals) {
         struct sigaction action = {};
         action.sa_handler = onSignal;
@@ -89,9 +91,6 @@ std::string standardInputCopy(std::string &error)
     if (path.empty())
         return "";
     removeOnSignal(ScratchSlot::StandardInput, path);
-    static bool registered = false;
-    if (!registered)
-        registered = atexit(removeAll) == 0;
     char buffer[65536];
     for (;;) {
         const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
@@ -128,9 +127,6 @@ std::string standardOutputFile(const char *extension, std::string &error)
         return "";
     close(fd);
     removeOnSignal(ScratchSlot::StandardOutput, path);
-    static bool registered = false;
-    if (!registered)
-        registered = atexit(removeAll) == 0;
     return path;
 }
 
