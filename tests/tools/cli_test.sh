@@ -88,7 +88,8 @@ end='\x03\x00\x00\x00\x00\x00'
 printf "$header$rect$dib$rect$end" > "$scratch/refused.wmf"
 "$cli" dump "$scratch/refused.wmf" 2>"$scratch/dumplog" | grep -c GO_RECT | grep -q '^2$' \
   || fail "dump did not go past the refused bitmap: $(cat "$scratch/dumplog")"
-grep -q "warning: the reader failed after 2 objects" "$scratch/dumplog" || fail "dump warning"
+grep -q "warning: $scratch/refused.wmf: the reader failed after 2 objects" "$scratch/dumplog" \
+  || fail "dump warning: $(cat "$scratch/dumplog")"
 "$cli" render "$scratch/refused.wmf" -o "$scratch/refused.png" 2>"$scratch/log" \
   || fail "render status after a refused record"
 grep -q "refused.wmf: the reader failed after 2 objects" "$scratch/log" || fail "render warning"
@@ -108,6 +109,32 @@ printf "$header$end" > "$scratch/empty.wmf"
   || fail "render status of an empty picture: $(cat "$scratch/log")"
 grep -q warning "$scratch/log" && fail "a warning for an empty picture"
 [ -s "$scratch/empty.png" ] || fail "no output for an empty picture"
+
+# Exit status: 0 all written, 1 a file failed (with --strict, one cut short by a record that
+# could not be handled, in dump as in render), 2 a usage error.
+while read -r want args; do
+  # shellcheck disable=SC2086
+  "$cli" $args >/dev/null 2>"$scratch/log"
+  status=$?
+  [ "$status" -eq "$want" ] || fail "wmfsrc $args: status $status, want $want: $(cat "$scratch/log")"
+done <<EOF2
+0 dump $scratch/refused.wmf
+1 dump --strict $scratch/refused.wmf
+0 dump $scratch/undersized.wmf
+1 dump --strict $scratch/undersized.wmf
+1 dump $scratch/bad.wmf
+0 render $scratch/refused.wmf -o $scratch/exit.png
+1 render --strict $scratch/refused.wmf -o $scratch/exit.png
+1 render --strict $scratch/undersized.wmf -o $scratch/exit.png
+0 render --strict $scratch/empty.wmf -o $scratch/exit.png
+1 render --strict $samples/shapes.wmf $scratch/refused.wmf -o $scratch/exit -j 2
+1 render --strict $scratch/refused.wmf -o -
+2 render $scratch/refused.wmf
+2 dump $scratch/refused.wmf $scratch/empty.wmf
+EOF2
+"$cli" render --strict "$scratch/refused.wmf" -o "$scratch/exit.png" 2>"$scratch/log"
+grep -qF "error: $scratch/refused.wmf: cut short by a record that could not be handled (--strict)" \
+  "$scratch/log" || fail "--strict message: $(cat "$scratch/log")"
 
 # A placeable header of 60 bytes declaring 200 x 200 inches: 19200 x 19200 pixels at 96 dpi, which
 # the budget refuses, naming the options that fit; each of those then renders.
@@ -163,4 +190,147 @@ if [ -z "${WMFSRC_SANITIZED:-}" ]; then
       || fail "100,000 rectangles to $format took more than 600 MB"
   done
 fi
+# Options in getopt_long forms: long with = or a separate value, and the short letters; each
+# form gives the same PNG as the others.
+png_size() { python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(24); print(*struct.unpack(">II", d[16:24]))' "$1"; }
+while IFS='|' read -r want args; do
+  rm -f "$scratch/form.png"
+  # shellcheck disable=SC2086
+  "$cli" render "$samples/shapes-placeable.wmf" $args 2>"$scratch/log" \
+    || fail "render $args: $(cat "$scratch/log")"
+  [ "$(png_size "$scratch/form.png")" = "$want" ] || fail "render $args: $(png_size "$scratch/form.png")"
+done <<EOF2
+192 144|--dpi=48 -o $scratch/form.png
+192 144|--dpi 48 --output=$scratch/form.png
+192 144|-d 48 -o$scratch/form.png
+100 75|--width=100 -o $scratch/form.png
+100 75|-w 100 -o $scratch/form.png
+200 150|-H 150 -o $scratch/form.png
+200 150|--height=150 -j 1 --strict --bounds=frame -o $scratch/form.png
+EOF2
+"$cli" render "$samples/shapes.wmf" "$samples/text.wmf" -f svg -o "$scratch/svgs" 2>/dev/null \
+  && [ -s "$scratch/svgs/shapes.svg" ] && [ -s "$scratch/svgs/text.svg" ] || fail "-f svg"
+
+# --help on the tool and on every command: usage on stdout, status 0.
+for command in "" info dump render; do
+  for help in --help -h; do
+    # shellcheck disable=SC2086
+    text=$("$cli" $command $help 2>/dev/null) || fail "wmfsrc $command $help: status $?"
+    [[ "$text" == usage:\ wmfsrc\ $command* ]] || fail "wmfsrc $command $help: $text"
+  done
+done
+"$cli" render --help | grep -q -- "-H, --height" || fail "render --help lists no options"
+
+# A bad value is named with what would do, status 2 and nothing written.
+while IFS='|' read -r args want; do
+  # shellcheck disable=SC2086
+  "$cli" render "$samples/shapes.wmf" -o "$scratch/bad-value.png" $args 2>"$scratch/log"
+  status=$?
+  [ "$status" -eq 2 ] || fail "$args: status $status, want 2"
+  [ "$(cat "$scratch/log")" = "wmfsrc render: $want" ] || fail "$args: $(cat "$scratch/log")"
+  [ ! -e "$scratch/bad-value.png" ] || fail "$args: an output was written"
+done <<'EOF2'
+--dpi 0|--dpi: 0 is not a resolution; give 1 to 9600
+-d 12000|--dpi: 12000 is not a resolution; give 1 to 9600
+--dpi=ninety|--dpi: ninety is not a resolution; give 1 to 9600
+--width 0|--width: 0 is not a width in pixels; give 1 to 32767
+-w 10.5|--width: 10.5 is not a width in pixels; give 1 to 32767
+-H 40000|--height: 40000 is not a height in pixels; give 1 to 32767
+-j 0|-j: 0 is not a number of workers; give 1 to 1024
+--jobs=many|-j: many is not a number of workers; give 1 to 1024
+--max-memory 12X|--max-memory: 12X is not a memory size; give 1K or more, a number of bytes with K, M or G
+--format gif|--format: gif is not a format; give png, svg or pdf
+-f PNG|--format: PNG is not a format; give png, svg or pdf
+--bounds=page|--bounds: page is not a frame; give frame or objects
+--background red|--background: red is not a colour; give #RRGGBB, white, black or none
+--background=#12345|--background: #12345 is not a colour; give #RRGGBB, white, black or none
+EOF2
+# - is standard input, from a pipe as well as a file, in every command, and named - in messages;
+# -o - writes the image to standard output, by --format. Their scratch files go into TMPDIR
+# and are gone afterwards.
+mkdir "$scratch/tmp"
+export TMPDIR=$scratch/tmp
+piped=$(cat "$samples/shapes.wmf" | "$cli" dump -) || fail "dump - from a pipe"
+[ "$piped" = "$one" ] || fail "dump - differs from dump of the file"
+"$cli" info - <"$samples/shapes.wmf" | grep -q '^-: metafile, version 0x0300' || fail "info -"
+echo "not a metafile" | "$cli" dump - 2>"$scratch/log" >/dev/null
+[ "$(cat "$scratch/log")" = "wmfsrc: -: not a Windows Metafile" ] || fail "dump -: $(cat "$scratch/log")"
+cat "$samples/shapes.wmf" | "$cli" render - -o - 2>/dev/null >"$scratch/piped.png" || fail "render - -o -"
+[ "$(head -c 8 "$scratch/piped.png" | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] \
+  || fail "-o - gave no PNG"
+"$cli" render "$samples/shapes.wmf" -o "$scratch/direct.png" 2>/dev/null
+cmp -s "$scratch/piped.png" "$scratch/direct.png" || fail "-o - differs from the file"
+"$cli" render "$samples/shapes.wmf" -o - --format=svg 2>/dev/null | grep -q '<svg' || fail "-o - svg"
+cat "$samples/text.wmf" | "$cli" render "$samples/shapes.wmf" - -o "$scratch/mixed" 2>/dev/null \
+  && [ -s "$scratch/mixed/shapes.png" ] && [ -s "$scratch/mixed/stdin.png" ] || fail "- in a batch"
+[ -z "$(ls -A "$TMPDIR")" ] || fail "scratch files left: $(ls "$TMPDIR")"
+unset TMPDIR
+
+# Arguments that cannot go together: status 2, a message that says why, nothing written.
+while IFS='|' read -r args want; do
+  # shellcheck disable=SC2086
+  "$cli" render $args 2>"$scratch/log" </dev/null >/dev/null
+  status=$?
+  [ "$status" -eq 2 ] || fail "render $args: status $status, want 2"
+  grep -qF "$want" "$scratch/log" || fail "render $args: $(cat "$scratch/log")"
+done <<EOF2
+$samples/shapes.wmf $samples/text.wmf -o $scratch/two.png|$scratch/two.png: several inputs need a folder for -o
+$samples/shapes.wmf $samples/text.wmf -o -|several inputs cannot all go to standard output
+- - -o $scratch/twice|standard input (-) can be read only once
+$samples/shapes.wmf -o $scratch/x.txt|name the output .png, .svg or .pdf, or a folder
+EOF2
+[ ! -e "$scratch/two.png" ] || fail "a folder named two.png"
+
+# A render ended by SIGTERM or SIGINT leaves no temporary file beside its output (a background
+# job starts with SIGINT ignored: env gives it back its default).
+printf "$header" > "$scratch/slow.wmf"
+printf "$rect%.0s" $(seq 20000) >> "$scratch/slow.wmf"
+printf "$end" >> "$scratch/slow.wmf"
+for signal in TERM INT; do
+  mkdir -p "$scratch/signal-$signal"
+  env --default-signal=INT \
+    "$cli" render "$scratch/slow.wmf" -o "$scratch/signal-$signal/slow.png" --width 8000 \
+    2>/dev/null &
+  render=$!
+  for _ in $(seq 200); do
+    compgen -G "$scratch/signal-$signal/slow.png.tmp*" >/dev/null && break
+    sleep 0.01
+  done
+  compgen -G "$scratch/signal-$signal/slow.png.tmp*" >/dev/null || fail "$signal: no temporary file"
+  kill -"$signal" "$render"
+  wait "$render"
+  status=$?
+  [ "$status" -gt 128 ] || fail "$signal: the render ended with $status, not by the signal"
+  [ -z "$(ls -A "$scratch/signal-$signal")" ] || fail "$signal: left $(ls "$scratch/signal-$signal")"
+done
+
+# --background: the corner of shapes.wmf is the page, which is the colour given, or transparent.
+while IFS='|' read -r args want; do
+  # shellcheck disable=SC2086
+  "$cli" render "$samples/shapes.wmf" -o "$scratch/background.png" $args 2>/dev/null \
+    || fail "render $args"
+  got=$(convert "$scratch/background.png" -format '%[pixel:p{0,0}]' info:)
+  [ "$got" = "$want" ] || fail "render $args: the corner is $got, want $want"
+done <<'EOF2'
+|srgb(255,255,255)
+--background none|srgba(0,0,0,0)
+--background=black|srgb(0,0,0)
+--background #FF8000|srgb(255,128,0)
+EOF2
+# An SVG is painted as a PNG is; a PDF's page stays white.
+page_rects() { "$cli" render "$samples/shapes.wmf" -o - -f svg "$@" 2>/dev/null | grep -c '<rect x="0" y="0"'; }
+[ "$(page_rects --background none)" -eq $(($(page_rects) - 1)) ] || fail "svg: the page was painted"
+"$cli" render "$samples/shapes.wmf" -o - -f svg --background '#ff0000' 2>/dev/null \
+  | grep -q 'fill:rgb(100%,0%,0%)' || fail "svg: no red page"
+"$cli" render "$samples/shapes.wmf" -o "$scratch/background.pdf" --background none 2>/dev/null \
+  || fail "pdf with --background none"
+
+# Unknown options and a missing value are usage errors in every command.
+for args in "render --frobnicate x.wmf -o y.png" "render x.wmf -o" "dump --frobnicate x.wmf" \
+            "info --frobnicate x.wmf" "dump" "render x.wmf"; do
+  # shellcheck disable=SC2086
+  "$cli" $args >/dev/null 2>&1
+  status=$?
+  [ "$status" -eq 2 ] || fail "wmfsrc $args: status $status, want 2"
+done
 echo ok

@@ -10,7 +10,10 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 out=$("$cli" info "$samples/shapes.wmf" "$samples/shapes-placeable.wmf" "$samples/shapes.eps") \
   || fail "samples were refused"
-[ "$(printf '%s\n' "$out" | wc -l)" -eq 3 ] || fail "want three lines: $out"
+# A first line names the converter and its version, then a line a file.
+[ "$(printf '%s\n' "$out" | wc -l)" -eq 4 ] || fail "want four lines: $out"
+[ "${out%%$'\n'*}" = "$("$cli" --version)" ] || fail "version line: $out"
+[[ "$("$cli" --version)" =~ ^wmfsrc\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "--version"
 # The pixels render makes by default: the picture's inches at 96 dpi, not its device units.
 want='shapes-placeable.wmf: placeable metafile, version 0x0300, 400 x 300 device units,'
 want+=' 4.000 x 3.000 in, 384 x 288 pixels at 96 dpi$'

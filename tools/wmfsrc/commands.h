@@ -1,13 +1,12 @@
-// The converter's commands; each returns the process exit status.
+// The converter's commands; each takes its own name as argv[0] ("wmfsrc render"), parses its
+// options the getopt_long way and returns the process exit status: 0 all written, 1 a file
+// failed, 2 a usage error.
 #pragma once
-
-#include <string>
-#include <vector>
 
 namespace wmfcli {
 
-int runInfo(const std::vector<std::string> &files);
-int runDump(const std::vector<std::string> &args);
-int runRender(const std::vector<std::string> &args);
+int runInfo(int argc, char **argv);
+int runDump(int argc, char **argv);
+int runRender(int argc, char **argv);
 
 } // namespace wmfcli

@@ -1,20 +1,29 @@
 // wmfsrc dump: the object stream of one metafile as JSON Lines, one object per line in the
 // order the host receives them. --rows prints every image row; --rewind dumps the picture,
-// rewinds and dumps it again. Warnings about records the plug-in could not handle go to stderr.
+// rewinds and dumps it again. A FILE of - is standard input. Warnings about records the plug-in could not handle go to stderr.
 #include "commands.h"
 
+#include <getopt.h>
 #include <stdio.h>
 #include <string.h>
 
+#include <string>
+#include <vector>
+
 #include "host/object_json.h"
 #include "pull.h"
+#include "scratch_files.h"
 #include "source.h"
 
 namespace wmfcli {
 
 namespace {
 
-void dumpPass(Source &source, const wmfhost::JsonOptions &options, bool strict, int &status)
+// Prints one pass; false when it counts as failed: with strict, cut short by a record that
+// could not be handled. Without strict the objects before and after such a record are printed,
+// with a warning naming the file, as render draws them.
+bool dumpPass(Source &source, const std::string &name, const wmfhost::JsonOptions &options,
+              bool strict)
 {
     HostServices *services = source.services();
     const PullResult result = pullObjects(source.get(), services, strict, [&](GraphicObject *o) {
@@ -26,48 +35,62 @@ void dumpPass(Source &source, const wmfhost::JsonOptions &options, bool strict, 
     if (result.ended)
         fputs("{\"type\":\"GO_END\"}\n", stdout);
     for (const std::string &warning : result.warnings)
-        fprintf(stderr, "wmfsrc: warning: %s\n", warning.c_str());
-    if (!result.ended)
-        status = 1;
+        fprintf(stderr, "wmfsrc: warning: %s: %s\n", name.c_str(), warning.c_str());
+    if (!result.ended && result.warnings.empty())
+        fprintf(stderr, "wmfsrc: warning: %s: the picture ended early after %llu objects\n",
+                name.c_str(), static_cast<unsigned long long>(result.objects));
+    return !(strict && (result.failures > 0 || !result.ended));
 }
+
+const char kUsage[] = "usage: wmfsrc dump [--rows] [--rewind] [--strict] FILE\n"
+                      "  --rows    every image row\n"
+                      "  --rewind  the picture, then again after a rewind\n"
+                      "  --strict  stop at the first record that could not be handled\n";
 
 } // namespace
 
-int runDump(const std::vector<std::string> &args)
+int runDump(int argc, char **argv)
 {
     wmfhost::JsonOptions options;
     bool rewind = false, strict = false;
-    std::vector<std::string> files;
-    for (const std::string &arg : args) {
-        if (arg == "--rows")
-            options.rows = true;
-        else if (arg == "--rewind")
-            rewind = true;
-        else if (arg == "--strict")
-            strict = true;
-        else if (arg.size() > 1 && arg[0] == '-') {
-            fprintf(stderr, "wmfsrc dump: unknown option '%s'\n", arg.c_str());
-            return 2;
-        } else
-            files.push_back(arg);
+    enum { kRows = 256, kRewind, kStrict };
+    static const option kOptions[] = {{"rows", no_argument, nullptr, kRows},
+                                      {"rewind", no_argument, nullptr, kRewind},
+                                      {"strict", no_argument, nullptr, kStrict},
+                                      {"help", no_argument, nullptr, 'h'},
+                                      {}};
+    for (int c; (c = getopt_long(argc, argv, "h", kOptions, nullptr)) != -1;) {
+        switch (c) {
+        case kRows: options.rows = true; break;
+        case kRewind: rewind = true; break;
+        case kStrict: strict = true; break;
+        case 'h': fputs(kUsage, stdout); return 0;
+        default: fputs(kUsage, stderr); return 2;
+        }
     }
+    const std::vector<std::string> files(argv + optind, argv + argc);
     if (files.size() != 1) {
-        fprintf(stderr, "usage: wmfsrc dump [--rows] [--rewind] [--strict] FILE\n");
+        fputs(kUsage, stderr);
         return 2;
     }
-    Source source(files[0]);
-    if (!source.ok()) {
-        fprintf(stderr, "wmfsrc: %s\n", source.error().c_str());
+    std::string stdinCopy, error;
+    if (files[0] == "-" && (stdinCopy = standardInputCopy(error)).empty()) {
+        fprintf(stderr, "wmfsrc dump: %s\n", error.c_str());
         return 1;
     }
-    int status = 0;
-    dumpPass(source, options, strict, status);
+    Source source(stdinCopy.empty() ? files[0] : stdinCopy);
+    if (!source.ok()) {
+        fprintf(stderr, "wmfsrc: %s\n", asNamed(source.error(), stdinCopy).c_str());
+        return 1;
+    }
+    int status = dumpPass(source, files[0], options, strict) ? 0 : 1;
     if (rewind) {
         if (!source.rewind()) {
             fprintf(stderr, "wmfsrc: %s: the rewind failed\n", files[0].c_str());
             return 1;
         }
-        dumpPass(source, options, strict, status);
+        if (!dumpPass(source, files[0], options, strict))
+            status = 1;
     }
     return status;
 }

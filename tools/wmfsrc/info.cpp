@@ -1,25 +1,58 @@
 // wmfsrc info: what each file is, the picture size the plug-in reports for it, and the pixels
-// render makes of it by default.
+// render makes of it by default, under a first line naming the converter's version.
 #include "commands.h"
 
+#include <getopt.h>
 #include <stdio.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "render.h"
+#include "scratch_files.h"
 #include "source.h"
 
 namespace wmfcli {
 
-int runInfo(const std::vector<std::string> &files)
+namespace {
+
+const char kUsage[] = "usage: wmfsrc info FILE...\n";
+
+} // namespace
+
+int runInfo(int argc, char **argv)
 {
+    static const option kOptions[] = {{"help", no_argument, nullptr, 'h'}, {}};
+    for (int c; (c = getopt_long(argc, argv, "h", kOptions, nullptr)) != -1;) {
+        if (c == 'h') {
+            fputs(kUsage, stdout);
+            return 0;
+        }
+        fputs(kUsage, stderr);
+        return 2;
+    }
+    const std::vector<std::string> files(argv + optind, argv + argc);
     if (files.empty()) {
         fprintf(stderr, "wmfsrc info: no file given\n");
         return 2;
     }
+    printf("wmfsrc %s\n", WMFSRC_VERSION);
     int status = 0;
+    if (std::count(files.begin(), files.end(), "-") > 1) {
+        fprintf(stderr, "wmfsrc info: standard input (-) can be read only once\n");
+        return 2;
+    }
     for (const std::string &path : files) {
-        Source source(path);
+        std::string stdinCopy, error;
+        if (path == "-" && (stdinCopy = standardInputCopy(error)).empty()) {
+            fprintf(stderr, "wmfsrc info: %s\n", error.c_str());
+            status = 1;
+            continue;
+        }
+        Source source(stdinCopy.empty() ? path : stdinCopy);
         if (!source.ok()) {
-            fprintf(stderr, "wmfsrc: %s\n", source.error().c_str());
+            fprintf(stderr, "wmfsrc: %s\n", asNamed(source.error(), stdinCopy).c_str());
             status = 1;
             continue;
         }

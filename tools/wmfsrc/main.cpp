@@ -1,4 +1,5 @@
-// wmfsrc: the command-line converter. Picks the command and hands it its arguments.
+// wmfsrc: the command-line converter. Picks the command and hands it its arguments, its own
+// name in front; answers --help and --version itself.
 #include <stdio.h>
 #include <string.h>
 
@@ -13,14 +14,23 @@ void usage(FILE *out)
 {
     fputs("usage: wmfsrc info FILE...\n"
           "       wmfsrc dump [--rows] [--rewind] [--strict] FILE\n"
-          "       wmfsrc render FILE... -o OUT [--dpi N] [--width N] [--height N]\n"
-          "                     [--max-memory N[K|M|G]] [--bounds frame|objects]\n"
-          "                     [--format png|svg|pdf] [-j N] [--strict]\n"
+          "       wmfsrc render FILE... -o OUT [options]   (wmfsrc render --help lists them)\n"
+          "       wmfsrc --version\n"
           "  info    container, header version, picture size and rendered pixels of each metafile\n"
           "  dump    the object stream as JSON Lines, one object per line\n"
-          "  render  PNG, SVG or PDF by the extension of OUT; a folder for many inputs\n",
+          "  render  PNG, SVG or PDF by the extension of OUT; a folder for many inputs\n"
+          "A FILE of - is standard input; each command takes --help.\n",
           out);
 }
+
+const struct {
+    const char *name;
+    int (*run)(int argc, char **argv);
+} kCommands[] = {
+    {"info", wmfcli::runInfo},
+    {"dump", wmfcli::runDump},
+    {"render", wmfcli::runRender},
+};
 
 } // namespace
 
@@ -35,13 +45,19 @@ int main(int argc, char **argv)
         usage(stdout);
         return 0;
     }
-    const std::vector<std::string> args(argv + 2, argv + argc);
-    if (command == "info")
-        return wmfcli::runInfo(args);
-    if (command == "dump")
-        return wmfcli::runDump(args);
-    if (command == "render")
-        return wmfcli::runRender(args);
+    if (command == "--version") {
+        printf("wmfsrc %s\n", WMFSRC_VERSION);
+        return 0;
+    }
+    for (const auto &entry : kCommands) {
+        if (command != entry.name)
+            continue;
+        std::string name = std::string("wmfsrc ") + entry.name;
+        std::vector<char *> args{name.data()};
+        args.insert(args.end(), argv + 2, argv + argc);
+        args.push_back(nullptr);
+        return entry.run(int(args.size() - 1), args.data());
+    }
     fprintf(stderr, "wmfsrc: unknown command '%s'\n", command.c_str());
     usage(stderr);
     return 2;

@@ -22,6 +22,7 @@
 
 #include "extent.h"
 #include "png_writer.h"
+#include "scratch_files.h"
 #include "source.h"
 
 namespace wmfcli {
@@ -112,7 +113,8 @@ bool sameFile(const std::string &a, const std::string &b)
 }
 
 // The output is written beside its final place and renamed there once complete, so that a
-// failed run leaves the old file (or none) and never half a picture.
+// failed run leaves the old file (or none) and never half a picture; a run ended by a signal
+// removes it too.
 class TemporaryFile {
 public:
     explicit TemporaryFile(const std::string &target) : target_(target)
@@ -124,6 +126,7 @@ public:
                 continue;
             if (fd >= 0) {
                 created_ = true;
+                removeOnSignal(ScratchSlot::Render, path_);
                 file_ = fdopen(fd, "wb");
                 if (!file_)
                     close(fd);
@@ -139,6 +142,7 @@ public:
             fclose(file_);
         if (created_)
             unlink(path_.c_str());
+        removeOnSignal(ScratchSlot::Render, "");
     }
     TemporaryFile(const TemporaryFile &) = delete;
     TemporaryFile &operator=(const TemporaryFile &) = delete;
@@ -165,6 +169,7 @@ public:
             error_ = target_ + ": " + strerror(writeErrno_ ? writeErrno_ : closeErrno);
             return false;
         }
+        removeOnSignal(ScratchSlot::Render, "");
         if (rename(path_.c_str(), target_.c_str()) != 0) {
             error_ = target_ + ": " + strerror(errno);
             return false;
@@ -413,7 +418,8 @@ RenderOutcome renderFile(const std::string &input, const std::string &output, Im
                 perInch * size.heightInches / std::max(frame.info.pixelHeight, 1);
             cairo_translate(cr, -frame.left * scaleX, 0);
             Renderer renderer(cr, frame.top, scaleX, scaleY,
-                              format == ImageFormat::Png ? 1 : perInch / kScreenPixelsPerInch);
+                              format == ImageFormat::Png ? 1 : perInch / kScreenPixelsPerInch,
+                              format == ImageFormat::Pdf ? Background{} : options.background);
             // The budget holds the page and the bitmaps together; a vector page keeps half of it
             // for the image of what it cannot say.
             const uint64_t pageBytes =

@@ -19,6 +19,12 @@ enum class ImageFormat { Png, Svg, Pdf };
 // The format named by the path's extension (.png, .svg, .pdf, in any case); false for others.
 bool formatFromPath(const std::string &path, ImageFormat &format);
 
+// What the page is painted with before the picture: a colour, or nothing (transparent).
+struct Background {
+    bool painted = true;
+    double red = 1, green = 1, blue = 1;
+};
+
 struct RenderOptions {
     double dpi = 96;       // output pixels per inch of the picture
     int32_t width = 0;     // >0: fit the picture into this many pixels wide, keeping its aspect
@@ -26,6 +32,7 @@ struct RenderOptions {
     uint64_t maxMemory = uint64_t(512) << 20;  // bytes an image surface may take
     bool strict = false;   // stop at the first record the plug-in could not handle
     bool boundsByObjects = false;  // frame the picture by what it draws, not by its header
+    Background background;  // of a PNG or an SVG; a PDF's page stays white
 };
 
 // The size a picture is rendered at. The picture's own inches are taken where they are usable:
@@ -68,11 +75,11 @@ RenderOutcome renderFile(const std::string &input, const std::string &output, Im
 // current transform is kept underneath, with the picture's top-left corner at the context's
 // origin. outputPixel is one output pixel in context units, the width of the thinnest line and
 // the unit of the hatches: 1 on an image, 1/96 inch on a vector page. The constructor paints the
-// whole target white.
+// whole target with the background, white unless given.
 class Renderer {
 public:
     Renderer(cairo_t *cr, int32_t pixelHeight, double scaleX, double scaleY,
-             double outputPixel = 1);
+             double outputPixel = 1, const Background &background = {});
     ~Renderer();
     Renderer(const Renderer &) = delete;
     Renderer &operator=(const Renderer &) = delete;

@@ -8,6 +8,7 @@
 #include "commands.h"
 
 #include <errno.h>
+#include <getopt.h>
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
@@ -20,6 +21,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -27,6 +29,7 @@
 #include <vector>
 
 #include "render.h"
+#include "scratch_files.h"
 
 namespace wmfcli {
 
@@ -67,11 +70,13 @@ std::string stem(const std::string &path)
     return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
-bool parseNumber(const std::string &text, double &value)
+// A number from low to high, whole when whole is set.
+bool parseNumber(const char *text, double low, double high, bool whole, double &value)
 {
     char *end = nullptr;
-    value = strtod(text.c_str(), &end);
-    return !text.empty() && end && *end == '\0' && value > 0 && value < 1e6;
+    value = strtod(text, &end);
+    return *text && end && *end == '\0' && value >= low && value <= high &&
+           (!whole || value == double(int64_t(value)));
 }
 
 // A byte count with an optional K, M or G (binary) suffix, at least 1 KiB.
@@ -97,56 +102,140 @@ bool parseBytes(const std::string &text, uint64_t &bytes)
     return true;
 }
 
+// #RRGGBB, or one of the names.
+bool parseBackground(const std::string &text, Background &background)
+{
+    static const struct {
+        const char *name;
+        Background background;
+    } kNames[] = {
+        {"white", {true, 1, 1, 1}},
+        {"black", {true, 0, 0, 0}},
+        {"none", {false, 1, 1, 1}},
+    };
+    for (const auto &entry : kNames)
+        if (text == entry.name) {
+            background = entry.background;
+            return true;
+        }
+    if (text.size() != 7 || text[0] != '#' ||
+        text.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos)
+        return false;
+    const unsigned long rgb = strtoul(text.c_str() + 1, nullptr, 16);
+    background = {true, double((rgb >> 16) & 255) / 255, double((rgb >> 8) & 255) / 255,
+                  double(rgb & 255) / 255};
+    return true;
+}
+
+const char kUsage[] =
+    "usage: wmfsrc render FILE... -o OUT [options]\n"
+    "  -o, --output OUT         a .png, .svg or .pdf file, or a folder (several inputs need one)\n"
+    "  -d, --dpi N              pixels to the inch of a PNG, 1 to 9600 (96)\n"
+    "  -w, --width N            fit a PNG into N pixels wide, 1 to 32767\n"
+    "  -H, --height N           fit a PNG into N pixels high, 1 to 32767\n"
+    "      --max-memory N[K|M|G] the bytes a PNG's image may take (512M)\n"
+    "      --bounds frame|objects  frame by the header, or by what the picture draws\n"
+    "  -f, --format png|svg|pdf the format of the files written into a folder (png)\n"
+    "  -j, --jobs N             worker processes for several inputs, 1 to 1024\n"
+    "      --background COLOR   the page of a PNG or SVG: #RRGGBB, white, black or none\n"
+    "                           (transparent); white unless given, always white in a PDF\n"
+    "      --strict             stop a file at the first record that could not be handled\n"
+    "  -h, --help               this text\n";
+
 int usage()
 {
-    fputs("usage: wmfsrc render FILE... -o OUT [--dpi N] [--width N] [--height N]\n"
-          "                     [--max-memory N[K|M|G]] [--bounds frame|objects]\n"
-          "                     [--format png|svg|pdf] [-j N] [--strict]\n",
-          stderr);
+    fputs(kUsage, stderr);
     return 2;
 }
 
-// 0 on success, otherwise the exit status for a usage error.
-int parseArgs(const std::vector<std::string> &args, RenderArgs &r)
+int badValue(const char *option, const char *value, const char *what, const char *range)
 {
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string &arg = args[i];
-        const bool hasValue = i + 1 < args.size();
-        double number;
-        if ((arg == "-o" || arg == "--output") && hasValue) {
-            r.output = args[++i];
-        } else if (arg == "--dpi" && hasValue && parseNumber(args[i + 1], number)) {
-            r.options.dpi = number;
-            ++i;
-        } else if (arg == "--width" && hasValue && parseNumber(args[i + 1], number)) {
-            r.options.width = int32_t(number);
-            ++i;
-        } else if (arg == "--height" && hasValue && parseNumber(args[i + 1], number)) {
-            r.options.height = int32_t(number);
-            ++i;
-        } else if (arg == "--max-memory" && hasValue &&
-                   parseBytes(args[i + 1], r.options.maxMemory)) {
-            ++i;
-        } else if (arg == "-j" && hasValue && parseNumber(args[i + 1], number) && number >= 1) {
-            r.jobs = int(number);
-            ++i;
-        } else if (arg == "--format" && hasValue) {
-            r.folderExtension = args[++i] == "svg" ? "svg" : args[i] == "pdf" ? "pdf" : "png";
-            if (args[i] != r.folderExtension)
-                return usage();
+    fprintf(stderr, "wmfsrc render: %s: %s is not %s; give %s\n", option, value, what, range);
+    return 2;
+}
+
+// 0 on success, -1 after --help, otherwise the exit status for a usage error.
+int parseArgs(int argc, char **argv, RenderArgs &r)
+{
+    enum { kMaxMemory = 256, kBounds, kStrict, kBackground };
+    static const option kOptions[] = {{"output", required_argument, nullptr, 'o'},
+                                      {"dpi", required_argument, nullptr, 'd'},
+                                      {"width", required_argument, nullptr, 'w'},
+                                      {"height", required_argument, nullptr, 'H'},
+                                      {"max-memory", required_argument, nullptr, kMaxMemory},
+                                      {"bounds", required_argument, nullptr, kBounds},
+                                      {"format", required_argument, nullptr, 'f'},
+                                      {"jobs", required_argument, nullptr, 'j'},
+                                      {"strict", no_argument, nullptr, kStrict},
+                                      {"background", required_argument, nullptr, kBackground},
+                                      {"help", no_argument, nullptr, 'h'},
+                                      {}};
+    static const struct {
+        int option;
+        const char *name, *what, *range;
+        double low, high;
+        bool whole;
+        void (*set)(RenderArgs &r, double value);
+    } kNumbers[] = {
+        {'d', "--dpi", "a resolution", "1 to 9600", 1, 9600, false,
+         [](RenderArgs &r, double v) { r.options.dpi = v; }},
+        {'w', "--width", "a width in pixels", "1 to 32767", 1, 32767, true,
+         [](RenderArgs &r, double v) { r.options.width = int32_t(v); }},
+        {'H', "--height", "a height in pixels", "1 to 32767", 1, 32767, true,
+         [](RenderArgs &r, double v) { r.options.height = int32_t(v); }},
+        {'j', "-j", "a number of workers", "1 to 1024", 1, 1024, true,
+         [](RenderArgs &r, double v) { r.jobs = int(v); }},
+    };
+    for (int c; (c = getopt_long(argc, argv, "o:d:w:H:f:j:h", kOptions, nullptr)) != -1;) {
+        const auto number = std::find_if(std::begin(kNumbers), std::end(kNumbers),
+                                         [c](const auto &n) { return n.option == c; });
+        if (number != std::end(kNumbers)) {
+            double value;
+            if (!parseNumber(optarg, number->low, number->high, number->whole, value))
+                return badValue(number->name, optarg, number->what, number->range);
+            number->set(r, value);
+            continue;
+        }
+        switch (c) {
+        case 'o':
+            r.output = optarg;
+            break;
+        case kMaxMemory:
+            if (!parseBytes(optarg, r.options.maxMemory))
+                return badValue("--max-memory", optarg, "a memory size",
+                                "1K or more, a number of bytes with K, M or G");
+            break;
+        case 'f': {
+            const std::string name = optarg;
+            if (name != "png" && name != "svg" && name != "pdf")
+                return badValue("--format", optarg, "a format", "png, svg or pdf");
+            r.folderExtension = name == "svg" ? "svg" : name == "pdf" ? "pdf" : "png";
             formatFromPath(std::string("x.") + r.folderExtension, r.folderFormat);
-        } else if (arg == "--bounds" && hasValue &&
-                   (args[i + 1] == "frame" || args[i + 1] == "objects")) {
-            r.options.boundsByObjects = args[++i] == "objects";
-        } else if (arg == "--strict") {
+            break;
+        }
+        case kBounds: {
+            const std::string name = optarg;
+            if (name != "frame" && name != "objects")
+                return badValue("--bounds", optarg, "a frame", "frame or objects");
+            r.options.boundsByObjects = name == "objects";
+            break;
+        }
+        case kStrict:
             r.options.strict = true;
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            fprintf(stderr, "wmfsrc render: unknown or incomplete option '%s'\n", arg.c_str());
+            break;
+        case kBackground:
+            if (!parseBackground(optarg, r.options.background))
+                return badValue("--background", optarg, "a colour",
+                                "#RRGGBB, white, black or none");
+            break;
+        case 'h':
+            fputs(kUsage, stdout);
+            return -1;
+        default:
             return usage();
-        } else {
-            r.inputs.push_back(arg);
         }
     }
+    r.inputs.assign(argv + optind, argv + argc);
     if (r.inputs.empty() || r.output.empty())
         return usage();
     return 0;
@@ -155,34 +244,73 @@ int parseArgs(const std::vector<std::string> &args, RenderArgs &r)
 struct Job {
     std::string input, output;
     ImageFormat format;
+    std::string stdinCopy;  // the file input - was copied into, named "-" in messages
 };
 
-// Where each input goes; false with a message when the output cannot be named.
-bool planJobs(const RenderArgs &r, std::vector<Job> &jobs)
+// Where each input goes: 0, or with a message 2 when the arguments cannot go together and 1
+// when a file or folder cannot be made. An input of -
+// is standard input, copied into a file first; an output of - is standard output, by
+// --format, for one input only.
+int planJobs(const RenderArgs &r, std::vector<Job> &jobs)
 {
     ImageFormat format;
+    if (std::count(r.inputs.begin(), r.inputs.end(), "-") > 1) {
+        fprintf(stderr, "wmfsrc render: standard input (-) can be read only once\n");
+        return 2;
+    }
+    std::string stdinCopy;
+    if (std::count(r.inputs.begin(), r.inputs.end(), "-")) {
+        std::string error;
+        stdinCopy = standardInputCopy(error);
+        if (stdinCopy.empty()) {
+            fprintf(stderr, "wmfsrc render: %s\n", error.c_str());
+            return 1;
+        }
+    }
+    auto input = [&](const std::string &named) { return named == "-" ? stdinCopy : named; };
+    auto copyOf = [&](const std::string &named) { return named == "-" ? stdinCopy : ""; };
+    if (r.output == "-") {
+        if (r.inputs.size() != 1) {
+            fprintf(stderr, "wmfsrc render: several inputs cannot all go to standard output\n");
+            return 2;
+        }
+        std::string error;
+        const std::string file = standardOutputFile(r.folderExtension, error);
+        if (file.empty()) {
+            fprintf(stderr, "wmfsrc render: %s\n", error.c_str());
+            return 1;
+        }
+        jobs.push_back({input(r.inputs[0]), file, r.folderFormat, copyOf(r.inputs[0])});
+        return 0;
+    }
     if (r.inputs.size() == 1 && !isFolder(r.output)) {
         if (!formatFromPath(r.output, format)) {
             fprintf(stderr, "wmfsrc render: %s: name the output .png, .svg or .pdf, or a folder\n",
                     r.output.c_str());
-            return false;
+            return 2;
         }
-        jobs.push_back({r.inputs[0], r.output, format});
-        return true;
+        jobs.push_back({input(r.inputs[0]), r.output, format, copyOf(r.inputs[0])});
+        return 0;
+    }
+    if (!isFolder(r.output) && formatFromPath(r.output, format)) {
+        fprintf(stderr, "wmfsrc render: %s: several inputs need a folder for -o\n",
+                r.output.c_str());
+        return 2;
     }
     if (!makeFolders(r.output)) {
         fprintf(stderr, "wmfsrc render: %s: %s\n", r.output.c_str(), strerror(errno));
-        return false;
+        return 1;
     }
     // Inputs of the same name from different folders get a number, not each other's output.
     std::map<std::string, int> taken;
-    for (const std::string &input : r.inputs) {
-        std::string name = stem(input);
+    for (const std::string &named : r.inputs) {
+        std::string name = named == "-" ? "stdin" : stem(named);
         if (int n = taken[name]++)
             name += "-" + std::to_string(n + 1);
-        jobs.push_back({input, r.output + "/" + name + "." + r.folderExtension, r.folderFormat});
+        jobs.push_back({input(named), r.output + "/" + name + "." + r.folderExtension,
+                        r.folderFormat, copyOf(named)});
     }
-    return true;
+    return 0;
 }
 
 // One file's outcome as the worker reports it: a status line, then the messages.
@@ -192,23 +320,36 @@ struct Report {
     std::vector<std::string> messages;
 };
 
+// The input as the user named it: - for standard input.
+std::string shownInput(const Job &job)
+{
+    return job.stdinCopy.empty() ? job.input : "-";
+}
+
 Report renderJob(const Job &job, const RenderOptions &options)
 {
     const RenderOutcome outcome = renderFile(job.input, job.output, job.format, options);
     Report report;
     report.objects = outcome.pull.objects;
+    const std::string input = shownInput(job);
     if (!outcome.written) {
         report.failed = true;
-        report.messages.push_back("error: " + outcome.error);
+        report.messages.push_back("error: " + asNamed(outcome.error, job.stdinCopy));
         return report;
     }
     if (!outcome.sizeWarning.empty())
-        report.messages.push_back("warning: " + job.input + ": " + outcome.sizeWarning);
+        report.messages.push_back("warning: " + input + ": " + outcome.sizeWarning);
     for (const std::string &warning : outcome.pull.warnings)
-        report.messages.push_back("warning: " + job.input + ": " + warning);
+        report.messages.push_back("warning: " + input + ": " + warning);
     if (!outcome.pull.ended && outcome.pull.warnings.empty())
-        report.messages.push_back("warning: " + job.input + ": the picture ended early after " +
+        report.messages.push_back("warning: " + input + ": the picture ended early after " +
                                   std::to_string(outcome.pull.objects) + " objects");
+    // With --strict a picture cut short counts as failed; what came before it stays written.
+    if (options.strict && (outcome.pull.failures > 0 || !outcome.pull.ended)) {
+        report.failed = true;
+        report.messages.push_back("error: " + input +
+                                  ": cut short by a record that could not be handled (--strict)");
+    }
     return report;
 }
 
@@ -239,7 +380,10 @@ Report decode(const std::string &text)
 
 class Progress {
 public:
-    Progress(size_t total) : total_(total), bar_(total > 1 && isatty(STDERR_FILENO)) {}
+    Progress(size_t total, bool toStandardOutput)
+        : total_(total), bar_(total > 1 && isatty(STDERR_FILENO)), stdout_(toStandardOutput)
+    {
+    }
     void done(const Job &job, const Report &report)
     {
         ++done_;
@@ -249,8 +393,8 @@ public:
         for (const std::string &m : report.messages)
             fprintf(stderr, "wmfsrc: %s\n", m.c_str());
         if (!bar_ && !report.failed)
-            fprintf(stderr, "wmfsrc: %s -> %s (%llu objects)\n", job.input.c_str(),
-                    job.output.c_str(), static_cast<unsigned long long>(report.objects));
+            fprintf(stderr, "wmfsrc: %s -> %s (%llu objects)\n", shownInput(job).c_str(),
+                    stdout_ ? "-" : job.output.c_str(), static_cast<unsigned long long>(report.objects));
         if (bar_) {
             const size_t width = 30, filled = width * done_ / total_;
             fprintf(stderr, "[%s%s] %zu/%zu files, %zu failed", std::string(filled, '#').c_str(),
@@ -263,7 +407,7 @@ public:
 
 private:
     size_t total_, done_ = 0, failed_ = 0;
-    bool bar_;
+    bool bar_, stdout_;
 };
 
 // The workers a batch gets unless -j says: one per core this process may run on, and no more
@@ -478,7 +622,7 @@ std::vector<Report> renderInWorkers(const std::vector<Job> &jobs, const RenderOp
             }
             if (w.job != kIdle) {
                 Report report = decode("");
-                report.messages = {"error: " + jobs[w.job].input +
+                report.messages = {"error: " + shownInput(jobs[w.job]) +
                                    ": the renderer stopped abnormally"};
                 finish(w.job, report);
             }
@@ -491,15 +635,15 @@ std::vector<Report> renderInWorkers(const std::vector<Job> &jobs, const RenderOp
 
 } // namespace
 
-int runRender(const std::vector<std::string> &args)
+int runRender(int argc, char **argv)
 {
     RenderArgs r;
-    if (int status = parseArgs(args, r))
-        return status;
+    if (int status = parseArgs(argc, argv, r))
+        return status < 0 ? 0 : status;
     std::vector<Job> jobs;
-    if (!planJobs(r, jobs))
-        return 1;
-    Progress progress(jobs.size());
+    if (int status = planJobs(r, jobs))
+        return status;
+    Progress progress(jobs.size(), r.output == "-");
     std::vector<Report> reports;
     const int parallel = r.jobs > 0 ? r.jobs : defaultWorkers(r.options);
     if (jobs.size() == 1 || parallel <= 1) {
@@ -520,7 +664,14 @@ int runRender(const std::vector<std::string> &args)
                 jobs.size(), jobs.size() - failed, warned, failed);
         for (size_t i = 0; i < jobs.size(); ++i)
             if (reports[i].failed)
-                fprintf(stderr, "wmfsrc: failed: %s\n", jobs[i].input.c_str());
+                fprintf(stderr, "wmfsrc: failed: %s\n", shownInput(jobs[i]).c_str());
+    }
+    if (r.output == "-" && !failed) {
+        std::string error;
+        if (!copyToStandardOutput(jobs[0].output, error)) {
+            fprintf(stderr, "wmfsrc render: %s\n", error.c_str());
+            return 1;
+        }
     }
     return failed ? 1 : 0;
 }

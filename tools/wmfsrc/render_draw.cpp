@@ -558,16 +558,18 @@ void Renderer::State::drawText(const GoText &text)
 }
 
 Renderer::Renderer(cairo_t *cr, int32_t pixelHeight, double scaleX, double scaleY,
-                   double outputPixel)
+                   double outputPixel, const Background &background)
     : state_(new State)
 {
     state_->cr = cr;
     state_->outputPixel = outputPixel;
     state_->pictureHeight = pixelHeight;
-    cairo_save(cr);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
-    cairo_restore(cr);
+    if (background.painted) {
+        cairo_save(cr);
+        cairo_set_source_rgb(cr, background.red, background.green, background.blue);
+        cairo_paint(cr);
+        cairo_restore(cr);
+    }
     cairo_scale(cr, scaleX, scaleY);
     cairo_translate(cr, 0, pixelHeight);
     cairo_scale(cr, 1, -1);
