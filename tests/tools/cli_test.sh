@@ -333,4 +333,32 @@ for args in "render --frobnicate x.wmf -o y.png" "render x.wmf -o" "dump --frobn
   status=$?
   [ "$status" -eq 2 ] || fail "wmfsrc $args: status $status, want 2"
 done
+# Files the plug-in refuses are named for what their own bytes show.
+mkdir "$scratch/folder.wmf"
+: > "$scratch/empty.wmf"
+{ printf '\x01\x00\x00\x00\x6c\x00\x00\x00'; head -c 32 /dev/zero; printf ' EMF'; head -c 64 /dev/zero; } \
+  > "$scratch/enhanced.wmf"
+eps() {  # metafile offset, metafile length
+  printf "\xc5\xd0\xd3\xc6\x1e\x00\x00\x00\x00\x00\x00\x00$(le16 $1)\x00\x00$(le16 $2)\x00\x00"
+  head -c 10 /dev/zero
+}
+eps 0 40 > "$scratch/eps-offset.eps"
+eps 30 0 > "$scratch/eps-length.eps"
+eps 30 4000 > "$scratch/eps-past.eps"
+# A placeable header whose checksum is off by one, and nothing behind it.
+{ placeable 100 100 96 | head -c 20; printf '\x00\x00'; } > "$scratch/checksum.wmf"
+while IFS='|' read -r file reason; do
+  "$cli" info "$scratch/$file" 2>"$scratch/log" >/dev/null
+  status=$?
+  [ "$status" -eq 1 ] || fail "$file: status $status, want 1"
+  grep -qxF "wmfsrc: $scratch/$file: $reason" "$scratch/log" || fail "$file: $(cat "$scratch/log")"
+done <<'CASES'
+folder.wmf|is a directory
+empty.wmf|is empty
+enhanced.wmf|is an EMF file, not a WMF
+eps-offset.eps|EPS metafile section: offset 0
+eps-length.eps|EPS metafile section: length 0
+eps-past.eps|EPS metafile section: offset 30 and length 4000 run past the end of the file (30 bytes)
+checksum.wmf|placeable header: checksum does not match
+CASES
 echo ok

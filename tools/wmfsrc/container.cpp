@@ -3,6 +3,7 @@
 
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
 
 namespace wmfcli {
 
@@ -60,6 +61,53 @@ FileKind sniffFile(const std::string &path)
     }
     fclose(file);
     return kind;
+}
+
+std::string refusalReason(const std::string &path)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+        return "";
+    if (S_ISDIR(st.st_mode))
+        return "is a directory";
+    if (S_ISREG(st.st_mode) && st.st_size == 0)
+        return "is empty";
+    FILE *file = fopen(path.c_str(), "rb");
+    if (!file)
+        return "";
+    std::string reason;
+    uint8_t h[44];
+    const size_t got = fread(h, 1, sizeof h, file);
+    fclose(file);
+    if (got >= 4 && memcmp(h, "\xC5\xD0\xD3\xC6", 4) == 0) {
+        if (got < 20)
+            return "EPS header: shorter than its 30 bytes";
+        const uint32_t offset = le32(h + 12), length = le32(h + 16);
+        if (offset == 0)
+            return "EPS metafile section: offset 0";
+        if (length == 0)
+            return "EPS metafile section: length 0";
+        if (S_ISREG(st.st_mode) && uint64_t(offset) + length > uint64_t(st.st_size)) {
+            char text[160];
+            snprintf(text, sizeof text,
+                     "EPS metafile section: offset %u and length %u run past the end of the file "
+                     "(%lld bytes)",
+                     offset, length, static_cast<long long>(st.st_size));
+            return text;
+        }
+        return "";
+    }
+    // An enhanced metafile starts with its header record, type 1, with " EMF" at byte 40.
+    if (got >= 44 && le32(h) == 1 && memcmp(h + 40, " EMF", 4) == 0)
+        return "is an EMF file, not a WMF";
+    if (got >= 22 && memcmp(h, "\xD7\xCD\xC6\x9A", 4) == 0) {
+        uint32_t sum = 0;
+        for (int word = 0; word < 10; ++word)
+            sum ^= uint32_t(h[2 * word] | (h[2 * word + 1] << 8));
+        if (sum != uint32_t(h[20] | (h[21] << 8)))
+            return "placeable header: checksum does not match";
+    }
+    return "";
 }
 
 const char *containerName(Container container)

@@ -17,6 +17,11 @@ struct FileKind {
 };
 
 FileKind sniffFile(const std::string &path);
+
+// Why a file is not a picture, told from its own bytes, for a file the plug-in refused: "is a
+// directory", "is an EMF file, not a WMF", what is wrong with an EPS file's metafile section or
+// a placeable header; empty when its bytes show nothing more telling.
+std::string refusalReason(const std::string &path);
 const char *containerName(Container container);
 
 } // namespace wmfcli

@@ -16,7 +16,9 @@ Source::Source(const std::string &path) : stream_(path)
     src_ = startSrcWMF(stream_.table(), &info_);
     if (src_)
         return;
-    if (kind_.container == Container::Unknown) {
+    if (const std::string reason = refusalReason(path); !reason.empty()) {
+        error_ = path + ": " + reason;
+    } else if (kind_.container == Container::Unknown) {
         error_ = path + ": not a Windows Metafile";
     } else if (!kind_.headerValid) {
         char version[8];
