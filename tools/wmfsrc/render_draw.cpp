@@ -252,6 +252,13 @@ struct Renderer::State {
 
     void stroke(const Line &line);
     void fillCurrentPath(cairo_fill_rule_t rule);
+    // One output pixel, measured along x, in the current user space.
+    double outputPixelInUser() const
+    {
+        double x = outputPixel, y = 0;
+        cairo_device_to_user_distance(cr, &x, &y);
+        return hypot(x, y);
+    }
     uint64_t bitmapBytesLeft() const
     {
         return bitmapBudget > patternBytes ? bitmapBudget - patternBytes : 0;
@@ -349,9 +356,7 @@ void Renderer::State::stroke(const Line &line)
         return;
     }
     cairo_save(cr);
-    double hairlineX = outputPixel, hairlineY = 0;
-    cairo_device_to_user_distance(cr, &hairlineX, &hairlineY);
-    const double width = line.width > 0 ? line.width : hypot(hairlineX, hairlineY);
+    const double width = line.width > 0 ? line.width : outputPixelInUser();
     cairo_set_line_width(cr, width);
     std::vector<double> dashes = dashesOf(line.style, line.width > 1);
     for (double &dash : dashes)
@@ -399,9 +404,7 @@ void Renderer::State::drawHatchLines()
     cairo_save(cr);
     cairo_translate(cr, 0, pictureHeight);
     cairo_scale(cr, 1, -1);
-    double pixelX = outputPixel, pixelY = 0;
-    cairo_device_to_user_distance(cr, &pixelX, &pixelY);
-    const double pixel = hypot(pixelX, pixelY);
+    const double pixel = outputPixelInUser();
     cairo_scale(cr, pixel, pixel);
     double x0, y0, x1, y1;
     cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
