@@ -369,8 +369,9 @@ template <bool Turned> bool makeRuns(WMFsrc *src, ExtText &t, bool keepLast, GoT
         // advance, the sum of its advances, comes from the same scan.
         uint32_t runEnd = t.length;
         int32_t gap = 0;
-        int64_t advance = -1;
-        if (dx && cuts + 1 < t.length) {
+        int64_t advance = 0;
+        const bool scanned = dx && cuts + 1 < t.length;
+        if (scanned) {
             const uint32_t i = scanAdvances(dx, runStart, t.length, threshold, advance);
             if (i < t.length) {
                 runEnd = i + 1;
@@ -386,7 +387,7 @@ template <bool Turned> bool makeRuns(WMFsrc *src, ExtText &t, bool keepLast, GoT
         placeAt(src, run, updateCurPos, x, y);
         // After the last run only the current position moves on: by the run's advances, or
         // without them by the average width of each character.
-        if (lastRun && updateCurPos && advance < 0)
+        if (lastRun && updateCurPos && !scanned)
             advance = advances ? sumAdvances(advances, runStart, t.length)
                                : int64_t{fontWidth} * m;
         if (!lastRun || updateCurPos) {
