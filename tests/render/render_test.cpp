@@ -99,7 +99,7 @@ bool dark(uint32_t c) { return ((c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF))
 class RenderTest : public HostTest {
 protected:
     // Opens the picture through the plug-in and draws every object at the scale.
-    Pixels draw(Metafile picture, double scale = 1)
+    Pixels draw(Metafile picture, double scale = 1, bool pixelHairlines = false)
     {
         picture.eof();
         Session session(services, picture.bare());
@@ -110,6 +110,7 @@ protected:
         cairo_t *cr = cairo_create(surface);
         {
             Renderer renderer(cr, session.info().pixelHeight, scale, scale);
+            renderer.strokeAtLeastAPixel(pixelHairlines);
             for (;;) {
                 Object object = session.next();
                 if (!object)
@@ -148,22 +149,35 @@ TEST_F(RenderTest, OutlineStrokesTheEdgeInThePenColour)
 // Pens keep their own width however small the picture is shown: a picture of 1000 x 500 units
 // shown at 100 x 50 pixels, a line along y = 255 units, the middle of pixel row 25. Drawn a whole
 // pixel wide, the width-1 pens of drawings made at a fine resolution would fill them black.
-TEST_F(RenderTest, PensNarrowerThanAPixelKeepTheirWidth)
+// A pen keeps its width however thin the picture is shown, unless the pixel floor is asked for;
+// a raised dashed pen is dashed as a thin pen is.
+TEST_F(RenderTest, PensNarrowerThanAPixelKeepTheirWidthUnlessFloored)
 {
     struct Case {
-        int width;  // device units, ten to the pixel
-        int rows;   // dark rows across the line
-    } cases[] = {{1, 0}, {2, 0}, {30, 3}};
+        int width;          // device units, ten to the pixel
+        int style;          // PS_SOLID or PS_DASH
+        bool floored;
+        int rows;           // dark rows across the line
+        bool gapAlongIt;    // white pixels on the line's middle row
+    } cases[] = {
+        {1, 0, false, 0, false}, {2, 0, false, 0, false}, {30, 0, false, 3, false},
+        {1, 0, true, 1, false},  {2, 0, true, 1, false},  {30, 0, true, 3, false},
+        {2, 1, true, 1, true},
+    };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.width);
+        SCOPED_TRACE(testing::Message() << c.width << (c.floored ? " floored" : ""));
         Metafile m = canvas(1000, 500);
-        m.pen(0, c.width, 0, 0, 0).select(0).moveTo(100, 255).lineTo(900, 255);
-        const Pixels pixels = draw(m, 0.1);
+        m.pen(c.style, c.width, 0, 0, 0).select(0).moveTo(100, 255).lineTo(900, 255);
+        const Pixels pixels = draw(m, 0.1, c.floored);
         int rows = 0;
         for (int y = 0; y < 50; ++y)
             rows += dark(pixels.at(50, y));
         EXPECT_EQ(rows, c.rows);
         EXPECT_NE(pixels.at(50, 25), kWhite);
+        bool gap = false;
+        for (int x = 15; x < 85; ++x)
+            gap = gap || pixels.at(x, 25) == kWhite;
+        EXPECT_EQ(gap, c.gapAlongIt);
     }
 }
 

@@ -207,6 +207,7 @@ done <<EOF2
 100 75|-w 100 -o $scratch/form.png
 200 150|-H 150 -o $scratch/form.png
 200 150|--height=150 -j 1 --strict --bounds=frame -o $scratch/form.png
+200 150|--height=150 --hairlines=pixel -o $scratch/form.png
 EOF2
 "$cli" render "$samples/shapes.wmf" "$samples/text.wmf" -f svg -o "$scratch/svgs" 2>/dev/null \
   && [ -s "$scratch/svgs/shapes.svg" ] && [ -s "$scratch/svgs/text.svg" ] || fail "-f svg"
@@ -242,6 +243,7 @@ done <<'EOF2'
 --format gif|--format: gif is not a format; give png, svg or pdf
 -f PNG|--format: PNG is not a format; give png, svg or pdf
 --bounds=page|--bounds: page is not a frame; give frame or objects
+--hairlines thick|--hairlines: thick is not a line rule; give exact or pixel
 --background red|--background: red is not a colour; give #RRGGBB, white, black or none
 --background=#12345|--background: #12345 is not a colour; give #RRGGBB, white, black or none
 EOF2

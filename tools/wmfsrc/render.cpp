@@ -428,6 +428,7 @@ RenderOutcome renderFile(const std::string &input, const std::string &output, Im
                 limitFallback(surface, size, perInch, pageBytes);
             renderer.limitBitmaps(options.maxMemory > pageBytes ? options.maxMemory - pageBytes
                                                                 : 0);
+            renderer.strokeAtLeastAPixel(options.pixelHairlines);
             HostServices *services = source.services();
             outcome.pull = pullObjects(source.get(), services, options.strict,
                                        [&](GraphicObject *object) {

@@ -229,6 +229,7 @@ struct Renderer::State {
     cairo_t *cr = nullptr;
     double pictureHeight = 0;
     double outputPixel = 1;  // context units
+    bool pixelFloor = false; // no line thinner than outputPixel
     Line pen;
     Line outline;
     bool outlineVisible = true;
@@ -348,7 +349,9 @@ void Renderer::State::setClip(const GoClip &object)
     cairo_clip(cr);
 }
 
-// Strokes the current path and clears it. A width of 0 is the thinnest line the output shows.
+// Strokes the current path and clears it. A width of 0 is the thinnest line the output shows;
+// with the pixel floor every line is at least that wide, and one raised to it is dashed as a
+// thin pen is.
 void Renderer::State::stroke(const Line &line)
 {
     if (line.style == WMF_LINE_NONE) {
@@ -356,9 +359,11 @@ void Renderer::State::stroke(const Line &line)
         return;
     }
     cairo_save(cr);
-    const double width = line.width > 0 ? line.width : outputPixelInUser();
+    const double pixel = outputPixelInUser();
+    const bool raised = line.width <= 0 || (pixelFloor && line.width < pixel);
+    const double width = raised ? pixel : line.width;
     cairo_set_line_width(cr, width);
-    std::vector<double> dashes = dashesOf(line.style, line.width > 1);
+    std::vector<double> dashes = dashesOf(line.style, line.width > 1 && !raised);
     for (double &dash : dashes)
         dash *= width;
     cairo_set_dash(cr, dashes.data(), int(dashes.size()), 0);
@@ -581,6 +586,8 @@ Renderer::Renderer(cairo_t *cr, int32_t pixelHeight, double scaleX, double scale
 Renderer::~Renderer() = default;
 
 void Renderer::limitBitmaps(uint64_t bytes) { state_->bitmapBudget = bytes; }
+
+void Renderer::strokeAtLeastAPixel(bool on) { state_->pixelFloor = on; }
 
 void Renderer::draw(GraphicObject *object)
 {
