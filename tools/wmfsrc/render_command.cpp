@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "damage.h"
 #include "render.h"
 #include "scratch_files.h"
 
@@ -339,7 +340,8 @@ std::string shownInput(const Job &job)
 
 Report renderJob(const Job &job, const RenderOptions &options)
 {
-    const RenderOutcome outcome = renderFile(job.input, job.output, job.format, options);
+    RenderOutcome outcome = renderFile(job.input, job.output, job.format, options);
+    nameFailedRecord(job.input, outcome.pull);
     Report report;
     report.objects = outcome.pull.objects;
     const std::string input = shownInput(job);
