@@ -15,6 +15,8 @@ packages=(
   clang libclang-rt-14-dev lib32gcc-12-dev xxd
   # The example host's leak check.
   valgrind
+  # The layout and lint checks: scripts/format-check.sh and scripts/tidy-check.sh.
+  clang-format clang-tidy
 )
 missing=()
 for p in "${packages[@]}"; do
