@@ -2,7 +2,7 @@
 # Checks that every include in the plug-in runs down its layers: a file under src/ may include
 # headers of its own folder and of the layers below its own, never of a layer above it nor of
 # another folder of the same layer. The layers are the table in docs/ARCHITECTURE.md, read
-# from there, so the document and the check cannot disagree.
+# from there, so the written order and the check cannot disagree.
 #
 #   tests/include_order.sh [ROOT]      ROOT holds docs/ARCHITECTURE.md and src/ (default: this tree)
 set -euo pipefail
