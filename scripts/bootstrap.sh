@@ -17,6 +17,8 @@ packages=(
   valgrind
   # The manual page's check: formatting it and reading it as text.
   man-db groff-base bsdextrautils
+  # The layout and lint checks: scripts/format-check.sh and scripts/tidy-check.sh.
+  clang-format clang-tidy
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -6,11 +6,11 @@
 // the META_EOF instead.
 #include "records/rewind.h"
 
+#include "base/reader.h"
 #include "common/host_api.h"
 #include "objects/object_table.h"
 #include "objects/selection.h"
 #include "records/dispatch_table.h"
-#include "records/reader.h"
 #include "state/attributes.h"
 #include "state/mapping.h"
 

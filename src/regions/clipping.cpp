@@ -3,7 +3,7 @@
 
 #include <string.h>
 
-#include "records/reader.h"
+#include "base/reader.h"
 #include "state/clip_state.h"
 #include "state/mapping.h"
 

@@ -9,8 +9,8 @@
 // parameters is consumed and changes nothing too.
 #include "state/mapping.h"
 
+#include "base/reader.h"
 #include "common/arith.h"
-#include "records/reader.h"
 
 namespace wmfsrc {
 

@@ -5,9 +5,9 @@
 
 #include <string.h>
 
+#include "base/reader.h"
 #include "common/gdi_codes.h"
 #include "common/scope_guard.h"
-#include "records/reader.h"
 #include "state/clip_state.h"
 
 namespace wmfsrc {

@@ -1,7 +1,7 @@
 // Saved drawing states: the stack that META_SAVEDC pushes and META_RESTOREDC pops.
 #pragma once
 
-#include "boundary/context.h"
+#include "base/context.h"
 
 namespace wmfsrc {
 
