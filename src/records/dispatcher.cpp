@@ -155,7 +155,7 @@ Step dispatchRecord(WMFsrc *src, GraphicObject **result)
             break;
         if (!kind->state(src))
             return Step::Done;
-        if (handling == Handling::Restore && src->clip.clipActive) {
+        if (handling == Handling::Restore && src->clipActive) {
             GoFill *fill = makeFillObject(src);
             *result = fill ? &fill->object : nullptr;
             return Step::Done;

@@ -40,7 +40,7 @@ void stepBack(WMFsrc *src)
     RecordStream &r = src->records;
     r.readPtr -= r.headerBytes;
     r.recordLeft = 0;
-    src->mapping.drawingStarted = 1;
+    src->frame.drawingStarted = 1;
 }
 
 // One record of the prescan: 1 to go on, 0 to fail, -1 where getWMFobject takes over (the
