@@ -151,8 +151,6 @@ Step dispatchRecord(WMFsrc *src, GraphicObject **result)
     switch (handling) {
     case Handling::State:
     case Handling::Restore:
-        if (!kind->state)
-            break;
         if (!kind->state(src))
             return Step::Done;
         if (handling == Handling::Restore && src->clipActive) {
