@@ -1,6 +1,6 @@
 // The object table, selection and the attribute objects: indices and their reuse, how stored
 // pens and brushes become GO_PEN and GO_FILL, the host code tables, the dirty flags, and the
-// overview's example picture.
+// state the prescan applies in front of the first rectangle.
 #include <gtest/gtest.h>
 
 #include "tests/support/harness.h"
@@ -91,9 +91,9 @@ TEST_F(ObjectsTest, EveryObjectKindTakesAnIndex)
     EXPECT_EQ(typesOf(objects), (Types{GO_PATTERN, GO_FILL, GO_RECT, GO_END}));
 }
 
-// The overview's example: the prescan applies the extent, the pen and its selection; the
-// rectangle comes after a GO_FILL with that pen and the default white brush.
-TEST_F(ObjectsTest, OverviewExample)
+// The prescan applies the extent, the pen and its selection in front of the first rectangle,
+// which comes after a GO_FILL with that pen and the default white brush.
+TEST_F(ObjectsTest, PenSelectedInThePrescanOutlinesTheFirstRectangle)
 {
     Metafile m;
     m.setWindowExt(1000, 500).pen(0, 2, 10, 20, 30).select(0).rectangle(100, 100, 300, 200);
