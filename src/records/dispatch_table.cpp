@@ -129,6 +129,16 @@ constexpr bool drawsObjects(Handling handling)
     return false;
 }
 
+// Whether a row's handler is set. GCC cannot compare a function's address with null while it
+// keeps null-pointer checks, as its UBSan builds do: there a set handler passes, and the other
+// builds check it.
+template <class Handler> constexpr bool isSet(Handler *handler)
+{
+    if (__builtin_constant_p(handler != nullptr))
+        return handler != nullptr;
+    return true;
+}
+
 constexpr bool carriesBitmap(Handling handling)
 {
     return handling == Handling::Bitmap || handling == Handling::Blit;
@@ -141,7 +151,7 @@ constexpr bool rowIsWellFormed(const RecordKind &row)
 {
     const bool changesState = row.handling == Handling::State || row.handling == Handling::Restore;
     const bool draws = drawsObjects(row.handling);
-    if ((row.state != nullptr) != changesState || (row.draw != nullptr) != draws)
+    if (isSet(row.state) != changesState || isSet(row.draw) != draws)
         return false;
     if (row.prescan == Prescan::Apply && !changesState)
         return false;
