@@ -129,6 +129,11 @@ constexpr bool drawsObjects(Handling handling)
     return false;
 }
 
+constexpr bool carriesBitmap(Handling handling)
+{
+    return handling == Handling::Bitmap || handling == Handling::Blit;
+}
+
 // Whether a row's handler is set. GCC cannot compare a function's address with null while it
 // keeps null-pointer checks, as its UBSan builds do: there a set handler passes, and the other
 // builds check it.
@@ -137,11 +142,6 @@ template <class Handler> constexpr bool isSet(Handler *handler)
     if (__builtin_constant_p(handler != nullptr))
         return handler != nullptr;
     return true;
-}
-
-constexpr bool carriesBitmap(Handling handling)
-{
-    return handling == Handling::Bitmap || handling == Handling::Blit;
 }
 
 // A row has exactly the handler that its handling and its prescan action call, and a bitmap
