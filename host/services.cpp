@@ -271,30 +271,17 @@ struct ObjectLayout {
     uint32_t size;
 };
 
-constexpr ObjectLayout kObjectLayouts[] = {
-    {GO_END, sizeof(GoEnd)},
-    {GO_POLYLINE, sizeof(GoPolyline)},
-    {GO_CIRCLE_ARC, sizeof(GoCircleArc)},
-    {GO_ELLIPSE_ARC, sizeof(GoEllipseArc)},
-    {GO_POLYGON, sizeof(GoPolygon)},
-    {GO_RECT, sizeof(GoRect)},
-    {GO_ROUNDRECT, sizeof(GoRoundRect)},
-    {GO_CIRCLE, sizeof(GoCircle)},
-    {GO_ELLIPSE, sizeof(GoEllipse)},
-    {GO_CIRCLE_PIE, sizeof(GoCirclePie)},
-    {GO_ELLIPSE_PIE, sizeof(GoEllipsePie)},
-    {GO_REGION, sizeof(GoRegion)},
-    {GO_TEXT, sizeof(GoText)},
-    {GO_IMAGE, sizeof(GoImage)},
-    {GO_PATTERN, sizeof(GoPattern)},
-    {GO_CLIP, sizeof(GoClip)},
-    {GO_PEN, sizeof(GoPen)},
-    {GO_FILL, sizeof(GoFill)},
-    {GO_FONT, sizeof(GoFont)},
-    {GO_TEXT_CLIP, sizeof(GoTextClip)},
-};
+#define WMFHOST_OBJECT_LAYOUT(type, value, layout) {type, sizeof(layout)},
+constexpr ObjectLayout kObjectLayouts[] = {WMF_OBJECT_TYPES(WMFHOST_OBJECT_LAYOUT)};
+#undef WMFHOST_OBJECT_LAYOUT
 
-constexpr int32_t kLargestType = GO_TEXT_CLIP;
+constexpr int32_t largestType() {
+    int32_t largest = 0;
+    for (const ObjectLayout &layout : kObjectLayouts) largest = std::max(largest, layout.type);
+    return largest;
+}
+
+constexpr int32_t kLargestType = largestType();
 
 constexpr std::array<uint32_t, kLargestType + 1> objectSizes() {
     std::array<uint32_t, kLargestType + 1> sizes{};

@@ -151,11 +151,9 @@ Step dispatchRecord(WMFsrc *src, GraphicObject **result)
     switch (handling) {
     case Handling::State:
     case Handling::Restore:
-        if (!kind->state)
-            break;
         if (!kind->state(src))
             return Step::Done;
-        if (handling == Handling::Restore && src->clip.clipActive) {
+        if (handling == Handling::Restore && src->clipActive) {
             GoFill *fill = makeFillObject(src);
             *result = fill ? &fill->object : nullptr;
             return Step::Done;

@@ -216,12 +216,9 @@ TEST_F(HostTest, TrackerReportsLeaksAndMisuseWithoutCarryingItOut) {
 }
 
 TEST_F(HostTest, NewObjectGivesAZeroedBlockOfTheLayoutWithItsTypeInTheHeader) {
-    const std::pair<int32_t, size_t> layouts[] = {
-        {GO_END, sizeof(GoEnd)},       {GO_POLYLINE, sizeof(GoPolyline)},
-        {GO_RECT, sizeof(GoRect)},     {GO_REGION, sizeof(GoRegion)},
-        {GO_IMAGE, sizeof(GoImage)},   {GO_PATTERN, sizeof(GoPattern)},
-        {GO_FILL, sizeof(GoFill)},     {GO_TEXT_CLIP, sizeof(GoTextClip)},
-    };
+#define LAYOUT_ROW(type, value, layout) {type, sizeof(layout)},
+    const std::pair<int32_t, size_t> layouts[] = {WMF_OBJECT_TYPES(LAYOUT_ROW)};
+#undef LAYOUT_ROW
     for (const auto &[type, size] : layouts) {
         SCOPED_TRACE(type);
         GraphicObject *object = h->newObject(h, type);

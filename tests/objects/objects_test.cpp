@@ -1,6 +1,6 @@
 // The object table, selection and the attribute objects: indices and their reuse, how stored
 // pens and brushes become GO_PEN and GO_FILL, the host code tables, the dirty flags, and the
-// overview's example picture.
+// state the prescan applies in front of the first rectangle.
 #include <gtest/gtest.h>
 
 #include "tests/support/harness.h"
@@ -91,9 +91,9 @@ TEST_F(ObjectsTest, EveryObjectKindTakesAnIndex)
     EXPECT_EQ(typesOf(objects), (Types{GO_PATTERN, GO_FILL, GO_RECT, GO_END}));
 }
 
-// The overview's example: the prescan applies the extent, the pen and its selection; the
-// rectangle comes after a GO_FILL with that pen and the default white brush.
-TEST_F(ObjectsTest, OverviewExample)
+// The prescan applies the extent, the pen and its selection in front of the first rectangle,
+// which comes after a GO_FILL with that pen and the default white brush.
+TEST_F(ObjectsTest, PenSelectedInThePrescanOutlinesTheFirstRectangle)
 {
     Metafile m;
     m.setWindowExt(1000, 500).pen(0, 2, 10, 20, 30).select(0).rectangle(100, 100, 300, 200);
@@ -264,8 +264,8 @@ TEST_F(ObjectsTest, NothingDrawnFillCarriesOnlyItsStyles)
     EXPECT_EQ(fill.rasterOp, 0u);
 }
 
-// Which attribute object goes ahead of a line (GO_PEN) and of a rectangle (GO_FILL) after each
-// kind of change.
+// Which attribute object goes ahead of a line (GO_PEN), a rectangle (GO_FILL) and a text
+// (GO_FONT) after each kind of change.
 TEST_F(ObjectsTest, DirtyFlags)
 {
     struct Case {
@@ -288,23 +288,24 @@ TEST_F(ObjectsTest, DirtyFlags)
     Metafile saveRestore;
     saveRestore.record(fn::SAVEDC, {}).record(fn::RESTOREDC, {-1});
     const Case cases[] = {
-        {"pen", pen, {GO_PEN, GO_POLYLINE, GO_FILL, GO_RECT}},
-        {"brush", brush, {GO_POLYLINE, GO_FILL, GO_RECT}},
-        {"palette", palette, {GO_POLYLINE, GO_RECT}},
-        {"background", bkColor, {GO_POLYLINE, GO_FILL, GO_RECT}},
-        {"raster_operation", rop, {GO_PEN, GO_POLYLINE, GO_FILL, GO_RECT}},
-        {"text_colour", textColor, {GO_POLYLINE, GO_RECT}},
-        {"save_restore", saveRestore, {GO_PEN, GO_POLYLINE, GO_FILL, GO_RECT}},
+        {"pen", pen, {GO_PEN, GO_POLYLINE, GO_FILL, GO_RECT, GO_TEXT}},
+        {"brush", brush, {GO_POLYLINE, GO_FILL, GO_RECT, GO_TEXT}},
+        {"palette", palette, {GO_POLYLINE, GO_RECT, GO_TEXT}},
+        {"background", bkColor, {GO_POLYLINE, GO_FILL, GO_RECT, GO_TEXT}},
+        {"raster_operation", rop, {GO_PEN, GO_POLYLINE, GO_FILL, GO_RECT, GO_TEXT}},
+        {"text_colour", textColor, {GO_POLYLINE, GO_RECT, GO_FONT, GO_TEXT}},
+        {"save_restore", saveRestore, {GO_PEN, GO_POLYLINE, GO_FILL, GO_RECT, GO_FONT, GO_TEXT}},
     };
+    const Params text = Params().s16(1).u8('a').u8(0).s16(0).s16(0);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Metafile m;
         // Two objects at indices 0 and 1 so that the change's own object is index 2.
         m.pen(0, 1, 0, 0, 0).brush(0, 0, 0, 0);
-        m.lineTo(1, 1).rectangle(0, 0, 1, 1);
+        m.lineTo(1, 1).rectangle(0, 0, 1, 1).record(fn::TEXTOUT, text);
         m.raw(c.change.records());
-        m.lineTo(2, 2).rectangle(0, 0, 2, 2);
-        Types expected{GO_PEN, GO_POLYLINE, GO_FILL, GO_RECT};
+        m.lineTo(2, 2).rectangle(0, 0, 2, 2).record(fn::TEXTOUT, text);
+        Types expected{GO_PEN, GO_POLYLINE, GO_FILL, GO_RECT, GO_FONT, GO_TEXT};
         expected.insert(expected.end(), c.after.begin(), c.after.end());
         expected.push_back(GO_END);
         EXPECT_EQ(typesOf(pullPicture(services, m)), expected);
