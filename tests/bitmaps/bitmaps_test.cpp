@@ -16,22 +16,6 @@ constexpr uint32_t kSrcCopy = 0x00CC0020;
 constexpr uint32_t kSrcPaint = 0x00EE0086;
 constexpr uint32_t kDestinationKept = 0x00AA0029;
 
-struct Placement {
-    int x = 0, y = 0, width = 10, height = 10;
-    int sourceWidth = 0, sourceHeight = 0;  // 0: the bitmap's own
-    uint32_t rasterOp = kSrcCopy;
-};
-
-// META_STRETCHDIB: raster operation, colour usage, source height and width, source origin,
-// destination height and width, destination origin, then the DIB.
-Metafile &stretchDib(Metafile &m, const Bytes &dib, Placement p = {})
-{
-    Params params;
-    params.u32(p.rasterOp).u16(0).s16(p.sourceHeight).s16(p.sourceWidth).s16(0).s16(0);
-    params.s16(p.height).s16(p.width).s16(p.y).s16(p.x).bytes(dib);
-    return m.record(fn::STRETCHDIB, params);
-}
-
 // META_DIBSTRETCHBLT, or META_STRETCHBLT with a device-dependent bitmap.
 Metafile &dibStretchBlt(Metafile &m, const Bytes &bitmap, Placement p,
                         uint16_t function = fn::DIBSTRETCHBLT)
@@ -134,7 +118,7 @@ TEST_F(BitmapTest, DeliveredFormats)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Metafile m;
-        stretchDib(m, dibBytes(simple(c.bitCount, c.compression, 3, 1, c.stored)));
+        m.stretchDib(dibBytes(simple(c.bitCount, c.compression, 3, 1, c.stored)));
         const Decoded d = decode(services, m);
         ASSERT_EQ(d.types, (Types{GO_IMAGE, GO_END}));
         EXPECT_EQ(d.image.width, 3u);
@@ -170,7 +154,7 @@ TEST_F(BitmapTest, RefusedFormatsFailTheRecord)
             dib.masks = {0xF800, 0x07E0, 0x001F};
         Metafile m;
         m.rectangle(0, 0, 1, 1);
-        stretchDib(m, dibBytes(dib));
+        m.stretchDib(dibBytes(dib));
         m.eof();
         Session session(services, m.bare());
         ASSERT_TRUE(session.open());
@@ -199,7 +183,7 @@ TEST_F(BitmapTest, SixteenBitPixels)
         for (uint16_t p : c.pixels)
             dib.pixels.insert(dib.pixels.end(), {uint8_t(p), uint8_t(p >> 8)});
         Metafile m;
-        stretchDib(m, dibBytes(dib));
+        m.stretchDib(dibBytes(dib));
         EXPECT_EQ(decode(services, m).rows, Rows{c.row});
     }
 }
@@ -211,7 +195,7 @@ TEST_F(BitmapTest, ShortColourTable)
     dib.palette.resize(16);
     dib.colorsUsed = 16;
     Metafile m;
-    stretchDib(m, dibBytes(dib));
+    m.stretchDib(dibBytes(dib));
     const Decoded d = decode(services, m);
     ASSERT_EQ(d.colors.size(), 256u);
     EXPECT_EQ(d.colors[15], (std::vector<uint8_t>{15, 16, 17}));
@@ -223,7 +207,7 @@ TEST_F(BitmapTest, CoreHeader)
     Dib dib = simple(8, 0, 2, 2, paddedRows({{1, 2}, {3, 4}}));
     dib.core = true;
     Metafile m;
-    stretchDib(m, dibBytes(dib));
+    m.stretchDib(dibBytes(dib));
     const Decoded d = decode(services, m);
     ASSERT_EQ(d.colors.size(), 256u);
     EXPECT_EQ(d.colors[255], (std::vector<uint8_t>{255, 0, 1}));
@@ -233,7 +217,7 @@ TEST_F(BitmapTest, CoreHeader)
 TEST_F(BitmapTest, TopDownBitmap)
 {
     Metafile m;
-    stretchDib(m, dibBytes(simple(8, 0, 1, -3, paddedRows({{1}, {2}, {3}}))));
+    m.stretchDib(dibBytes(simple(8, 0, 1, -3, paddedRows({{1}, {2}, {3}}))));
     const Decoded d = decode(services, m);
     EXPECT_EQ(d.image.topDown, 1u);
     EXPECT_EQ(d.image.height, 3u);
@@ -250,7 +234,7 @@ TEST_F(BitmapTest, BilevelPadding)
         if (!blackFirst)
             dib.palette[0] = {255, 255, 255};
         Metafile m;
-        stretchDib(m, dibBytes(dib));
+        m.stretchDib(dibBytes(dib));
         const Decoded d = decode(services, m, 1);
         EXPECT_EQ(d.image.width, 16u);
         EXPECT_EQ(d.image.height, 8u);
@@ -281,7 +265,7 @@ TEST_F(BitmapTest, RunLengthEightBit)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Metafile m;
-        stretchDib(m, dibBytes(simple(8, 1, 4, c.height, c.stored)));
+        m.stretchDib(dibBytes(simple(8, 1, 4, c.height, c.stored)));
         EXPECT_EQ(decode(services, m).rows, c.rows);
     }
 }
@@ -303,7 +287,7 @@ TEST_F(BitmapTest, RunLengthFourBit)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Metafile m;
-        stretchDib(m, dibBytes(simple(4, 2, 5, 1, c.stored)));
+        m.stretchDib(dibBytes(simple(4, 2, 5, 1, c.stored)));
         EXPECT_EQ(decode(services, m).rows, Rows{c.row});
     }
 }
@@ -355,7 +339,7 @@ TEST_F(BitmapTest, CornersAndRowOrder)
         Metafile m;
         if (c.flippedWindow)
             m.setWindowExt(1440, -1440);
-        stretchDib(m, dibBytes(simple(8, 0, 1, 1, {7, 0, 0, 0})), c.placement);
+        m.stretchDib(dibBytes(simple(8, 0, 1, 1, {7, 0, 0, 0})), c.placement);
         const Decoded d = decode(services, m);
         if (!c.flippedWindow) {
             const ImageFields &f = d.image;
@@ -530,7 +514,7 @@ TEST_F(BitmapTest, BitBltTakesTheBitmapsOwnSize)
 TEST_F(BitmapTest, TruncatedBitmaps)
 {
     Metafile plain;
-    stretchDib(plain, dibBytes(simple(8, 0, 4, 3, {1, 2, 3, 4, 5, 6})));
+    plain.stretchDib(dibBytes(simple(8, 0, 4, 3, {1, 2, 3, 4, 5, 6})));
     const Decoded d = decode(services, plain);
     EXPECT_EQ(d.rows, (Rows{{1, 2, 3, 4}, {5, 6, 0, 0}}));
     EXPECT_EQ(d.image.height, 3u);
@@ -542,7 +526,7 @@ TEST_F(BitmapTest, TruncatedBitmaps)
     Bytes pixels(16, 1);
     pixels.insert(pixels.end(), 12, 2);
     Metafile fields;
-    stretchDib(fields, dibBytes(simple(32, 3, 4, 2, pixels)), crop);
+    fields.stretchDib(dibBytes(simple(32, 3, 4, 2, pixels)), crop);
     EXPECT_EQ(decode(services, fields).rows, (Rows{Bytes(6, 1), Bytes(6, 2)}));
 }
 
@@ -550,13 +534,13 @@ TEST_F(BitmapTest, TruncatedBitmaps)
 TEST_F(BitmapTest, DeclaredRowsBeyondTheFileAreNotMade)
 {
     Metafile billion;
-    stretchDib(billion, dibBytes(simple(8, 0, 1, 1 << 30, {1, 0, 0, 0, 2, 0, 0, 0})));
+    billion.stretchDib(dibBytes(simple(8, 0, 1, 1 << 30, {1, 0, 0, 0, 2, 0, 0, 0})));
     const Decoded d = decode(services, billion);
     EXPECT_EQ(d.image.height, 1u << 30);
     EXPECT_EQ(d.rows, (Rows{{1}, {2}}));
 
     Metafile fields;
-    stretchDib(fields, dibBytes(simple(16, 3, 1, 1000, {0xFF, 0x7F, 0, 0})));
+    fields.stretchDib(dibBytes(simple(16, 3, 1, 1000, {0xFF, 0x7F, 0, 0})));
     EXPECT_EQ(decode(services, fields).rows, (Rows{{255, 255, 255}}));
 
     // A record whose size runs past the end of the stream.
@@ -591,8 +575,8 @@ TEST_F(BitmapTest, ThirtyTwoBitRowsAreDeliveredAsTwentyFour)
         for (const Placement &p : {Placement{}, crop}) {
             SCOPED_TRACE(std::to_string(height) + " " + std::to_string(p.sourceWidth));
             Metafile m32, m24;
-            stretchDib(m32, dibBytes(simple(32, 0, 3, height, stored32)), p);
-            stretchDib(m24, dibBytes(simple(24, 0, 3, height, stored24)), p);
+            m32.stretchDib(dibBytes(simple(32, 0, 3, height, stored32)), p);
+            m24.stretchDib(dibBytes(simple(24, 0, 3, height, stored24)), p);
             const Decoded d32 = decode(services, m32), d24 = decode(services, m24);
             ASSERT_EQ(d32.types, (Types{GO_IMAGE, GO_END}));
             EXPECT_EQ(d32.rows, d24.rows);
@@ -695,7 +679,7 @@ TEST_F(BitmapTest, OversizedAndMalformedHeadersAreRefused)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Metafile m;
-        stretchDib(m, c.dib);
+        m.stretchDib(c.dib);
         EXPECT_EQ(decode(services, m).types.front(), 0);
     }
 }
@@ -715,7 +699,7 @@ TEST_F(BitmapTest, TwentyFourBitRowsOfEveryWidth)
         }
         stored.resize((stored.size() + 3) / 4 * 4, 0xEE);
         Metafile m;
-        stretchDib(m, dibBytes(simple(24, 0, width, 1, stored)));
+        m.stretchDib(dibBytes(simple(24, 0, width, 1, stored)));
         EXPECT_EQ(decode(services, m).rows, Rows{expected});
     }
 }
@@ -729,7 +713,7 @@ TEST_F(BitmapTest, RowsLongerThanTheBuffer)
         for (int x = 0; x < width; ++x)
             pixels.insert(pixels.end(), {uint8_t(x), uint8_t(x >> 8), uint8_t(y)});
     Metafile m;
-    stretchDib(m, dibBytes(simple(24, 0, width, 2, pixels)));
+    m.stretchDib(dibBytes(simple(24, 0, width, 2, pixels)));
     const Decoded d = decode(services, m);
     ASSERT_EQ(d.rows.size(), 2u);
     for (int y = 0; y < 2; ++y) {
@@ -745,7 +729,7 @@ TEST_F(BitmapTest, RowsLongerThanTheBuffer)
 TEST_F(BitmapTest, RowsEndWhenTheHostMovesOn)
 {
     Metafile m;
-    stretchDib(m, dibBytes(simple(8, 0, 4, 3, paddedRows({{1, 1, 1, 1}, {2, 2, 2, 2}, {3, 3, 3, 3}}))));
+    m.stretchDib(dibBytes(simple(8, 0, 4, 3, paddedRows({{1, 1, 1, 1}, {2, 2, 2, 2}, {3, 3, 3, 3}}))));
     m.rectangle(0, 0, 1, 1).eof();
     Session session(services, m.bare());
     ASSERT_TRUE(session.open());
@@ -777,10 +761,10 @@ TEST_F(BitmapTest, PatternBlitPaintsWithoutOutline)
 TEST_F(BitmapTest, EveryAllocationFailureIsReleased)
 {
     Metafile m;
-    stretchDib(m, dibBytes(simple(8, 0, 4, 2, paddedRows({{1, 2, 3, 4}, {5, 6, 7, 8}}))));
+    m.stretchDib(dibBytes(simple(8, 0, 4, 2, paddedRows({{1, 2, 3, 4}, {5, 6, 7, 8}}))));
     m.record(fn::PATBLT, Params().u32(0).s16(20).s16(30).s16(40).s16(10));
-    stretchDib(m, dibBytes(simple(4, 2, 5, 1, {3, 0x12, 0, 1})));
-    stretchDib(m, dibBytes(simple(1, 0, 9, 9, {0xFF, 0x80})));
+    m.stretchDib(dibBytes(simple(4, 2, 5, 1, {3, 0x12, 0, 1})));
+    m.stretchDib(dibBytes(simple(1, 0, 9, 9, {0xFF, 0x80})));
     dibBitBlt(m, ddbBytes(10, 2, 2, {{0xFF, 0xC0}, {0x01, 0x40}}), {}, fn::BITBLT);
     Placement noOp;
     noOp.rasterOp = kSrcPaint;

@@ -288,16 +288,6 @@ TEST_F(RenderTest, ClipCutsAndIsReplacedNotIntersected)
     }
 }
 
-Params textRecord(int x, int y, const std::string &text)
-{
-    Params p;
-    p.s16(int(text.size()));
-    for (char c : text)
-        p.u8(uint8_t(c));
-    if (text.size() % 2)
-        p.u8(0);
-    return p.s16(y).s16(x);
-}
 
 // The ink of "HHHH" (no descenders) against its point (100, 50), for each alignment.
 TEST_F(RenderTest, TextSitsWhereItsAlignmentPutsIt)
@@ -326,7 +316,7 @@ TEST_F(RenderTest, TextSitsWhereItsAlignmentPutsIt)
         m.font(-20, 0, c.escapement, 400, "Arial").select(0);
         m.record(fn::SETTEXTCOLOR, Params().color(0, 0, 255));
         m.record(fn::SETTEXTALIGN, {c.align});
-        m.record(fn::TEXTOUT, textRecord(x, y, "HHHH"));
+        m.record(fn::TEXTOUT, textOutParams(x, y, "HHHH"));
         const Bounds ink =
             draw(m).bounds([](uint32_t p) { return (p & 0xFF) > 128 && (p >> 16) < 128; });
         ASSERT_NE(ink[0], -1) << "no text drawn";
@@ -344,7 +334,7 @@ TEST_F(RenderTest, TextClipCutsOnlyItsRecord)
     for (char c : std::string("HHHHHH"))
         ext.u8(uint8_t(c));
     m.record(fn::EXTTEXTOUT, ext).rectangle(150, 10, 190, 30);
-    m.record(fn::TEXTOUT, textRecord(100, 50, "HH"));
+    m.record(fn::TEXTOUT, textOutParams(100, 50, "HH"));
     const Pixels pixels = draw(m);
     int clippedLeft = 200, clippedRight = -1, after = 0;
     for (int y = 0; y < 100; ++y)
@@ -406,7 +396,7 @@ TEST_F(RenderTest, FontWidthScalesTheRunAcross)
     const auto ink = [&](int width) {
         Metafile m = canvas(400, 100);
         m.font(-40, width, 0, 400, "Arial").select(0);
-        m.record(fn::TEXTOUT, textRecord(10, 10, "HHHH"));
+        m.record(fn::TEXTOUT, textOutParams(10, 10, "HHHH"));
         return draw(m).bounds(dark);
     };
     const Bounds natural = ink(0);
@@ -452,7 +442,7 @@ TEST_F(RenderTest, UnderlineAndStrikeOutFollowTheCharacterHeight)
                        decorated && c.underline, decorated && !c.underline)
                     .select(0);
                 m.record(fn::SETTEXTALIGN, {0x0018});
-                m.record(fn::TEXTOUT, textRecord(20 * unitsPerPixel, 60 * unitsPerPixel, "HHHH"));
+                m.record(fn::TEXTOUT, textOutParams(20 * unitsPerPixel, 60 * unitsPerPixel, "HHHH"));
                 return draw(m, 1.0 / unitsPerPixel);
             };
             const Pixels plain = picture(false), decorated = picture(true);
@@ -500,9 +490,9 @@ TEST_F(RenderTest, TextClipEndsWithTheRunsOfItsRecord)
         {"a later run of the record is clipped", clippedRecord("HHHH", {30, 12, 12, 12}),
          std::nullopt, {62, 0, 199, 99}, false},
         {"the next record on another line is not", clippedRecord("HHHHHH", {}),
-         textRecord(10, 70, "HH"), {0, 62, 199, 99}, true},
+         textOutParams(10, 70, "HH"), {0, 62, 199, 99}, true},
         {"nor the next record further along the line", clippedRecord("HHHHHH", {}),
-         textRecord(120, 10, "HH"), {120, 0, 199, 99}, true},
+         textOutParams(120, 10, "HH"), {120, 0, 199, 99}, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -553,15 +543,6 @@ TEST_F(RenderTest, ArcsRunCounterClockwiseFromStartToEnd)
     }
 }
 
-// The whole bitmap (a source size of 0) stretched over the destination.
-Metafile &stretchDib(Metafile &m, const Dib &dib, int x, int y, int width, int height)
-{
-    Params p;
-    p.u32(0x00CC0020).u16(0).s16(0).s16(0).s16(0).s16(0);
-    p.s16(height).s16(width).s16(y).s16(x).bytes(dibBytes(dib));
-    return m.record(fn::STRETCHDIB, p);
-}
-
 // A 2 x 2 bitmap stretched over 20,10 - 60,30: each pixel covers one quarter.
 TEST_F(RenderTest, ImageLandsOnItsCornersTopRowUp)
 {
@@ -594,7 +575,7 @@ TEST_F(RenderTest, ImageLandsOnItsCornersTopRowUp)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Metafile m = canvas(100, 50);
-        stretchDib(m, c.dib, 20, 10, 40, 20);
+        m.stretchDib(dibBytes(c.dib), {20, 10, 40, 20});
         const Pixels pixels = draw(m);
         EXPECT_EQ(pixels.at(21, 11), c.quarters[0]);
         EXPECT_EQ(pixels.at(58, 11), c.quarters[1]);
@@ -632,11 +613,7 @@ TEST_F(RenderTest, PatternBrushRepeatsItsBitmapInItsColours)
 // Two bands: 10..90 by 5..25, and 40..60 by 25..45.
 Params twoBandRegion()
 {
-    Params region;
-    region.s16(0).s16(6).u32(0).s16(0).s16(2).s16(0).s16(10).s16(5).s16(90).s16(45);
-    region.s16(2).s16(5).s16(25).s16(10).s16(90).s16(2);
-    region.s16(2).s16(25).s16(45).s16(40).s16(60).s16(2);
-    return region;
+    return regionParams({{5, 25, 10, 90}, {25, 45, 40, 60}}, {10, 5, 90, 45});
 }
 
 TEST_F(RenderTest, RegionsCoverTheirSpans)
@@ -790,7 +767,7 @@ Bytes smallPicture()
     m.brush(BS_HATCHED, 0, 128, 0, 4).select(2);
     m.record(fn::ELLIPSE, {90, 150, 20, 70});
     m.font(-18, 0, 0, 700, "Arial").select(3);
-    m.record(fn::SETBKMODE, {1}).record(fn::TEXTOUT, textRecord(12, 70, "wmfsrc"));
+    m.record(fn::SETBKMODE, {1}).record(fn::TEXTOUT, textOutParams(12, 70, "wmfsrc"));
     m.eof();
     return m.bare();
 }
@@ -909,7 +886,7 @@ TEST_F(RenderFileTest, BitmapsBeyondTheBudgetAreLeftOut)
     for (size_t i = 2; i < red.pixels.size(); i += 3)
         red.pixels[i] = 255;
     Metafile m = canvas(100, 100);
-    stretchDib(m, red, 0, 0, 100, 100);
+    m.stretchDib(dibBytes(red), {0, 0, 100, 100});
     m.eof();
     const std::string input = write("image.wmf", m.bare());
     struct Case {

@@ -13,18 +13,6 @@ using TextTest = HostTest;
 using Types = std::vector<int32_t>;
 constexpr unsigned ETO_OPAQUE = 2, ETO_CLIPPED = 4;
 
-Metafile &textOut(Metafile &m, int x, int y, const std::string &s)
-{
-    Params p;
-    p.s16(int(s.size()));
-    for (char c : s)
-        p.u8(uint8_t(c));
-    if (s.size() % 2)
-        p.u8(0);
-    p.s16(y).s16(x);
-    return m.record(fn::TEXTOUT, p);
-}
-
 struct Rect {
     int left, top, right, bottom;
 };
@@ -76,7 +64,7 @@ TEST_F(TextTest, FontSelectionAndGoFont)
     Metafile m;
     m.font(-12, 0, 0, 700, "Courier New", 0, 0x31, 1, 1, 1).select(0);
     m.record(fn::SETTEXTCOLOR, Params().color(1, 2, 3)).record(fn::SETTEXTALIGN, {0x1E});
-    textOut(m, 0, 0, "a");
+    m.textOut(0, 0, "a");
     const std::vector<Object> objects = pullPicture(services, m);
     ASSERT_EQ(typesOf(objects), (Types{GO_FONT, GO_TEXT, GO_END}));
     const GoFont &font = as<GoFont>(objects[0]);
@@ -102,7 +90,7 @@ TEST_F(TextTest, FontSelectionAndGoFont)
 TEST_F(TextTest, DefaultFontAfterARewind)
 {
     Metafile m;
-    textOut(m, 0, 0, "a");
+    m.textOut(0, 0, "a");
     const std::vector<Object> objects = pullPicture(services, m);
     ASSERT_EQ(typeOf(objects[0]), GO_FONT);
     const GoFont &font = as<GoFont>(objects[0]);
@@ -136,7 +124,7 @@ TEST_F(TextTest, FontSizesWeightsFamiliesAndCharsets)
         SCOPED_TRACE(c.name);
         Metafile m;
         m.font(c.height, c.width, 0, c.weight, "F", c.charset, c.pitchAndFamily).select(0);
-        textOut(m, 0, 0, "a");
+        m.textOut(0, 0, "a");
         const std::vector<Object> objects = pullPicture(services, m);
         ASSERT_EQ(typeOf(objects[0]), GO_FONT);
         const GoFont &font = as<GoFont>(objects[0]);
@@ -166,7 +154,7 @@ TEST_F(TextTest, Escapement)
         if (c.flippedWindow)
             m.setWindowExt(100, -100);
         m.font(10, 0, c.escapement).select(0);
-        textOut(m, 0, 0, "a");
+        m.textOut(0, 0, "a");
         const std::vector<Object> objects = pullPicture(services, m);
         ASSERT_EQ(typeOf(objects[0]), GO_FONT);
         EXPECT_EQ(as<GoFont>(objects[0]).angle, c.angle);
@@ -204,7 +192,7 @@ TEST_F(TextTest, FaceNamesAreCutAndNeverReadPastTheCopy)
         SCOPED_TRACE(c.name);
         Metafile m;
         m.record(fn::CREATEFONTINDIRECT, c.record).select(0);
-        textOut(m, 0, 0, "a");
+        m.textOut(0, 0, "a");
         const std::vector<Object> objects = pullPicture(services, m);
         ASSERT_EQ(typeOf(objects[0]), GO_FONT);
         EXPECT_EQ(std::string(as<GoFont>(objects[0]).fontDesc->faceName), c.face);
@@ -225,7 +213,7 @@ TEST_F(TextTest, AlignmentCodes)
         SCOPED_TRACE(c.align);
         Metafile m;
         m.record(fn::SETTEXTALIGN, {c.align});
-        textOut(m, 0, 0, "a");
+        m.textOut(0, 0, "a");
         const std::vector<Object> objects = pullPicture(services, m);
         EXPECT_EQ(as<GoFont>(objects[0]).vAlign, c.vAlign);
         EXPECT_EQ(as<GoFont>(objects[0]).hAlign, c.hAlign);
@@ -236,13 +224,13 @@ TEST_F(TextTest, TextOutPositionsAndCurrentPosition)
 {
     Metafile m;
     m.font(20, 10).select(0);
-    textOut(m, 30, 40, "hello");           // odd: one padding byte before y
-    textOut(m, 5, 5, "");
+    m.textOut(30, 40, "hello");           // odd: one padding byte before y
+    m.textOut(5, 5, "");
     m.moveTo(100, 100).record(fn::SETTEXTALIGN, {0x0001});
-    textOut(m, 0, 0, "abcde");             // at the current position, which moves by 5 x 10
-    textOut(m, 0, 0, "xy");
+    m.textOut(0, 0, "abcde");             // at the current position, which moves by 5 x 10
+    m.textOut(0, 0, "xy");
     m.record(fn::SAVEDC, {}).record(fn::SETTEXTALIGN, {0x0000}).record(fn::RESTOREDC, {-1});
-    textOut(m, 0, 0, "z");                 // the restore brought TA_UPDATECP back
+    m.textOut(0, 0, "z");                 // the restore brought TA_UPDATECP back
     const std::vector<Object> objects = pullPicture(services, m);
     EXPECT_EQ(runs(objects), (std::vector<TextRun>{{"hello", 30, 1400}, {"", 5, 1435},
                                                {"abcde", 100, 1340}, {"xy", 150, 1340},
@@ -256,7 +244,7 @@ TEST_F(TextTest, RunsOfEveryShortLengthArriveWhole)
     Metafile m;
     std::vector<TextRun> expected;
     for (size_t length = 0; length <= alphabet.size(); ++length) {
-        textOut(m, 0, 0, alphabet.substr(0, length));
+        m.textOut(0, 0, alphabet.substr(0, length));
         expected.push_back({alphabet.substr(0, length), 0, 1440});
     }
     EXPECT_EQ(runs(pullPicture(services, m)), expected);
@@ -350,7 +338,7 @@ TEST_F(TextTest, ExtTextRunsAdvanceTheCurrentPosition)
     Metafile m;
     m.font(20, 10).select(0).moveTo(100, 0).record(fn::SETTEXTALIGN, {0x0001});
     extTextOut(m, 0, 0, 0, "abcdefghi", {10, 10, 25, 10, 30, 10, 10, 10, 10});
-    textOut(m, 0, 0, "x");
+    m.textOut(0, 0, "x");
     const std::vector<Object> objects = pullPicture(services, m);
     // Runs 3, 2, 4 long with gaps 25 and 30: each placed where the position stood.
     EXPECT_EQ(runs(objects), (std::vector<TextRun>{{"fghi", 100 + 45 + 40, 1440},
@@ -397,7 +385,7 @@ TEST_F(TextTest, ExtTextRunsMoveOnByTheirAdvances)
             m.moveTo(100, 0).record(fn::SETTEXTALIGN, {0x0001});
         extTextOut(m, c.updateCurPos ? 0 : 30, 0, 0, "abcdef", c.dx);
         if (c.updateCurPos)
-            textOut(m, 0, 0, "x");
+            m.textOut(0, 0, "x");
         EXPECT_EQ(runs(pullPicture(services, m)), c.runs);
     }
 }
@@ -461,7 +449,7 @@ TEST_F(TextTest, TurnedRunsMoveAlongTheirAngle)
             m.moveTo(100, 0).record(fn::SETTEXTALIGN, {0x0001});
         extTextOut(m, c.updateCurPos ? 0 : 30, 0, 0, "abcdef", c.dx);
         if (c.updateCurPos)
-            textOut(m, 0, 0, "x");
+            m.textOut(0, 0, "x");
         const std::vector<Object> objects = pullPicture(services, m);
         ASSERT_EQ(typeOf(objects[0]), GO_FONT);
         EXPECT_EQ(as<GoFont>(objects[0]).angle, c.angle);
@@ -579,7 +567,7 @@ TEST_F(TextTest, RunCharsetCodes)
         SCOPED_TRACE(int(c.lfCharSet));
         Metafile m;
         m.font(10, 0, 0, 400, "F", c.lfCharSet).select(0);
-        textOut(m, 0, 0, "a");
+        m.textOut(0, 0, "a");
         extTextOut(m, 0, 0, 0, "b");
         const std::vector<Object> objects = pullPicture(services, m);
         for (const GoText *t : objectsOf<GoText>(objects, GO_TEXT))
@@ -591,7 +579,7 @@ TEST_F(TextTest, EveryAllocationFailureIsReleased)
 {
     Metafile m;
     m.font(20, 10).select(0);
-    textOut(m, 1, 1, "ab");
+    m.textOut(1, 1, "ab");
     extTextOut(m, 30, 0, ETO_OPAQUE | ETO_CLIPPED, "abcdef", {10, 10, 25, 10, 30, 10}, {1, 2, 3, 4});
     extTextOut(m, 30, 0, ETO_CLIPPED, "abcdef", {10, 10, 25, 10, 30, 10}, {1, 2, 3, 4});
     extTextOut(m, 30, 0, 0, "abcdef", {10, 10, 25, 10, 30, 10});
