@@ -97,6 +97,11 @@ Dib patternDib()
     return dib;
 }
 
+Metafile &patternBrush(Metafile &m, const Dib &dib, int style)
+{
+    return m.record(fn::DIBCREATEPATTERNBRUSH, Params().s16(style).s16(0).bytes(dibBytes(dib)));
+}
+
 Metafile minimalPicture()
 {
     Metafile m;
