@@ -92,17 +92,18 @@ Dib simple(int bitCount, uint32_t compression, int width, int height, Bytes pixe
     return dib;
 }
 
-TEST_F(BitmapTest, DeliveredFormats)
+struct DeliveredFormatsCase {
+    const char *name;
+    int bitCount;
+    uint32_t compression;
+    Bytes stored;              // one row, 3 pixels wide
+    uint32_t bitsPerPixel, colorModel, rowBytes, colors;
+    Bytes row;
+};
+
+std::vector<DeliveredFormatsCase> deliveredFormatsCases()
 {
-    struct Case {
-        const char *name;
-        int bitCount;
-        uint32_t compression;
-        Bytes stored;              // one row, 3 pixels wide
-        uint32_t bitsPerPixel, colorModel, rowBytes, colors;
-        Bytes row;
-    };
-    const Case cases[] = {
+    return {
         {"1_bit", 1, 0, {0xA0, 0, 0, 0}, 1, WMF_COLOR_BILEVEL, 1, 2, {0xA0}},
         {"4_bit", 4, 0, {0x12, 0x30, 0, 0}, 4, WMF_COLOR_PALETTE, 2, 16, {0x12, 0x30}},
         {"8_bit", 8, 0, {1, 2, 3, 0}, 8, WMF_COLOR_PALETTE, 3, 256, {1, 2, 3}},
@@ -115,52 +116,69 @@ TEST_F(BitmapTest, DeliveredFormats)
         {"8_bit_rle", 8, 1, {3, 7, 0, 1}, 8, WMF_COLOR_PALETTE, 3, 256, {7, 7, 7}},
         {"4_bit_rle", 4, 2, {3, 0x12, 0, 1}, 4, WMF_COLOR_PALETTE, 2, 16, {0x12, 0x10}},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        Metafile m;
-        m.stretchDib(dibBytes(simple(c.bitCount, c.compression, 3, 1, c.stored)));
-        const Decoded d = decode(services, m);
-        ASSERT_EQ(d.types, (Types{GO_IMAGE, GO_END}));
-        EXPECT_EQ(d.image.width, 3u);
-        EXPECT_EQ(d.image.height, 1u);
-        EXPECT_EQ(d.image.bitsPerPixel, c.bitsPerPixel);
-        EXPECT_EQ(d.image.colorModel, c.colorModel);
-        EXPECT_EQ(d.image.rowBytes, c.rowBytes);
-        EXPECT_EQ(d.image.topDown, 0u);
-        EXPECT_EQ(d.colors.size(), c.colors);
-        if (c.colors) {
-            EXPECT_EQ(d.colors[1], (std::vector<uint8_t>{1, 2, 3}));
-        }
-        EXPECT_EQ(d.rows, Rows{c.row});
-    }
 }
 
-TEST_F(BitmapTest, RefusedFormatsFailTheRecord)
+using DeliveredFormats = CaseTest<BitmapTest, DeliveredFormatsCase>;
+
+TEST_P(DeliveredFormats, Case)
 {
-    struct Case {
-        const char *name;
-        int bitCount;
-        uint32_t compression;
-    };
-    const Case cases[] = {
+    const DeliveredFormatsCase &c = GetParam();
+    Metafile m;
+    m.stretchDib(dibBytes(simple(c.bitCount, c.compression, 3, 1, c.stored)));
+    const Decoded d = decode(services, m);
+    ASSERT_EQ(d.types, (Types{GO_IMAGE, GO_END}));
+    EXPECT_EQ(d.image.width, 3u);
+    EXPECT_EQ(d.image.height, 1u);
+    EXPECT_EQ(d.image.bitsPerPixel, c.bitsPerPixel);
+    EXPECT_EQ(d.image.colorModel, c.colorModel);
+    EXPECT_EQ(d.image.rowBytes, c.rowBytes);
+    EXPECT_EQ(d.image.topDown, 0u);
+    EXPECT_EQ(d.colors.size(), c.colors);
+    if (c.colors) {
+        EXPECT_EQ(d.colors[1], (std::vector<uint8_t>{1, 2, 3}));
+    }
+    EXPECT_EQ(d.rows, Rows{c.row});
+}
+
+INSTANTIATE_TEST_SUITE_P(BitmapTest, DeliveredFormats,
+                         ::testing::ValuesIn(deliveredFormatsCases()),
+                         caseName<DeliveredFormatsCase>);
+
+struct RefusedFormatsFailTheRecordCase {
+    const char *name;
+    int bitCount;
+    uint32_t compression;
+};
+
+std::vector<RefusedFormatsFailTheRecordCase> refusedFormatsFailTheRecordCases()
+{
+    return {
         {"16_rgb", 16, 0}, {"24_fields", 24, 3}, {"1_rle8", 1, 1},
         {"1_rle4", 1, 2}, {"8_rle4", 8, 2}, {"4_rle8", 4, 1}, {"8_fields", 8, 3},
         {"2_bits", 2, 0}, {"jpeg", 24, 4}, {"no_bits", 0, 0},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        Dib dib = simple(c.bitCount, c.compression, 2, 2, Bytes(64, 0));
-        if (c.compression == 3)
-            dib.masks = {0xF800, 0x07E0, 0x001F};
-        Metafile m;
-        m.rectangle(0, 0, 1, 1);
-        m.stretchDib(dibBytes(dib));
-        m.eof();
-        Session session(services, m.bare());
-        ASSERT_TRUE(session.open());
-        EXPECT_EQ(session.pullTypes(), (Types{GO_FILL, GO_RECT, 0}));
-    }
 }
+
+using RefusedFormatsFailTheRecord = CaseTest<BitmapTest, RefusedFormatsFailTheRecordCase>;
+
+TEST_P(RefusedFormatsFailTheRecord, Case)
+{
+    const RefusedFormatsFailTheRecordCase &c = GetParam();
+    Dib dib = simple(c.bitCount, c.compression, 2, 2, Bytes(64, 0));
+    if (c.compression == 3)
+        dib.masks = {0xF800, 0x07E0, 0x001F};
+    Metafile m;
+    m.rectangle(0, 0, 1, 1);
+    m.stretchDib(dibBytes(dib));
+    m.eof();
+    Session session(services, m.bare());
+    ASSERT_TRUE(session.open());
+    EXPECT_EQ(session.pullTypes(), (Types{GO_FILL, GO_RECT, 0}));
+}
+
+INSTANTIATE_TEST_SUITE_P(BitmapTest, RefusedFormatsFailTheRecord,
+                         ::testing::ValuesIn(refusedFormatsFailTheRecordCases()),
+                         caseName<RefusedFormatsFailTheRecordCase>);
 
 TEST_F(BitmapTest, SixteenBitPixels)
 {
@@ -367,8 +385,8 @@ TEST_F(BitmapTest, BlitRecordsWithoutABitmapArePatternBlits)
         {"bitblt_12_words", fn::BITBLT, Bytes(6, 0)},
         {"stretchblt_14_words", fn::STRETCHBLT, Bytes(10, 0)},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
+    // Each case is checked on its own, so that a case that fails stops only itself.
+    const auto check = [&](const Case &c) {
         Metafile m;
         m.record(c.function, Params().u32(0x00F00021).bytes(c.sourceWords).s16(20).s16(30).s16(40).s16(10));
         const std::vector<Object> objects = pullPicture(services, m);
@@ -377,6 +395,10 @@ TEST_F(BitmapTest, BlitRecordsWithoutABitmapArePatternBlits)
         const GoRect &rect = as<GoRect>(objects[1]);
         EXPECT_EQ(std::vector<int32_t>({rect.x1, rect.y1, rect.x2, rect.y2}),
                   std::vector<int32_t>({10, 1400, 40, 1380}));
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        check(c);
     }
     Metafile m;
     m.record(fn::STRETCHDIB, Bytes(18, 0)).lineTo(1, 1);
@@ -400,8 +422,8 @@ TEST_F(BitmapTest, PatternBlitFillsFollowTheRasterOperation)
         {"whiteness", 0x00FF0062, WMF_FILL_SOLID, 0xFFFFFF, 0},
     };
     for (uint16_t function : {fn::PATBLT, fn::DIBBITBLT}) {
-        for (const Case &c : cases) {
-            SCOPED_TRACE(std::string(c.name) + (function == fn::PATBLT ? " patblt" : " dibbitblt"));
+        // Each case is checked on its own, so that a case that fails stops only itself.
+        const auto check = [&](const Case &c) {
             Metafile m;
             m.brush(2, 0x10, 0x20, 0x30, 4).select(0).record(fn::SETROP2, {13});
             Params blit;
@@ -420,6 +442,10 @@ TEST_F(BitmapTest, PatternBlitFillsFollowTheRasterOperation)
             EXPECT_EQ(rgb(next.fillColor), 0x102030u);
             EXPECT_EQ(next.rasterOp, 0u);
             EXPECT_EQ(next.lineVisible, 1u);
+        };
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (function == fn::PATBLT ? " patblt" : " dibbitblt"));
+            check(c);
         }
         SCOPED_TRACE("destination kept");
         Metafile kept;

@@ -36,42 +36,51 @@ TEST_F(PatternTest, PatternObjectsCarryTheirNumberAndAHostCopy)
     }
 }
 
-TEST_F(PatternTest, SelectedPatternsFill)
+struct SelectedPatternsFillCase {
+    const char *name;
+    Dib dib;
+    int style;
+    uint32_t fillColor, backColor;
+};
+
+std::vector<SelectedPatternsFillCase> selectedPatternsFillCases()
 {
-    struct Case {
-        const char *name;
-        Dib dib;
-        int style;
-        uint32_t fillColor, backColor;
-    };
     Dib trueColor;
     trueColor.bitCount = 24;
     trueColor.width = trueColor.height = 1;
     trueColor.pixels = {1, 2, 3, 0};
-    const Case cases[] = {
+    return {
         {"bilevel", patternDib(), 5, 0x000000, 0xFFFFFF},
         {"rgb_has_no_colours", trueColor, 5, 0, 0},
         // BS_PATTERN takes the text and background colours.
         {"style_pattern", patternDib(), 3, 0x102030, 0x405060},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        Metafile m;
-        m.record(fn::SETTEXTCOLOR, Params().color(0x10, 0x20, 0x30));
-        m.record(fn::SETBKCOLOR, Params().color(0x40, 0x50, 0x60)).record(fn::SETBKMODE, {1});
-        m.rectangle(0, 0, 1, 1);
-        patternBrush(m, c.dib, c.style);
-        m.select(0).rectangle(0, 0, 1, 1);
-        const std::vector<Object> objects = pullPicture(services, m);
-        ASSERT_EQ(typesOf(objects), (Types{GO_FILL, GO_RECT, GO_PATTERN, GO_FILL, GO_RECT, GO_END}));
-        const GoFill &fill = as<GoFill>(objects[3]);
-        EXPECT_EQ(fill.fillStyle, uint32_t{WMF_FILL_PATTERN});
-        EXPECT_EQ(fill.patternIndex, 0);
-        EXPECT_EQ(rgb(fill.fillColor), c.fillColor);
-        EXPECT_EQ(rgb(fill.backColor), c.backColor);
-        EXPECT_EQ(fill.backOpaque, 1u) << "whatever the background mode";
-    }
 }
+
+using SelectedPatternsFill = CaseTest<PatternTest, SelectedPatternsFillCase>;
+
+TEST_P(SelectedPatternsFill, Case)
+{
+    const SelectedPatternsFillCase &c = GetParam();
+    Metafile m;
+    m.record(fn::SETTEXTCOLOR, Params().color(0x10, 0x20, 0x30));
+    m.record(fn::SETBKCOLOR, Params().color(0x40, 0x50, 0x60)).record(fn::SETBKMODE, {1});
+    m.rectangle(0, 0, 1, 1);
+    patternBrush(m, c.dib, c.style);
+    m.select(0).rectangle(0, 0, 1, 1);
+    const std::vector<Object> objects = pullPicture(services, m);
+    ASSERT_EQ(typesOf(objects), (Types{GO_FILL, GO_RECT, GO_PATTERN, GO_FILL, GO_RECT, GO_END}));
+    const GoFill &fill = as<GoFill>(objects[3]);
+    EXPECT_EQ(fill.fillStyle, uint32_t{WMF_FILL_PATTERN});
+    EXPECT_EQ(fill.patternIndex, 0);
+    EXPECT_EQ(rgb(fill.fillColor), c.fillColor);
+    EXPECT_EQ(rgb(fill.backColor), c.backColor);
+    EXPECT_EQ(fill.backOpaque, 1u) << "whatever the background mode";
+}
+
+INSTANTIATE_TEST_SUITE_P(PatternTest, SelectedPatternsFill,
+                         ::testing::ValuesIn(selectedPatternsFillCases()),
+                         caseName<SelectedPatternsFillCase>);
 
 // A 32-bit BI_RGB tile comes as 24-bit red, green, blue, the fourth byte dropped.
 TEST_F(PatternTest, ThirtyTwoBitPatternsComeAsTwentyFourBit)

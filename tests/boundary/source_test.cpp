@@ -74,14 +74,15 @@ TEST_F(SourceTest, PictureInfoCarriesSizeAndHostConstants)
     EXPECT_EQ(info.hostData00[0], 0xDEADBEEF) << "a field of the host's was written";
 }
 
-TEST_F(SourceTest, PlaceableBoxGivesInchesWhenItCan)
+struct PlaceableBoxGivesInchesWhenItCanCase {
+    const char *name;
+    PlaceableBox box;
+    double width, height;
+};
+
+std::vector<PlaceableBoxGivesInchesWhenItCanCase> placeableBoxGivesInchesWhenItCanCases()
 {
-    struct Case {
-        const char *name;
-        PlaceableBox box;
-        double width, height;
-    };
-    const Case cases[] = {
+    return {
         {"box_and_units", {0, 0, 1440, 720, 720}, 2.0, 1.0},
         {"reversed_box", {1440, 720, 0, 0, 720}, 2.0, 1.0},
         {"negative_units", {0, 0, 1440, 720, -720}, -2.0, -1.0},
@@ -89,15 +90,23 @@ TEST_F(SourceTest, PlaceableBoxGivesInchesWhenItCan)
         {"empty_height", {0, 50, 1440, 50, 720}, 15.0, 15.0},
         {"no_units", {0, 0, 1440, 720, 0}, 15.0, 15.0},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        Session session(services, minimalPicture().placeable(c.box));
-        ASSERT_TRUE(session.open());
-        EXPECT_DOUBLE_EQ(session.info().widthInches, c.width);
-        EXPECT_DOUBLE_EQ(session.info().heightInches, c.height);
-        EXPECT_EQ(session.info().pixelWidth, 1440);
-    }
 }
+
+using PlaceableBoxGivesInchesWhenItCan = CaseTest<SourceTest, PlaceableBoxGivesInchesWhenItCanCase>;
+
+TEST_P(PlaceableBoxGivesInchesWhenItCan, Case)
+{
+    const PlaceableBoxGivesInchesWhenItCanCase &c = GetParam();
+    Session session(services, minimalPicture().placeable(c.box));
+    ASSERT_TRUE(session.open());
+    EXPECT_DOUBLE_EQ(session.info().widthInches, c.width);
+    EXPECT_DOUBLE_EQ(session.info().heightInches, c.height);
+    EXPECT_EQ(session.info().pixelWidth, 1440);
+}
+
+INSTANTIATE_TEST_SUITE_P(SourceTest, PlaceableBoxGivesInchesWhenItCan,
+                         ::testing::ValuesIn(placeableBoxGivesInchesWhenItCanCases()),
+                         caseName<PlaceableBoxGivesInchesWhenItCanCase>);
 
 // Records that reach META_EOF without drawing: the picture opens, sized as the prescan leaves
 // it, and is empty.

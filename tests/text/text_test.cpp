@@ -104,40 +104,50 @@ TEST_F(TextTest, DefaultFontAfterARewind)
     EXPECT_EQ(font.vAlign, uint32_t{WMF_VALIGN_TOP});
 }
 
-TEST_F(TextTest, FontSizesWeightsFamiliesAndCharsets)
+struct FontSizesWeightsFamiliesAndCharsetsCase {
+    const char *name;
+    int height, width, weight;
+    uint8_t charset, pitchAndFamily;
+    int32_t fontHeight, fontWidth;
+    uint32_t bold, family, pitch, charsetCode;
+};
+
+std::vector<FontSizesWeightsFamiliesAndCharsetsCase> fontSizesWeightsFamiliesAndCharsetsCases()
 {
-    struct Case {
-        const char *name;
-        int height, width, weight;
-        uint8_t charset, pitchAndFamily;
-        int32_t fontHeight, fontWidth;
-        uint32_t bold, family, pitch, charsetCode;
-    };
-    const Case cases[] = {
+    return {
         {"height_only", -12, 0, 400, 0, 0x22, 12, 7, 0, 2, 2, 1},
         {"width_only", 0, 6, 401, 1, 0x31, 10, 6, 1, 3, 1, 0},
         {"neither", 0, 0, 700, 2, 0x06, 0, 0, 1, 0, 0, 3},
         {"other_charset", 20, -8, 0, 128, 0x50, 20, 8, 0, 5, 0, 2},
         {"dont_care_family", 20, 8, 0, 204, 0x60, 20, 8, 0, 0, 0, 2},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        Metafile m;
-        m.font(c.height, c.width, 0, c.weight, "F", c.charset, c.pitchAndFamily).select(0);
-        m.textOut(0, 0, "a");
-        const std::vector<Object> objects = pullPicture(services, m);
-        ASSERT_EQ(typeOf(objects[0]), GO_FONT);
-        const GoFont &font = as<GoFont>(objects[0]);
-        EXPECT_EQ(font.height, c.fontHeight);
-        EXPECT_EQ(font.width, c.fontWidth);
-        EXPECT_EQ(font.fontDesc->logFont.lfHeight, -c.fontHeight);
-        EXPECT_EQ(font.fontDesc->logFont.lfWidth, c.width);
-        EXPECT_EQ(font.fontDesc->bold, c.bold);
-        EXPECT_EQ(font.fontDesc->family, c.family);
-        EXPECT_EQ(font.fontDesc->pitch, c.pitch);
-        EXPECT_EQ(font.fontDesc->charset, c.charsetCode);
-    }
 }
+
+using FontSizesWeightsFamiliesAndCharsets =
+    CaseTest<TextTest, FontSizesWeightsFamiliesAndCharsetsCase>;
+
+TEST_P(FontSizesWeightsFamiliesAndCharsets, Case)
+{
+    const FontSizesWeightsFamiliesAndCharsetsCase &c = GetParam();
+    Metafile m;
+    m.font(c.height, c.width, 0, c.weight, "F", c.charset, c.pitchAndFamily).select(0);
+    m.textOut(0, 0, "a");
+    const std::vector<Object> objects = pullPicture(services, m);
+    ASSERT_EQ(typeOf(objects[0]), GO_FONT);
+    const GoFont &font = as<GoFont>(objects[0]);
+    EXPECT_EQ(font.height, c.fontHeight);
+    EXPECT_EQ(font.width, c.fontWidth);
+    EXPECT_EQ(font.fontDesc->logFont.lfHeight, -c.fontHeight);
+    EXPECT_EQ(font.fontDesc->logFont.lfWidth, c.width);
+    EXPECT_EQ(font.fontDesc->bold, c.bold);
+    EXPECT_EQ(font.fontDesc->family, c.family);
+    EXPECT_EQ(font.fontDesc->pitch, c.pitch);
+    EXPECT_EQ(font.fontDesc->charset, c.charsetCode);
+}
+
+INSTANTIATE_TEST_SUITE_P(TextTest, FontSizesWeightsFamiliesAndCharsets,
+                         ::testing::ValuesIn(fontSizesWeightsFamiliesAndCharsetsCases()),
+                         caseName<FontSizesWeightsFamiliesAndCharsetsCase>);
 
 TEST_F(TextTest, Escapement)
 {
@@ -148,8 +158,8 @@ TEST_F(TextTest, Escapement)
     };
     const Case cases[] = {{-900, false, 2700}, {3600, false, 0}, {4500, false, 900},
                           {0, true, 3600}, {900, true, 2700}, {-7300, false, 2 * 3600 - 7300 + 3600}};
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.escapement);
+    // Each case is checked on its own, so that a case that fails stops only itself.
+    const auto check = [&](const Case &c) {
         Metafile m;
         if (c.flippedWindow)
             m.setWindowExt(100, -100);
@@ -160,6 +170,10 @@ TEST_F(TextTest, Escapement)
         EXPECT_EQ(as<GoFont>(objects[0]).angle, c.angle);
         EXPECT_EQ(as<GoFont>(objects[0]).fontDesc->logFont.lfEscapement, c.escapement);
         EXPECT_EQ(as<GoFont>(objects[0]).fontDesc->logFont.lfOrientation, c.escapement);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.escapement);
+        check(c);
     }
 }
 
@@ -188,8 +202,8 @@ TEST_F(TextTest, FaceNamesAreCutAndNeverReadPastTheCopy)
         {"no_face_at_all", fontRecord("", false), ""},
         {"cut_in_the_sizes", Params().s16(14).s16(0), ""},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
+    // Each case is checked on its own, so that a case that fails stops only itself.
+    const auto check = [&](const Case &c) {
         Metafile m;
         m.record(fn::CREATEFONTINDIRECT, c.record).select(0);
         m.textOut(0, 0, "a");
@@ -198,6 +212,10 @@ TEST_F(TextTest, FaceNamesAreCutAndNeverReadPastTheCopy)
         EXPECT_EQ(std::string(as<GoFont>(objects[0]).fontDesc->faceName), c.face);
         EXPECT_EQ(std::string(as<GoFont>(objects[0]).fontDesc->logFont.lfFaceName, c.face.size()),
                   c.face);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        check(c);
     }
 }
 
@@ -433,8 +451,8 @@ TEST_F(TextTest, TurnedRunsMoveAlongTheirAngle)
         {"no_advances_300_at_position", kYDown, 300, true, {}, 300,
          {{"abcdef", 100, 1440}, {"x", 160, 1440}}},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
+    // Each case is checked on its own, so that a case that fails stops only itself.
+    const auto check = [&](const Case &c) {
         Metafile m;
         switch (c.mapping) {
         case kYDown: break;
@@ -454,6 +472,10 @@ TEST_F(TextTest, TurnedRunsMoveAlongTheirAngle)
         ASSERT_EQ(typeOf(objects[0]), GO_FONT);
         EXPECT_EQ(as<GoFont>(objects[0]).angle, c.angle);
         EXPECT_EQ(runs(objects), c.runs);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        check(c);
     }
 }
 
