@@ -334,8 +334,8 @@ TEST_F(HostTest, CopyImagePullsEveryRowDuringTheCallIntoASelfContainedCopy) {
         {3, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
         {1, 2, {1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 0, 0}}, // the reader gives up after one row
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.deliverable);
+    // Each case is checked on its own, so that a case that fails stops only itself.
+    const auto check = [&](const Case &c) {
         TestRows rows = threeRows(c.deliverable);
         GoImage *source = makeTestImage(h, rows);
         auto *copy = reinterpret_cast<GoImage *>(h->copyImage(h, &source->object));
@@ -363,6 +363,10 @@ TEST_F(HostTest, CopyImagePullsEveryRowDuringTheCallIntoASelfContainedCopy) {
         EXPECT_EQ(pattern->image.readRow(&pattern->image, nullptr), -1); // all rows delivered
         h->freeObject(h, &pattern->object);
         EXPECT_EQ(services.leakReport(), "");
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.deliverable);
+        check(c);
     }
 }
 

@@ -139,8 +139,8 @@ TEST_F(ObjectsTest, PenStylesWidthsAndVisibility)
         {"inside_frame", 6, 2, WMF_LINE_SOLID, 2, 1},
         {"unknown_style", 77, 2, WMF_LINE_SOLID, 2, 1},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
+    // Each case is checked on its own, so that a case that fails stops only itself.
+    const auto check = [&](const Case &c) {
         Metafile m;
         m.pen(c.style, c.width, 1, 2, 3).select(0).lineTo(5, 5).rectangle(0, 0, 1, 1);
         const std::vector<Object> objects = pullPicture(services, m);
@@ -153,6 +153,10 @@ TEST_F(ObjectsTest, PenStylesWidthsAndVisibility)
         EXPECT_EQ(fill.lineStyle, c.lineStyle);
         EXPECT_EQ(fill.lineWidth, c.lineWidth);
         EXPECT_EQ(fill.lineVisible, c.lineVisible);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        check(c);
     }
 }
 
@@ -194,8 +198,8 @@ TEST_F(ObjectsTest, BrushStylesAndHatches)
         {"dib_pattern_without_pattern", 5, 0, WMF_FILL_SOLID},
         {"dib_pattern_far_position", 5, 31000, WMF_FILL_SOLID},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
+    // Each case is checked on its own, so that a case that fails stops only itself.
+    const auto check = [&](const Case &c) {
         Metafile m;
         m.brush(c.style, 9, 8, 7, c.hatch).select(0).rectangle(0, 0, 1, 1);
         const std::vector<Object> objects = pullPicture(services, m);
@@ -203,6 +207,10 @@ TEST_F(ObjectsTest, BrushStylesAndHatches)
         const GoFill &fill = as<GoFill>(objects[0]);
         EXPECT_EQ(fill.fillStyle, c.fillStyle);
         EXPECT_EQ(rgb(fill.fillColor), 0x090807u);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        check(c);
     }
 }
 

@@ -103,8 +103,8 @@ TEST_F(DispatcherTest, UndersizedRecordEndsThePicture)
         // Unlike a whole META_EOF, it is not read on behind.
         {"eof_size_2", 2, fn::EOF_RECORD, kEnd},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
+    // Each case is checked on its own, so that a case that fails stops only itself.
+    const auto check = [&](const Case &c) {
         Metafile m;
         m.rectangle(0, 0, 10, 10).recordWithSize(c.sizeWords, c.function, {});
         m.rectangle(0, 0, 5, 5).eof();
@@ -122,6 +122,10 @@ TEST_F(DispatcherTest, UndersizedRecordEndsThePicture)
         }
         session.shutDown();
         sweepAllocationFailures(services, m.bare(), c.pulled.back() == 0);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        check(c);
     }
 }
 
@@ -149,8 +153,8 @@ TEST_F(DispatcherTest, PictureWithoutDrawingRecordsIsEmpty)
         {"skipped_records", skipped, Types{GO_END}},
         {"pattern_brushes", patterns, Types{GO_PATTERN, GO_PATTERN, GO_END}},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
+    // Each case is checked on its own, so that a case that fails stops only itself.
+    const auto check = [&](const Case &c) {
         Metafile m = c.records;
         const Bytes data = m.eof().bare();
         Session session(services, data);
@@ -162,6 +166,10 @@ TEST_F(DispatcherTest, PictureWithoutDrawingRecordsIsEmpty)
         EXPECT_EQ(session.pullTypes(), c.pulled);
         session.shutDown();
         sweepAllocationFailures(services, data);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        check(c);
     }
 }
 

@@ -232,7 +232,7 @@ TEST_F(RenderTest, HatchSpacingIsInOutputPixels)
             for (int i = 0; i < 64; ++i)
                 if (dark(c.alongColumn ? pixels.at(32, i) : pixels.at(i, 32)))
                     lines.push_back(i);
-            ASSERT_EQ(lines.size(), 8u);
+            EXPECT_EQ(lines.size(), 8u);
             for (size_t i = 1; i < lines.size(); ++i)
                 EXPECT_EQ(lines[i] - lines[i - 1], 8);
         }
@@ -310,8 +310,8 @@ TEST_F(RenderTest, TextSitsWhereItsAlignmentPutsIt)
         {"turned 90 degrees counter-clockwise: upwards, right of the point", 0x0000, 900,
          [](const Bounds &b) { return b[0] >= x && b[3] <= y && b[3] - b[1] > b[2] - b[0]; }},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
+    // Each case is checked on its own, so that a case that fails stops only itself.
+    const auto check = [&](const Case &c) {
         Metafile m = canvas(200, 100);
         m.font(-20, 0, c.escapement, 400, "Arial").select(0);
         m.record(fn::SETTEXTCOLOR, Params().color(0, 0, 255));
@@ -321,6 +321,10 @@ TEST_F(RenderTest, TextSitsWhereItsAlignmentPutsIt)
             draw(m).bounds([](uint32_t p) { return (p & 0xFF) > 128 && (p >> 16) < 128; });
         ASSERT_NE(ink[0], -1) << "no text drawn";
         EXPECT_TRUE(c.placed(ink)) << ink[0] << "," << ink[1] << " - " << ink[2] << "," << ink[3];
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        check(c);
     }
 }
 
@@ -433,9 +437,8 @@ TEST_F(RenderTest, UnderlineAndStrikeOutFollowTheCharacterHeight)
         {"strike-out", false, 60 - 12},
     };
     for (const int unitsPerPixel : {1, 10, 50}) {
-        for (const Case &c : cases) {
-            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(unitsPerPixel) +
-                         " units to the pixel");
+        // Each case is checked on its own, so that a case that fails stops only itself.
+        const auto check = [&](const Case &c) {
             const auto picture = [&](bool decorated) {
                 Metafile m = canvas(200 * unitsPerPixel, 100 * unitsPerPixel);
                 m.font(-40 * unitsPerPixel, 0, 0, 400, "Arial", 0, 0, 0,
@@ -460,6 +463,11 @@ TEST_F(RenderTest, UnderlineAndStrikeOutFollowTheCharacterHeight)
             EXPECT_LE(rows.size(), 4u);                          // 40 / 14 is about 3 pixels
             EXPECT_EQ(rows.back() - rows.front() + 1, int(rows.size()));  // one bar
             EXPECT_NEAR((rows.front() + rows.back() + 1) / 2.0, c.middle, 1.5);
+        };
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(unitsPerPixel) +
+                         " units to the pixel");
+            check(c);
         }
     }
 }
@@ -494,8 +502,8 @@ TEST_F(RenderTest, TextClipEndsWithTheRunsOfItsRecord)
         {"nor the next record further along the line", clippedRecord("HHHHHH", {}),
          textOutParams(120, 10, "HH"), {120, 0, 199, 99}, true},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
+    // Each case is checked on its own, so that a case that fails stops only itself.
+    const auto check = [&](const Case &c) {
         Metafile m = canvas(200, 100);
         m.font(-20, 0, 0, 400, "Arial").select(0);
         m.record(fn::EXTTEXTOUT, c.ext);
@@ -511,6 +519,10 @@ TEST_F(RenderTest, TextClipEndsWithTheRunsOfItsRecord)
             EXPECT_GT(ink, 20);
         else
             EXPECT_EQ(ink, 0);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        check(c);
     }
 }
 
@@ -702,8 +714,8 @@ TEST(FontFamilies, CommonFacesResolveToTheirStandIns)
     };
     PangoFontMap *map = pango_cairo_font_map_get_default();
     PangoContext *context = pango_font_map_create_context(map);
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.face);
+    // Each case is checked on its own, so that a case that fails stops only itself.
+    const auto check = [&](const Case &c) {
         FontDesc desc{};
         snprintf(desc.faceName, sizeof desc.faceName, "%s", c.face);
         PangoFontDescription *wanted = pango_font_description_new();
@@ -716,6 +728,10 @@ TEST(FontFamilies, CommonFacesResolveToTheirStandIns)
         pango_font_description_free(got);
         g_object_unref(font);
         pango_font_description_free(wanted);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.face);
+        check(c);
     }
     g_object_unref(context);
 }
@@ -893,8 +909,8 @@ TEST_F(RenderFileTest, BitmapsBeyondTheBudgetAreLeftOut)
         uint64_t budget;
         uint32_t middle;
     } cases[] = {{2u << 20, kRed}, {1u << 20, kWhite}};
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.budget);
+    // Each case is checked on its own, so that a case that fails stops only itself.
+    const auto check = [&](const Case &c) {
         wmfcli::RenderOptions options;
         options.maxMemory = c.budget;
         const wmfcli::RenderOutcome outcome =
@@ -903,6 +919,10 @@ TEST_F(RenderFileTest, BitmapsBeyondTheBudgetAreLeftOut)
         const Pixels pixels = readPng(path("image.png"));
         ASSERT_EQ(pixels.width(), 100);
         EXPECT_EQ(pixels.at(50, 50), c.middle);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.budget);
+        check(c);
     }
 }
 
@@ -935,13 +955,17 @@ TEST_F(RenderFileTest, PngSizeAndResolutionFollowTheInchesAndTheOptions)
         {"bare: its units at 96 dpi", bare, {}, {160, 100, 3780, 3780}, false},
         {"unusable inches: its units", unusable, {}, {40, 30, 3780, 3780}, true},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
+    // Each case is checked on its own, so that a case that fails stops only itself.
+    const auto check = [&](const Case &c) {
         const auto outcome =
             wmfcli::renderFile(c.input, path("out.png"), wmfcli::ImageFormat::Png, c.options);
         ASSERT_TRUE(outcome.written) << outcome.error;
         EXPECT_EQ(pngHeader(path("out.png")), c.png);
         EXPECT_EQ(!outcome.sizeWarning.empty(), c.warned) << outcome.sizeWarning;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        check(c);
     }
     // The picture fills its output: the red quarter ends halfway across and down.
     wmfcli::renderFile(twoInches, path("out.png"), wmfcli::ImageFormat::Png, options(96, 0, 0));
