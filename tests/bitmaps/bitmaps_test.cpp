@@ -598,8 +598,8 @@ TEST_F(BitmapTest, ThirtyTwoBitRowsAreDeliveredAsTwentyFour)
     crop.sourceWidth = 2;
     crop.sourceHeight = -2;
     for (int height : {3, -3}) {
-        for (const Placement &p : {Placement{}, crop}) {
-            SCOPED_TRACE(std::to_string(height) + " " + std::to_string(p.sourceWidth));
+        // Each case is checked on its own, so that a case that fails stops only itself.
+        const auto check = [&](const Placement &p) {
             Metafile m32, m24;
             m32.stretchDib(dibBytes(simple(32, 0, 3, height, stored32)), p);
             m24.stretchDib(dibBytes(simple(24, 0, 3, height, stored24)), p);
@@ -609,6 +609,10 @@ TEST_F(BitmapTest, ThirtyTwoBitRowsAreDeliveredAsTwentyFour)
             EXPECT_EQ(d32.image.width, d24.image.width);
             EXPECT_EQ(d32.image.topDown, d24.image.topDown);
             EXPECT_EQ(d32.image.bitsPerPixel, 24u);
+        };
+        for (const Placement &p : {Placement{}, crop}) {
+            SCOPED_TRACE(std::to_string(height) + " " + std::to_string(p.sourceWidth));
+            check(p);
         }
     }
 }

@@ -222,8 +222,8 @@ TEST_F(HostTest, NewObjectGivesAZeroedBlockOfTheLayoutWithItsTypeInTheHeader) {
         {GO_IMAGE, sizeof(GoImage)},   {GO_PATTERN, sizeof(GoPattern)},
         {GO_FILL, sizeof(GoFill)},     {GO_TEXT_CLIP, sizeof(GoTextClip)},
     };
-    for (const auto &[type, size] : layouts) {
-        SCOPED_TRACE(type);
+    // Each case is checked on its own, so that a case that fails stops only itself.
+    const auto check = [&](int32_t type, size_t size) {
         GraphicObject *object = h->newObject(h, type);
         ASSERT_NE(object, nullptr);
         EXPECT_EQ(wmfhost::objectType(object), type);
@@ -232,6 +232,10 @@ TEST_F(HostTest, NewObjectGivesAZeroedBlockOfTheLayoutWithItsTypeInTheHeader) {
         EXPECT_EQ(std::vector<uint8_t>(fields, fields + size - sizeof(GraphicObject)),
                   std::vector<uint8_t>(size - sizeof(GraphicObject), 0));
         h->freeObject(h, object);
+    };
+    for (const auto &[type, size] : layouts) {
+        SCOPED_TRACE(type);
+        check(type, size);
     }
 }
 

@@ -163,8 +163,8 @@ TEST_F(ObjectsTest, PenStylesWidthsAndVisibility)
 // A viewport scale of 240 over a window of 960 scales pen widths by a quarter, rounding half up.
 TEST_F(ObjectsTest, PenWidthsFollowTheViewportScale)
 {
-    for (auto [width, scaled] : {std::pair{1, 0}, {2, 1}, {8, 2}}) {
-        SCOPED_TRACE(width);
+    // Each case is checked on its own, so that a case that fails stops only itself.
+    const auto check = [&](int width, int32_t scaled) {
         Metafile m;
         m.setMapMode(8).setWindowExt(960, 960).record(fn::SCALEVIEWPORTEXT, {4, 1, 4, 1});
         m.pen(0, width, 0, 0, 0).select(0).rectangle(0, 0, 1, 1);
@@ -172,6 +172,10 @@ TEST_F(ObjectsTest, PenWidthsFollowTheViewportScale)
         ASSERT_EQ(typeOf(objects[0]), GO_FILL);
         EXPECT_EQ(as<GoFill>(objects[0]).lineWidth, scaled);
         EXPECT_EQ(as<GoFill>(objects[0]).lineVisible, scaled ? 1u : 0u);
+    };
+    for (auto [width, scaled] : {std::pair{1, 0}, {2, 1}, {8, 2}}) {
+        SCOPED_TRACE(width);
+        check(width, scaled);
     }
 }
 
@@ -232,8 +236,8 @@ TEST_F(ObjectsTest, RasterOperationCodes)
 {
     // R2_ modes 1 to 16, then modes outside the table, which keep the operation in force.
     const uint32_t codes[] = {0, 3, 5, 1, 5, 6, 6, 5, 4, 7, 0xFFFF, 3, 0, 3, 2, 0};
-    for (int mode = 1; mode <= 16; ++mode) {
-        SCOPED_TRACE(mode);
+    // Each case is checked on its own, so that a case that fails stops only itself.
+    const auto check = [&](int mode) {
         Metafile m;
         m.record(fn::SETROP2, {2}).record(fn::SETROP2, {mode}).lineTo(1, 1);
         const std::vector<Object> objects = pullPicture(services, m);
@@ -246,6 +250,10 @@ TEST_F(ObjectsTest, RasterOperationCodes)
             EXPECT_EQ(pen.rasterOp, codes[mode - 1]);
             EXPECT_EQ(pen.lineWidth, 1);
         }
+    };
+    for (int mode = 1; mode <= 16; ++mode) {
+        SCOPED_TRACE(mode);
+        check(mode);
     }
     for (int mode : {0, 17, -3}) {
         SCOPED_TRACE(mode);

@@ -34,14 +34,18 @@ TEST_F(DispatcherTest, EveryDrawingRecordStopsThePrescan)
         fn::POLYPOLYGON, fn::ROUNDRECT, fn::PATBLT, fn::ARC, fn::PIE, fn::CHORD,
         fn::DIBBITBLT, fn::EXTTEXTOUT, fn::DIBSTRETCHBLT, fn::STRETCHDIB,
     };
-    for (uint16_t function : drawing) {
-        SCOPED_TRACE(function);
+    // Each case is checked on its own, so that a case that fails stops only itself.
+    const auto check = [&](uint16_t function) {
         Metafile m;
         // A malformed record after the first drawing record: only the dispatcher meets it.
         m.record(function, {0, 0, 0, 0}).recordWithSize(1, fn::SETMAPMODE, {}).eof();
         Session session(services, m.bare());
         ASSERT_TRUE(session.open());
         EXPECT_EQ(session.pullTypes().back(), 0);
+    };
+    for (uint16_t function : drawing) {
+        SCOPED_TRACE(function);
+        check(function);
     }
 }
 

@@ -975,7 +975,8 @@ TEST_F(RenderFileTest, PngSizeAndResolutionFollowTheInchesAndTheOptions)
 TEST_F(RenderFileTest, SvgAndPdfAreThePhysicalSizeAtAnyResolution)
 {
     const std::string input = write("two.wmf", placeablePicture(200, 400, 300));
-    for (const double dpi : {96.0, 300.0}) {
+    // Each case is checked on its own, so that a case that fails stops only itself.
+    const auto check = [&](double dpi) {
         wmfcli::RenderOptions options;
         options.dpi = dpi;
         ASSERT_TRUE(wmfcli::renderFile(input, path("out.svg"), wmfcli::ImageFormat::Svg, options)
@@ -987,6 +988,10 @@ TEST_F(RenderFileTest, SvgAndPdfAreThePhysicalSizeAtAnyResolution)
                   std::string::npos)
             << svg.substr(0, 300);
         EXPECT_NE(readFile(path("out.pdf")).find("/MediaBox [ 0 0 144 108 ]"), std::string::npos);
+    };
+    for (const double dpi : {96.0, 300.0}) {
+        SCOPED_TRACE(dpi);
+        check(dpi);
     }
 }
 
@@ -1061,8 +1066,8 @@ TEST_F(RenderFileTest, PngWriterKeepsCairosPixels)
             return CAIRO_STATUS_WRITE_ERROR;
         }
     };
-    for (const double alpha : {1.0, 0.4}) {
-        SCOPED_TRACE(alpha);
+    // Each case is checked on its own, so that a case that fails stops only itself.
+    const auto check = [&](double alpha) {
         cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 61, 37);
         cairo_t *cr = cairo_create(surface);
         cairo_set_source_rgba(cr, 0.2, 0.7, 0.9, alpha);
@@ -1091,6 +1096,10 @@ TEST_F(RenderFileTest, PngWriterKeepsCairosPixels)
                   0);
         cairo_surface_destroy(a);
         cairo_surface_destroy(b);
+    };
+    for (const double alpha : {1.0, 0.4}) {
+        SCOPED_TRACE(alpha);
+        check(alpha);
     }
 }
 
