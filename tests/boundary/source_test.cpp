@@ -27,32 +27,35 @@ std::vector<ContainerCase> containers()
     };
 }
 
-TEST_F(SourceTest, EveryContainerOpensEndsRewindsAndCloses)
-{
-    for (const ContainerCase &c : containers()) {
-        SCOPED_TRACE(c.name);
-        Session session(services, c.data);
-        ASSERT_TRUE(session.open());
-        const WMFsrcHeader &h = session.header();
-        EXPECT_EQ(h.magic, uint32_t{WMF_SOURCE_MAGIC});
-        EXPECT_EQ(h.stream, session.stream().table());
-        EXPECT_EQ(h.picInfo, &session.info());
-        EXPECT_EQ(h.getObject, &getWMFobject);
-        EXPECT_EQ(h.shutDown, &shutDownWMFsrc);
-        EXPECT_NE(h.rewind, nullptr);
-        EXPECT_EQ(h.reserved[0], 0u);
-        EXPECT_EQ(h.reserved[1], 0u);
-        EXPECT_EQ(h.services, services.table());
-        EXPECT_EQ(h.servicesData, 0x5A5A1234u);
+using EveryContainerOpensEndsRewindsAndCloses = CaseTest<SourceTest, ContainerCase>;
 
-        const std::vector<int32_t> picture{GO_FILL, GO_RECT, GO_END};
-        EXPECT_EQ(session.pullTypes(), picture);
-        EXPECT_EQ(session.rewind(1), 1);
-        EXPECT_EQ(session.pullTypes(), picture);
-        session.shutDown();
-        EXPECT_EQ(session.stream().counts().closes, 1);
-    }
+TEST_P(EveryContainerOpensEndsRewindsAndCloses, Case)
+{
+    const ContainerCase &c = GetParam();
+    Session session(services, c.data);
+    ASSERT_TRUE(session.open());
+    const WMFsrcHeader &h = session.header();
+    EXPECT_EQ(h.magic, uint32_t{WMF_SOURCE_MAGIC});
+    EXPECT_EQ(h.stream, session.stream().table());
+    EXPECT_EQ(h.picInfo, &session.info());
+    EXPECT_EQ(h.getObject, &getWMFobject);
+    EXPECT_EQ(h.shutDown, &shutDownWMFsrc);
+    EXPECT_NE(h.rewind, nullptr);
+    EXPECT_EQ(h.reserved[0], 0u);
+    EXPECT_EQ(h.reserved[1], 0u);
+    EXPECT_EQ(h.services, services.table());
+    EXPECT_EQ(h.servicesData, 0x5A5A1234u);
+
+    const std::vector<int32_t> picture{GO_FILL, GO_RECT, GO_END};
+    EXPECT_EQ(session.pullTypes(), picture);
+    EXPECT_EQ(session.rewind(1), 1);
+    EXPECT_EQ(session.pullTypes(), picture);
+    session.shutDown();
+    EXPECT_EQ(session.stream().counts().closes, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(SourceTest, EveryContainerOpensEndsRewindsAndCloses,
+                         ::testing::ValuesIn(containers()), caseName<ContainerCase>);
 
 TEST_F(SourceTest, PictureInfoCarriesSizeAndHostConstants)
 {
