@@ -16,24 +16,6 @@ constexpr uint32_t kSrcCopy = 0x00CC0020;
 constexpr uint32_t kSrcPaint = 0x00EE0086;
 constexpr uint32_t kDestinationKept = 0x00AA0029;
 
-// META_DIBSTRETCHBLT, or META_STRETCHBLT with a device-dependent bitmap.
-Metafile &dibStretchBlt(Metafile &m, const Bytes &bitmap, Placement p,
-                        uint16_t function = fn::DIBSTRETCHBLT)
-{
-    Params params;
-    params.u32(p.rasterOp).s16(p.sourceHeight).s16(p.sourceWidth).s16(0).s16(0);
-    params.s16(p.height).s16(p.width).s16(p.y).s16(p.x).bytes(bitmap);
-    return m.record(function, params);
-}
-
-// META_DIBBITBLT, or META_BITBLT with a device-dependent bitmap.
-Metafile &dibBitBlt(Metafile &m, const Bytes &bitmap, Placement p, uint16_t function = fn::DIBBITBLT)
-{
-    Params params;
-    params.u32(p.rasterOp).s16(0).s16(0).s16(p.height).s16(p.width).s16(p.y).s16(p.x);
-    return m.record(function, params.bytes(bitmap));
-}
-
 // The device-dependent bitmap of META_BITBLT and META_STRETCHBLT: type, width, height, bytes
 // per row, planes, bits per pixel, then the rows, top row first.
 Bytes ddbBytes(int width, int height, int widthBytes, const std::vector<Bytes> &rows,
@@ -324,7 +306,7 @@ TEST_F(BitmapTest, SourceSizeCrops)
     Placement p;
     p.sourceWidth = p.sourceHeight = 10;
     Metafile m;
-    dibStretchBlt(m, dibBytes(simple(8, 0, 100, 100, paddedRows(stored))), p);
+    m.stretchBlt(dibBytes(simple(8, 0, 100, 100, paddedRows(stored))), p);
     const Decoded d = decode(services, m);
     ASSERT_EQ(d.rows.size(), 10u);
     EXPECT_EQ(d.image.width, 10u);
@@ -333,7 +315,7 @@ TEST_F(BitmapTest, SourceSizeCrops)
     // A source larger than the bitmap is refused.
     p.sourceWidth = 101;
     Metafile larger;
-    dibStretchBlt(larger, dibBytes(simple(8, 0, 100, 100, paddedRows(stored))), p);
+    larger.stretchBlt(dibBytes(simple(8, 0, 100, 100, paddedRows(stored))), p);
     EXPECT_EQ(decode(services, larger).types.front(), 0);
 }
 
@@ -517,7 +499,7 @@ TEST_F(BitmapTest, BlitsThatChangeNothingAreNotDrawn)
         p.sourceWidth = c.sourceWidth;
         p.sourceHeight = c.sourceWidth ? 1 : 0;
         Metafile m;
-        dibStretchBlt(m, c.bitmap, p, c.function);
+        m.stretchBlt(c.bitmap, p, c.function);
         m.rectangle(0, 0, 1, 1);
         const Types rest = {GO_FILL, GO_RECT, GO_END};
         Types expected = c.drawn ? Types{GO_IMAGE} : Types{};
@@ -529,7 +511,7 @@ TEST_F(BitmapTest, BlitsThatChangeNothingAreNotDrawn)
 TEST_F(BitmapTest, BitBltTakesTheBitmapsOwnSize)
 {
     Metafile m;
-    dibBitBlt(m, dibBytes(simple(24, 0, 2, 1, {1, 2, 3, 4, 5, 6, 0, 0})), {0, 0, 5, 5});
+    m.bitBlt(dibBytes(simple(24, 0, 2, 1, {1, 2, 3, 4, 5, 6, 0, 0})), {0, 0, 5, 5});
     const Decoded d = decode(services, m);
     EXPECT_EQ(d.image.width, 2u);
     EXPECT_EQ(d.rows, (Rows{{3, 2, 1, 6, 5, 4}}));
@@ -623,7 +605,7 @@ TEST_F(BitmapTest, DeviceDependentBitmaps)
 {
     const Bytes bitmap = ddbBytes(10, 2, 4, {{0xFF, 0xC0, 0xEE, 0xEE}, {0x01, 0x40, 0xEE, 0xEE}});
     Metafile m;
-    dibBitBlt(m, bitmap, {10, 20, 30, 40}, fn::BITBLT);
+    m.bitBlt(bitmap, {10, 20, 30, 40}, fn::BITBLT);
     Decoded d = decode(services, m);
     ASSERT_EQ(d.types, (Types{GO_IMAGE, GO_END}));
     const ImageFields &f = d.image;
@@ -641,7 +623,7 @@ TEST_F(BitmapTest, DeviceDependentBitmaps)
     Placement crop{0, 0, 8, 8, 4, 1};
     Metafile stretched;
     stretched.setWindowExt(1440, -1440);
-    dibStretchBlt(stretched, bitmap, crop, fn::STRETCHBLT);
+    stretched.stretchBlt(bitmap, crop, fn::STRETCHBLT);
     d = decode(services, stretched);
     EXPECT_EQ(d.image.width, 4u);
     EXPECT_EQ(d.image.topDown, 0u);
@@ -649,7 +631,7 @@ TEST_F(BitmapTest, DeviceDependentBitmaps)
 
     // Rows the record lacks are not made.
     Metafile shortRows;
-    dibBitBlt(shortRows, ddbBytes(8, 3, 2, {{1, 0}, {2, 0}}), {}, fn::BITBLT);
+    shortRows.bitBlt(ddbBytes(8, 3, 2, {{1, 0}, {2, 0}}), {}, fn::BITBLT);
     d = decode(services, shortRows);
     EXPECT_EQ(d.image.height, 3u);
     EXPECT_EQ(d.rows, (Rows{{1}, {2}}));
@@ -668,7 +650,7 @@ TEST_F(BitmapTest, DeviceDependentBitmaps)
     for (const Refused &r : refused) {
         SCOPED_TRACE(r.name);
         Metafile bad;
-        dibBitBlt(bad, r.bitmap, {}, fn::BITBLT);
+        bad.bitBlt(r.bitmap, {}, fn::BITBLT);
         EXPECT_EQ(decode(services, bad).types.front(), 0);
     }
 }
@@ -795,10 +777,10 @@ TEST_F(BitmapTest, EveryAllocationFailureIsReleased)
     m.record(fn::PATBLT, Params().u32(0).s16(20).s16(30).s16(40).s16(10));
     m.stretchDib(dibBytes(simple(4, 2, 5, 1, {3, 0x12, 0, 1})));
     m.stretchDib(dibBytes(simple(1, 0, 9, 9, {0xFF, 0x80})));
-    dibBitBlt(m, ddbBytes(10, 2, 2, {{0xFF, 0xC0}, {0x01, 0x40}}), {}, fn::BITBLT);
+    m.bitBlt(ddbBytes(10, 2, 2, {{0xFF, 0xC0}, {0x01, 0x40}}), {}, fn::BITBLT);
     Placement noOp;
     noOp.rasterOp = kSrcPaint;
-    dibStretchBlt(m, dibBytes(simple(24, 0, 1, 1, {0, 0, 0, 0})), noOp);
+    m.stretchBlt(dibBytes(simple(24, 0, 1, 1, {0, 0, 0, 0})), noOp);
     m.record(fn::DIBBITBLT, Params().u32(0x00000042).zeros(6).s16(20).s16(30).s16(40).s16(10));
     m.eof();
     sweepAllocationFailures(services, m.bare());

@@ -99,7 +99,7 @@ Dib patternDib()
 
 Metafile &patternBrush(Metafile &m, const Dib &dib, int style)
 {
-    return m.record(fn::DIBCREATEPATTERNBRUSH, Params().s16(style).s16(0).bytes(dibBytes(dib)));
+    return m.patternBrush(dibBytes(dib), style);
 }
 
 Metafile minimalPicture()

@@ -112,8 +112,7 @@ std::vector<Bytes> readRows(const ImageFields &image, size_t limit = 100000);
 // A black-and-white 8 x 8 bitmap for pattern brushes.
 Dib patternDib();
 
-// META_DIBCREATEPATTERNBRUSH: the brush style (5, BS_DIBPATTERNPT, by default), the colour
-// usage, then the bitmap.
+// A pattern brush of the bitmap, by default the one above.
 Metafile &patternBrush(Metafile &m, const Dib &dib = patternDib(), int style = 5);
 
 // A picture that opens: one rectangle, then META_EOF.

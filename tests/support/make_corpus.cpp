@@ -128,24 +128,21 @@ std::vector<std::pair<std::string, Metafile>> metafiles()
     Metafile bitmaps;
     for (const auto &[name, dib] : dibs())
         bitmaps.stretchDib(dib, {5, 5, 20, -20});
-    bitmaps.record(fn::DIBBITBLT, Params().u32(0xCC0020).s16(0).s16(0).s16(2).s16(2).s16(0)
-                                      .s16(0).bytes(dibs()[3].second));
-    bitmaps.record(fn::DIBSTRETCHBLT, Params().u32(0xCC0020).s16(2).s16(2).s16(0).s16(0)
-                                          .s16(8).s16(8).s16(0).s16(0).bytes(dibs()[6].second));
+    bitmaps.bitBlt(dibs()[3].second, {0, 0, 2, 2});
+    bitmaps.stretchBlt(dibs()[6].second, {0, 0, 8, 8, 2, 2});
     bitmaps.record(fn::DIBBITBLT, Bytes(18, 0));
     bitmaps.record(fn::PATBLT, Params().u32(0xF00021).s16(10).s16(10).s16(0).s16(0));
     out.emplace_back("bitmaps", bitmaps);
 
     Metafile patterns;
-    patterns.record(fn::DIBCREATEPATTERNBRUSH, Params().s16(5).s16(0).bytes(dibs()[0].second));
-    patterns.record(fn::DIBCREATEPATTERNBRUSH, Params().s16(3).s16(0).bytes(dibs()[6].second));
+    patterns.patternBrush(dibs()[0].second).patternBrush(dibs()[6].second, 3);
     patterns.select(0).rectangle(0, 0, 10, 10).select(1).rectangle(0, 0, 10, 10);
     out.emplace_back("patterns", patterns);
 
     Metafile regions;
     regions.record(fn::CREATEREGION, region({{0, 10, 0, 10, 20, 30}, {10, 20, 5, 15}}));
     regions.brush(0, 9, 9, 9);
-    regions.record(fn::DIBCREATEPATTERNBRUSH, Params().s16(5).s16(0).bytes(dibs()[0].second));
+    regions.patternBrush(dibs()[0].second);
     regions.record(fn::PAINTREGION, {0}).record(fn::INVERTREGION, {0});
     regions.record(fn::FILLREGION, {0, 1}).record(fn::FILLREGION, {0, 2});
     regions.record(fn::SELECTCLIPREGION, {0}).rectangle(0, 0, 5, 5);

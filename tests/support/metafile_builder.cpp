@@ -168,6 +168,26 @@ Metafile &Metafile::stretchDib(const Bytes &dib, const Placement &p)
     return record(fn::STRETCHDIB, params);
 }
 
+Metafile &Metafile::stretchBlt(const Bytes &bitmap, const Placement &p, uint16_t function)
+{
+    Params params;
+    params.u32(p.rasterOp).s16(p.sourceHeight).s16(p.sourceWidth).s16(0).s16(0);
+    params.s16(p.height).s16(p.width).s16(p.y).s16(p.x).bytes(bitmap);
+    return record(function, params);
+}
+
+Metafile &Metafile::bitBlt(const Bytes &bitmap, const Placement &p, uint16_t function)
+{
+    Params params;
+    params.u32(p.rasterOp).s16(0).s16(0).s16(p.height).s16(p.width).s16(p.y).s16(p.x);
+    return record(function, params.bytes(bitmap));
+}
+
+Metafile &Metafile::patternBrush(const Bytes &dib, int style)
+{
+    return record(fn::DIBCREATEPATTERNBRUSH, Params().s16(style).s16(0).bytes(dib));
+}
+
 Metafile &Metafile::select(int index) { return record(fn::SELECTOBJECT, {index}); }
 Metafile &Metafile::deleteObject(int index) { return record(fn::DELETEOBJECT, {index}); }
 

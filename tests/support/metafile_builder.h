@@ -148,6 +148,18 @@ public:
     // META_STRETCHDIB: raster operation, colour usage, source height and width, source origin,
     // destination height and width, destination origin, then the DIB.
     Metafile &stretchDib(const Bytes &dib, const Placement &placement = {});
+    // META_DIBSTRETCHBLT, or META_STRETCHBLT with a device-dependent bitmap: raster operation,
+    // source height and width, source origin, destination height and width, destination
+    // origin, then the bitmap.
+    Metafile &stretchBlt(const Bytes &bitmap, const Placement &placement,
+                         uint16_t function = fn::DIBSTRETCHBLT);
+    // META_DIBBITBLT, or META_BITBLT with a device-dependent bitmap: raster operation, source
+    // origin, destination height and width, destination origin, then the bitmap.
+    Metafile &bitBlt(const Bytes &bitmap, const Placement &placement,
+                     uint16_t function = fn::DIBBITBLT);
+    // META_DIBCREATEPATTERNBRUSH: the brush style (5, BS_DIBPATTERNPT, by default), the colour
+    // usage, then the bitmap.
+    Metafile &patternBrush(const Bytes &dib, int style = 5);
     Metafile &select(int index);
     Metafile &deleteObject(int index);
 

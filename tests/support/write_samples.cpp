@@ -124,7 +124,7 @@ Metafile patternRegionClip()
     for (int y = 0; y < 8; ++y)
         rows.push_back({uint8_t(y < 4 ? 0xF0 : 0x0F)});
     pattern.pixels = paddedRows(rows);
-    m.record(fn::DIBCREATEPATTERNBRUSH, Params().s16(5).s16(0).bytes(dibBytes(pattern)));
+    m.patternBrush(dibBytes(pattern));
     m.record(fn::SELECTOBJECT, {0});
     m.rectangle(10, 10, 140, 90);
     // A region of two bands: 160..290 by 10..50 and 200..250 by 50..90.
