@@ -129,10 +129,9 @@ inline Holdings holdingsOf(GraphicObject *object) {
     }
 }
 
-// Whether a block of the kind holds nothing itself, so that it is freed on its own.
+// Whether a block of the kind holds no other block, so that it is freed on its own.
 inline bool isPlain(BlockKind kind) {
-    return kind == BlockKind::Memory || kind == BlockKind::PointList ||
-           kind == BlockKind::ColorTable || kind == BlockKind::ImageStorage;
+    return kind != BlockKind::Object && kind != BlockKind::ScanList && kind != BlockKind::Queue;
 }
 
 // The spans of one scan entry: this header, then count (left, right) pairs of int32_t. The
