@@ -5,6 +5,7 @@
 
 #include <string.h>
 
+#include "base/reader.h"
 #include "common/scope_guard.h"
 #include "state/clip_state.h"
 

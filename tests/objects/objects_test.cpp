@@ -139,8 +139,8 @@ TEST_F(ObjectsTest, PenStylesWidthsAndVisibility)
         {"inside_frame", 6, 2, WMF_LINE_SOLID, 2, 1},
         {"unknown_style", 77, 2, WMF_LINE_SOLID, 2, 1},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
+    // Each case is checked on its own, so that a case that fails stops only itself.
+    const auto check = [&](const Case &c) {
         Metafile m;
         m.pen(c.style, c.width, 1, 2, 3).select(0).lineTo(5, 5).rectangle(0, 0, 1, 1);
         const std::vector<Object> objects = pullPicture(services, m);
@@ -153,14 +153,18 @@ TEST_F(ObjectsTest, PenStylesWidthsAndVisibility)
         EXPECT_EQ(fill.lineStyle, c.lineStyle);
         EXPECT_EQ(fill.lineWidth, c.lineWidth);
         EXPECT_EQ(fill.lineVisible, c.lineVisible);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        check(c);
     }
 }
 
 // A viewport scale of 240 over a window of 960 scales pen widths by a quarter, rounding half up.
 TEST_F(ObjectsTest, PenWidthsFollowTheViewportScale)
 {
-    for (auto [width, scaled] : {std::pair{1, 0}, {2, 1}, {8, 2}}) {
-        SCOPED_TRACE(width);
+    // Each case is checked on its own, so that a case that fails stops only itself.
+    const auto check = [&](int width, int32_t scaled) {
         Metafile m;
         m.setMapMode(8).setWindowExt(960, 960).record(fn::SCALEVIEWPORTEXT, {4, 1, 4, 1});
         m.pen(0, width, 0, 0, 0).select(0).rectangle(0, 0, 1, 1);
@@ -168,6 +172,10 @@ TEST_F(ObjectsTest, PenWidthsFollowTheViewportScale)
         ASSERT_EQ(typeOf(objects[0]), GO_FILL);
         EXPECT_EQ(as<GoFill>(objects[0]).lineWidth, scaled);
         EXPECT_EQ(as<GoFill>(objects[0]).lineVisible, scaled ? 1u : 0u);
+    };
+    for (auto [width, scaled] : {std::pair{1, 0}, {2, 1}, {8, 2}}) {
+        SCOPED_TRACE(width);
+        check(width, scaled);
     }
 }
 
@@ -194,8 +202,8 @@ TEST_F(ObjectsTest, BrushStylesAndHatches)
         {"dib_pattern_without_pattern", 5, 0, WMF_FILL_SOLID},
         {"dib_pattern_far_position", 5, 31000, WMF_FILL_SOLID},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
+    // Each case is checked on its own, so that a case that fails stops only itself.
+    const auto check = [&](const Case &c) {
         Metafile m;
         m.brush(c.style, 9, 8, 7, c.hatch).select(0).rectangle(0, 0, 1, 1);
         const std::vector<Object> objects = pullPicture(services, m);
@@ -203,6 +211,10 @@ TEST_F(ObjectsTest, BrushStylesAndHatches)
         const GoFill &fill = as<GoFill>(objects[0]);
         EXPECT_EQ(fill.fillStyle, c.fillStyle);
         EXPECT_EQ(rgb(fill.fillColor), 0x090807u);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        check(c);
     }
 }
 
@@ -224,8 +236,8 @@ TEST_F(ObjectsTest, RasterOperationCodes)
 {
     // R2_ modes 1 to 16, then modes outside the table, which keep the operation in force.
     const uint32_t codes[] = {0, 3, 5, 1, 5, 6, 6, 5, 4, 7, 0xFFFF, 3, 0, 3, 2, 0};
-    for (int mode = 1; mode <= 16; ++mode) {
-        SCOPED_TRACE(mode);
+    // Each case is checked on its own, so that a case that fails stops only itself.
+    const auto check = [&](int mode) {
         Metafile m;
         m.record(fn::SETROP2, {2}).record(fn::SETROP2, {mode}).lineTo(1, 1);
         const std::vector<Object> objects = pullPicture(services, m);
@@ -238,6 +250,10 @@ TEST_F(ObjectsTest, RasterOperationCodes)
             EXPECT_EQ(pen.rasterOp, codes[mode - 1]);
             EXPECT_EQ(pen.lineWidth, 1);
         }
+    };
+    for (int mode = 1; mode <= 16; ++mode) {
+        SCOPED_TRACE(mode);
+        check(mode);
     }
     for (int mode : {0, 17, -3}) {
         SCOPED_TRACE(mode);

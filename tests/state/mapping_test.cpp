@@ -113,8 +113,8 @@ TEST_F(MappingTest, PictureSizeFollowsTheViewportExtent)
         // roundHalfUp(-189.12) = -188: half a unit up before truncation toward zero.
         {"lometric", lometric, 189, 188},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
+    // Each case is checked on its own, so that a case that fails stops only itself.
+    const auto check = [&](const Case &c) {
         Metafile m = c.prefix;
         probe(m, 1, 1).eof();
         Session session(services, m.bare());
@@ -123,6 +123,10 @@ TEST_F(MappingTest, PictureSizeFollowsTheViewportExtent)
         EXPECT_EQ(session.info().pixelHeight, c.height);
         EXPECT_DOUBLE_EQ(session.info().widthInches, c.width / 96.0);
         EXPECT_DOUBLE_EQ(session.info().heightInches, c.height / 96.0);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        check(c);
     }
 }
 
