@@ -202,7 +202,7 @@ constexpr uint8_t scale6(uint32_t v) { return static_cast<uint8_t>((v & 63) * 25
 // The red, green and blue of a 16-bit pixel stored low byte first at p.
 inline void decode16(const uint8_t *p, bool rgb555, uint8_t *out)
 {
-    const uint32_t v = static_cast<uint32_t>(p[0] | (p[1] << 8));
+    const uint32_t v = readUShort(p);
     out[0] = rgb555 ? scale5(v >> 10) : scale5(v >> 11);
     out[1] = rgb555 ? scale5(v >> 5) : scale6(v >> 5);
     out[2] = scale5(v);
@@ -445,35 +445,42 @@ bool sameColor(uint8_t red, uint8_t green, uint8_t blue, Color color)
 
 int32_t readDIB(WMFsrc *src, ImageFields *image, DIBReader *reader)
 {
-    RecordStream &rs = src->records;
-    if (!bufferRecordBytes(src, 4))
+    RecordCursor size;
+    uint32_t headerBytes = 0;
+    if (!takeRecordBytes(src, 4, size) || !size.readLong(headerBytes))
         return 0;
-    const uint32_t headerBytes = readLong(rs.readPtr);
-    consumeRecordBytes(src, 4);
     const bool core = headerBytes == kCoreHeaderBytes;
     if (!core && headerBytes < kInfoHeaderBytes)
         return 0;
-    if (!bufferRecordBytes(src, headerBytes - 4))
+    // The rest of the header, behind its size; its fields at their offsets less the 4 bytes.
+    RecordCursor header;
+    if (!takeRecordBytes(src, headerBytes - 4, header))
         return 0;
-    // The header's fields, at their offsets less the 4 bytes of the size already consumed.
-    const uint8_t *h = rs.readPtr;
     int32_t width, height, bitCount, compression = kRGB;
     uint32_t colorsUsed = 0;
     if (core) {
-        width = readShort(h + 0);
-        height = readShort(h + 2);
-        bitCount = readShort(h + 6);
+        // Width, height, planes and bit count, 16 bits each.
+        FixedFields<kCoreHeaderBytes - 4> h;
+        if (!header.fixed(h))
+            return 0;
+        width = h.shortAt<0>();
+        height = h.shortAt<2>();
+        bitCount = h.shortAt<6>();
     } else {
-        width = static_cast<int32_t>(readLong(h + 0));
-        height = static_cast<int32_t>(readLong(h + 4));
-        bitCount = readShort(h + 10);
-        const uint32_t stored = readLong(h + 12);
+        // Width, height, planes, bit count, compression, image size, resolution in x and y,
+        // colours used and colours important; a longer header's further fields are not used.
+        FixedFields<kInfoHeaderBytes - 4> h;
+        if (!header.fixed(h))
+            return 0;
+        width = static_cast<int32_t>(h.longAt<0>());
+        height = static_cast<int32_t>(h.longAt<4>());
+        bitCount = h.shortAt<10>();
+        const uint32_t stored = h.longAt<12>();
         if (stored > kBitfields)
             return 0;
         compression = static_cast<int32_t>(stored);
-        colorsUsed = readLong(h + 28);
+        colorsUsed = h.longAt<28>();
     }
-    consumeRecordBytes(src, headerBytes - 4);
     reader->coreHeader = core ? 1 : 0;
     reader->bitCount = bitCount;
     reader->compression = compression;
@@ -491,27 +498,31 @@ int32_t readDIB(WMFsrc *src, ImageFields *image, DIBReader *reader)
         const uint32_t storedEntries = core || colorsUsed == 0
                                            ? static_cast<uint32_t>(format->colorCount)
                                            : colorsUsed;
+        // Blue, green, red, and a fourth byte but in a core header.
         const uint32_t entryBytes = core ? 3 : 4;
-        if (storedEntries > UINT32_MAX / entryBytes ||
-            !bufferRecordBytes(src, storedEntries * entryBytes))
+        uint32_t tableBytes = 0;
+        RecordCursor colors;
+        if (!checkedMultiply(storedEntries, entryBytes, tableBytes) ||
+            !peekRecordBytes(src, tableBytes, colors))
             return 0;
         table = src->host().newColorTable(format->colorCount);
         if (!table)
             return 0;
-        const uint8_t *stored = rs.readPtr;
         const uint32_t filled = storedEntries < static_cast<uint32_t>(format->colorCount)
                                     ? storedEntries
                                     : static_cast<uint32_t>(format->colorCount);
+        const uint8_t *stored = colors.takeArray(filled, entryBytes);
         for (uint32_t i = 0; i < filled; ++i, stored += entryBytes)
             table->entry[i] = ColorEntry{stored[2], stored[1], stored[0]};
         reader->storedColors = static_cast<int32_t>(filled);
-        consumeRecordBytes(src, storedEntries * entryBytes);
+        consumeRecordBytes(src, tableBytes);
     } else if (compression == kBitfields) {
-        if (!bufferRecordBytes(src, kMaskBytes))
+        RecordCursor masks;
+        uint32_t redMask = 0;
+        if (!takeRecordBytes(src, kMaskBytes, masks) || !masks.readLong(redMask))
             return 0;
         // Only the red mask tells 5-5-5 (0x7C00) from 5-6-5.
-        reader->rgb555 = rs.readPtr[1] == 0x7C ? 1 : 0;
-        consumeRecordBytes(src, kMaskBytes);
+        reader->rgb555 = (redMask >> 8 & 0xFF) == 0x7C ? 1 : 0;
     }
 
     attachRows(src, image, reader, *format, table);
@@ -520,16 +531,16 @@ int32_t readDIB(WMFsrc *src, ImageFields *image, DIBReader *reader)
 
 int32_t readDDB(WMFsrc *src, ImageFields *image, DIBReader *reader)
 {
-    if (!bufferRecordBytes(src, kDeviceBitmapHeaderBytes))
-        return 0;
     // The type, then width, height, bytes per row, planes and bits per pixel.
-    const uint8_t *h = src->records.readPtr;
-    const int32_t width = readShort(h + 2);
-    const int32_t height = readShort(h + 4);
-    const int32_t widthBytes = readShort(h + 6);
-    const uint8_t planes = h[8];
-    const uint8_t bitsPixel = h[9];
-    consumeRecordBytes(src, kDeviceBitmapHeaderBytes);
+    RecordCursor header;
+    FixedFields<kDeviceBitmapHeaderBytes> h;
+    if (!takeRecordBytes(src, kDeviceBitmapHeaderBytes, header) || !header.fixed(h))
+        return 0;
+    const int32_t width = h.shortAt<2>();
+    const int32_t height = h.shortAt<4>();
+    const int32_t widthBytes = h.shortAt<6>();
+    const uint8_t planes = h.byteAt<8>();
+    const uint8_t bitsPixel = h.byteAt<9>();
     reader->coreHeader = 0;
     reader->bitCount = 1;
     reader->compression = kRGB;
@@ -561,14 +572,20 @@ bool rowsAllOf(WMFsrc *src, const DIBReader &reader, const ColorTable *table, Co
     const uint32_t stride = static_cast<uint32_t>(reader.strideBytes);
     if (rows == 0 || width == 0)
         return true;
-    // Every row within the record and, all at once, in the buffer.
-    const int64_t need = int64_t{rows - 1} * stride + pixelBytes(width, reader.bitCount);
-    if (need > src->records.recordLeft || !bufferRecordBytes(src, static_cast<uint32_t>(need)))
+    // Every row within the record and, all at once, in the buffer; the last one ends with its
+    // pixels.
+    const int64_t lastRowBytes = pixelBytes(width, reader.bitCount);
+    const int64_t need = int64_t{rows - 1} * stride + lastRowBytes;
+    RecordCursor held;
+    if (need > src->records.recordLeft || !peekRecordBytes(src, static_cast<uint32_t>(need), held))
         return false;
-    const uint8_t *first = src->records.readPtr;
+    const uint32_t pixelRowBytes = static_cast<uint32_t>(lastRowBytes);
     auto everyPixel = [&](auto pixelIs) {
+        RecordCursor stored = held;
         for (uint32_t y = 0; y < rows; ++y) {
-            const uint8_t *row = first + static_cast<size_t>(y) * stride;
+            const uint8_t *row = stored.take(y + 1 < rows ? stride : pixelRowBytes);
+            if (!row)
+                return false;
             for (uint32_t x = 0; x < width; ++x)
                 if (!pixelIs(row, x))
                     return false;

@@ -43,11 +43,12 @@ bool reservePattern(WMFsrc *src)
 
 GoPattern *createPatternBrush(WMFsrc *src, int32_t objectIndex)
 {
-    if (!bufferRecordBytes(src, 4))
+    // The brush style, then the colour usage, which is not used: the colour table is always
+    // read as RGB entries.
+    RecordCursor params;
+    int32_t style;
+    if (!takeRecordBytes(src, 4, params) || !params.readShort(style))
         return nullptr;
-    const int32_t style = readShort(src->records.readPtr);
-    // The colour usage is not used: the colour table is always read as RGB entries.
-    consumeRecordBytes(src, 4);
 
     const Host host = src->host();
     GoImage *image = host.newObject<GoImage>();

@@ -1,7 +1,13 @@
 // The bounds-checked cursor through which every record parameter is read. Each read says
 // whether it succeeded; a read past the end fails and leaves the cursor where it was, so no
 // handler can see bytes beyond its record. A nested structure gets a sub-cursor limited to its
-// own bytes.
+// own bytes, and a structure of fixed size a view whose field offsets are checked against that
+// size when the code is compiled. Sizes that come from the file as a count times an entry size
+// go through one checked multiply.
+//
+// The loose readers at the top serve the cursor, its views, and the fast loops that run inside a
+// span the cursor handed out (point lists, advances, colour tables, pixel rows): those loops
+// index nothing beyond the span's own count.
 #pragma once
 
 #include <stdint.h>
@@ -29,12 +35,67 @@ inline uint32_t readLong(const uint8_t *p)
            (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
+// count × size, false when the product does not fit in 32 bits: tested before the product is
+// used, never after.
+constexpr bool checkedMultiply(uint32_t count, uint32_t size, uint32_t &product)
+{
+    return !__builtin_mul_overflow(count, size, &product);
+}
+
+// N bytes that a cursor has checked, read by fixed offsets as the format lays them out. Each
+// offset is checked against N when the code is compiled, so a fixed group costs one test at
+// run time, the cursor's.
+template <uint32_t N> class FixedFields {
+public:
+    FixedFields() = default;
+    explicit FixedFields(const uint8_t *bytes) : bytes_(bytes) {}
+    // The whole of an array of exactly N bytes, such as a header read straight from the stream.
+    explicit FixedFields(const uint8_t (&bytes)[N]) : bytes_(bytes) {}
+
+    template <uint32_t At> uint8_t byteAt() const
+    {
+        static_assert(At + 1 <= N, "field past the end of its structure");
+        return bytes_[At];
+    }
+    template <uint32_t At> int32_t shortAt() const
+    {
+        static_assert(At + 2 <= N, "field past the end of its structure");
+        return readShort(bytes_ + At);
+    }
+    template <uint32_t At> uint32_t ushortAt() const
+    {
+        static_assert(At + 2 <= N, "field past the end of its structure");
+        return readUShort(bytes_ + At);
+    }
+    template <uint32_t At> uint32_t longAt() const
+    {
+        static_assert(At + 4 <= N, "field past the end of its structure");
+        return readLong(bytes_ + At);
+    }
+    // Red, green and blue stored in that order (a colour reference).
+    template <uint32_t At> Color colorAt() const
+    {
+        static_assert(At + 3 <= N, "field past the end of its structure");
+        return Color{bytes_[At], bytes_[At + 1], bytes_[At + 2]};
+    }
+    // The Length bytes at At, for a loop that stays inside them.
+    template <uint32_t At, uint32_t Length> const uint8_t *bytesAt() const
+    {
+        static_assert(At + Length <= N, "field past the end of its structure");
+        return bytes_ + At;
+    }
+
+private:
+    const uint8_t *bytes_ = nullptr;
+};
+
 class RecordCursor {
 public:
     RecordCursor() = default;
     RecordCursor(const uint8_t *data, uint32_t size) : pos_(data), end_(data + size) {}
 
     uint32_t left() const { return static_cast<uint32_t>(end_ - pos_); }
+    // The span of the bytes left, [position(), position() + left()).
     const uint8_t *position() const { return pos_; }
 
     // The next n bytes, consumed; null when fewer are left.
@@ -46,8 +107,23 @@ public:
         pos_ += n;
         return p;
     }
+    // The next count entries of size bytes each, consumed; null when fewer are left or their
+    // size passes 32 bits.
+    const uint8_t *takeArray(uint32_t count, uint32_t size)
+    {
+        uint32_t bytes = 0;
+        return checkedMultiply(count, size, bytes) ? take(bytes) : nullptr;
+    }
     bool skip(uint32_t n) { return take(n) != nullptr; }
 
+    bool readByte(uint8_t &value)
+    {
+        const uint8_t *p = take(1);
+        if (!p)
+            return false;
+        value = *p;
+        return true;
+    }
     // Signed 16-bit, the form of nearly every record field.
     bool readShort(int32_t &value)
     {
@@ -65,6 +141,24 @@ public:
         value = wmfsrc::readUShort(p);
         return true;
     }
+    // Unsigned 32-bit, low word first: sizes, raster operations, bitmap header fields.
+    bool readLong(uint32_t &value)
+    {
+        const uint8_t *p = take(4);
+        if (!p)
+            return false;
+        value = wmfsrc::readLong(p);
+        return true;
+    }
+    // Red, green and blue in that order; a colour reference's fourth byte is the caller's.
+    bool readColor(Color &value)
+    {
+        const uint8_t *p = take(3);
+        if (!p)
+            return false;
+        value = Color{p[0], p[1], p[2]};
+        return true;
+    }
     // A cursor over the next n bytes, which this cursor steps over.
     bool sub(uint32_t n, RecordCursor &out)
     {
@@ -72,6 +166,21 @@ public:
         if (!p)
             return false;
         out = RecordCursor(p, n);
+        return true;
+    }
+    // The same over count entries of size bytes each.
+    bool subArray(uint32_t count, uint32_t size, RecordCursor &out)
+    {
+        uint32_t bytes = 0;
+        return checkedMultiply(count, size, bytes) && sub(bytes, out);
+    }
+    // A view of the next N bytes, which this cursor steps over.
+    template <uint32_t N> bool fixed(FixedFields<N> &out)
+    {
+        const uint8_t *p = take(N);
+        if (!p)
+            return false;
+        out = FixedFields<N>(p);
         return true;
     }
 

@@ -16,6 +16,12 @@ inline int32_t bufferedBytes(const WMFsrc *src)
     return r.readPtr < r.endPtr ? static_cast<int32_t>(r.endPtr - r.readPtr) : 0;
 }
 
+// A cursor over the unread bytes of the buffer, records or not.
+inline RecordCursor bufferedData(const WMFsrc *src)
+{
+    return RecordCursor(src->records.readPtr, static_cast<uint32_t>(bufferedBytes(src)));
+}
+
 // Moves the unread bytes to the start of the buffer and reads more behind them.
 void refillBuffer(WMFsrc *src);
 
@@ -41,12 +47,13 @@ void readRecordHeaderRefilling(WMFsrc *src);
 inline void readRecordHeader(WMFsrc *src)
 {
     RecordStream &r = src->records;
-    const uint8_t *p = r.readPtr;
+    // The size in words, then the function.
+    FixedFields<6> header;
     // The common case: a plain header in the buffer (the escaped form starts with 5C 6E).
-    if (r.endPtr - p >= 6 && !(p[0] == 0x5C && p[1] == 0x6E)) {
-        r.recordFunction = readShort(p + 4);
+    if (bufferedData(src).fixed(header) && !(header.byteAt<0>() == 0x5C && header.byteAt<1>() == 0x6E)) {
+        r.recordFunction = header.shortAt<4>();
         // 32-bit arithmetic, as the format's size field is: a size below 3 words is negative.
-        r.recordLeft = static_cast<int32_t>(readLong(p) * 2u - 6u);
+        r.recordLeft = static_cast<int32_t>(header.longAt<0>() * 2u - 6u);
         r.headerBytes = 6;
         r.readPtr += 6;
         return;
@@ -100,6 +107,31 @@ inline void consumeRecordBytes(WMFsrc *src, uint32_t n)
     src->records.recordLeft -= static_cast<int32_t>(n);
 }
 
+// A cursor over the bytes of the current record that the buffer holds now.
+inline RecordCursor bufferedRecord(const WMFsrc *src)
+{
+    return RecordCursor(src->records.readPtr, recordBytesBuffered(src));
+}
+
+// A cursor over the next n bytes of the record, buffered after one refill if needed, and not
+// consumed; valid until the next refill. False when the record or the data holds fewer.
+inline bool peekRecordBytes(WMFsrc *src, uint32_t n, RecordCursor &out)
+{
+    if (!bufferRecordBytes(src, n))
+        return false;
+    out = RecordCursor(src->records.readPtr, n);
+    return true;
+}
+
+// The same, with the n bytes consumed.
+inline bool takeRecordBytes(WMFsrc *src, uint32_t n, RecordCursor &out)
+{
+    if (!peekRecordBytes(src, n, out))
+        return false;
+    consumeRecordBytes(src, n);
+    return true;
+}
+
 // Hands the next n bytes of the record to take(bytes, count) in pieces as the buffer holds
 // them, each a multiple of granule bytes, refilling as needed, and consumes them. Returns the
 // bytes handed over: fewer than n when the record or the stream ends first.
@@ -108,7 +140,8 @@ template <class Take> uint32_t pullRecordBytes(WMFsrc *src, uint32_t n, uint32_t
     uint32_t handed = 0;
     bool refilled = false;
     while (handed < n) {
-        uint32_t chunk = recordBytesBuffered(src);
+        RecordCursor buffered = bufferedRecord(src);
+        uint32_t chunk = buffered.left();
         if (chunk > n - handed)
             chunk = n - handed;
         chunk -= chunk % granule;
@@ -119,7 +152,7 @@ template <class Take> uint32_t pullRecordBytes(WMFsrc *src, uint32_t n, uint32_t
             refilled = true;
             continue;
         }
-        take(src->records.readPtr, chunk);
+        take(buffered.take(chunk), chunk);
         consumeRecordBytes(src, chunk);
         handed += chunk;
         refilled = false;
@@ -131,14 +164,13 @@ template <class Take> uint32_t pullRecordBytes(WMFsrc *src, uint32_t n, uint32_t
 // record or of the stream.
 inline bool nextRecordByte(WMFsrc *src, uint8_t &byte)
 {
-    if (recordBytesBuffered(src) == 0) {
+    if (!bufferedRecord(src).readByte(byte)) {
         if (!recordContinuesPastBuffer(src))
             return false;
         refillBuffer(src);
-        if (recordBytesBuffered(src) == 0)
+        if (!bufferedRecord(src).readByte(byte))
             return false;
     }
-    byte = *src->records.readPtr;
     consumeRecordBytes(src, 1);
     return true;
 }
