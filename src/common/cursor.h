@@ -114,58 +114,64 @@ public:
         uint32_t bytes = 0;
         return checkedMultiply(count, size, bytes) ? take(bytes) : nullptr;
     }
-    bool skip(uint32_t n) { return take(n) != nullptr; }
+    bool skip(uint32_t n)
+    {
+        if (left() < n)
+            return false;
+        pos_ += n;
+        return true;
+    }
 
+    // The reads test what is left, not the pointer take gives, so that a read costs one test.
     bool readByte(uint8_t &value)
     {
-        const uint8_t *p = take(1);
-        if (!p)
+        if (left() < 1)
             return false;
-        value = *p;
+        value = *pos_++;
         return true;
     }
     // Signed 16-bit, the form of nearly every record field.
     bool readShort(int32_t &value)
     {
-        const uint8_t *p = take(2);
-        if (!p)
+        if (left() < 2)
             return false;
-        value = wmfsrc::readShort(p);
+        value = wmfsrc::readShort(pos_);
+        pos_ += 2;
         return true;
     }
     bool readUShort(uint32_t &value)
     {
-        const uint8_t *p = take(2);
-        if (!p)
+        if (left() < 2)
             return false;
-        value = wmfsrc::readUShort(p);
+        value = wmfsrc::readUShort(pos_);
+        pos_ += 2;
         return true;
     }
     // Unsigned 32-bit, low word first: sizes, raster operations, bitmap header fields.
     bool readLong(uint32_t &value)
     {
-        const uint8_t *p = take(4);
-        if (!p)
+        if (left() < 4)
             return false;
-        value = wmfsrc::readLong(p);
+        value = wmfsrc::readLong(pos_);
+        pos_ += 4;
         return true;
     }
     // Red, green and blue in that order; a colour reference's fourth byte is the caller's.
     bool readColor(Color &value)
     {
-        const uint8_t *p = take(3);
-        if (!p)
+        if (left() < 3)
             return false;
-        value = Color{p[0], p[1], p[2]};
+        value = Color{pos_[0], pos_[1], pos_[2]};
+        pos_ += 3;
         return true;
     }
     // A cursor over the next n bytes, which this cursor steps over.
     bool sub(uint32_t n, RecordCursor &out)
     {
-        const uint8_t *p = take(n);
-        if (!p)
+        if (left() < n)
             return false;
-        out = RecordCursor(p, n);
+        out = RecordCursor(pos_, n);
+        pos_ += n;
         return true;
     }
     // The same over count entries of size bytes each.
@@ -177,10 +183,10 @@ public:
     // A view of the next N bytes, which this cursor steps over.
     template <uint32_t N> bool fixed(FixedFields<N> &out)
     {
-        const uint8_t *p = take(N);
-        if (!p)
+        if (left() < N)
             return false;
-        out = FixedFields<N>(p);
+        out = FixedFields<N>(pos_);
+        pos_ += N;
         return true;
     }
 
