@@ -88,7 +88,9 @@ ObjectSlot *findObjectSlot(WMFsrc *src, int32_t index)
 int32_t createObjectSlot(WMFsrc *src, int32_t referenceOnly)
 {
     RecordStream &r = src->records;
-    if (!referenceOnly && !ensureRecord(src))
+    // The parameters to copy, the whole record.
+    RecordCursor params;
+    if (!referenceOnly && !peekRecord(src, params))
         return -1;
     ObjectTable &t = src->objects;
     int32_t index;
@@ -112,7 +114,7 @@ int32_t createObjectSlot(WMFsrc *src, int32_t referenceOnly)
             heapPush(t, index);
             return -1;
         }
-        memcpy(slot.data, r.readPtr, bytes);
+        memcpy(slot.data, params.position(), bytes);
         slot.dataBytes = bytes;
         r.readPtr += r.recordLeft;
         if (r.recordFunction != kMetaCreateRegion)

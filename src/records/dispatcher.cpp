@@ -92,10 +92,8 @@ bool skipLeftover(WMFsrc *src)
     if (r.recordLeft > 0 && (r.recordLeft & 1)) {
         if (bufferedBytes(src) == 0)
             refillBuffer(src);
-        if (bufferedBytes(src) > 0) {
-            ++r.readPtr;
-            --r.recordLeft;
-        }
+        if (bufferedBytes(src) > 0)
+            consumeRecordBytes(src, 1);
     }
     if (!skipRecord(src))
         return false;

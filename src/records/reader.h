@@ -63,14 +63,23 @@ inline void readRecordHeader(WMFsrc *src)
     readRecordHeaderRefilling(src);
 }
 
-// Makes the whole record available, consumes it and gives a cursor over its parameters, valid
-// until the next refill. False when the record cannot be buffered whole.
-inline bool takeRecord(WMFsrc *src, RecordCursor &cursor)
+// Makes the whole record available and gives a cursor over its parameters, valid until the
+// next refill; consumes nothing. False when the record cannot be buffered whole.
+inline bool peekRecord(WMFsrc *src, RecordCursor &cursor)
 {
     if (!ensureRecord(src))
         return false;
-    RecordStream &r = src->records;
+    const RecordStream &r = src->records;
     cursor = RecordCursor(r.readPtr, static_cast<uint32_t>(r.recordLeft));
+    return true;
+}
+
+// The same, with the record consumed.
+inline bool takeRecord(WMFsrc *src, RecordCursor &cursor)
+{
+    if (!peekRecord(src, cursor))
+        return false;
+    RecordStream &r = src->records;
     r.readPtr += r.recordLeft;
     r.recordLeft = 0;
     return true;

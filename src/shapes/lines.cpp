@@ -53,7 +53,7 @@ template <class Layout> int32_t pointListRecord(WMFsrc *src, GraphicObject **obj
 void readMappedPoints(WMFsrc *src, RecordCursor &cursor, PointList *list, int32_t n)
 {
     // The callers have cut n to the points the record holds.
-    if (const uint8_t *pairs = cursor.take(static_cast<uint32_t>(n) * kPointBytes))
+    if (const uint8_t *pairs = cursor.takeArray(static_cast<uint32_t>(n), kPointBytes))
         mapPoints(src, pairs, list->point, n);
 }
 

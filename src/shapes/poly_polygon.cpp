@@ -75,7 +75,7 @@ int32_t polyPolygon(WMFsrc *src, GraphicObject **object)
     if (!cursor.readShort(n) || n <= 0 || static_cast<uint32_t>(n) > cursor.left() / 2)
         return 1;
     RecordCursor counts;
-    cursor.sub(2 * static_cast<uint32_t>(n), counts);
+    cursor.subArray(static_cast<uint32_t>(n), 2, counts);
     // The points must fit in the record before anything is allocated for them.
     RecordCursor firstPass = counts;
     uint32_t total = 0;

@@ -36,8 +36,9 @@ template <class Apply> int32_t applyColor(WMFsrc *src, Apply apply)
     RecordCursor cursor;
     if (!takeRecord(src, cursor))
         return 0;
-    if (const uint8_t *rgb = cursor.take(3))
-        apply(Color{rgb[0], rgb[1], rgb[2]});
+    Color color;
+    if (cursor.readColor(color))
+        apply(color);
     return 1;
 }
 

@@ -35,8 +35,9 @@ bool takeRestoreLevel(WMFsrc *src, int32_t &level)
         return true;
     }
     // Larger than the buffer, or cut short by the end of the data.
-    if (bufferRecordBytes(src, 2))
-        RecordCursor(src->records.readPtr, 2).readShort(level);
+    RecordCursor start;
+    if (peekRecordBytes(src, 2, start))
+        start.readShort(level);
     return skipRecord(src) != 0;
 }
 
