@@ -95,8 +95,7 @@ int32_t beginRow(DIBReader &r, int32_t extraRows)
 bool nextRowHeld(DIBReader &r)
 {
     // The common case first: the buffer holds more of the record.
-    const RecordStream &records = r.src->records;
-    if (records.recordLeft > 0 && records.readPtr < records.endPtr)
+    if (recordByteBuffered(r.src))
         return true;
     if (r.strideBytes == 0 || bufferRecordBytesRefilling(r.src, 1))
         return true;

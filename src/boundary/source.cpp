@@ -15,8 +15,9 @@ namespace wmfsrc {
 
 namespace {
 
-constexpr uint8_t kEpsMagic[4] = {0xC5, 0xD0, 0xD3, 0xC6};
-constexpr uint8_t kPlaceableMagic[4] = {0xD7, 0xCD, 0xC6, 0x9A};
+// The first four bytes of the container, low byte first: C5 D0 D3 C6 and D7 CD C6 9A.
+constexpr uint32_t kEpsMagic = 0xC6D3D0C5;
+constexpr uint32_t kPlaceableMagic = 0x9AC6CDD7;
 constexpr uint32_t kEpsHeaderRest = 16;       // file bytes 4 to 19
 constexpr uint32_t kPlaceableHeaderRest = 18; // handle, box, units, reserved, checksum
 constexpr uint32_t kMetaHeaderBytes = 18;
@@ -46,7 +47,9 @@ bool metaHeaderValid(const FixedFields<kMetaHeaderBytes> &h)
 // buffer are the start of the stream.
 bool readContainer(const Stream &stream, uint8_t *buffer, Inches &inches)
 {
-    if (memcmp(buffer, kEpsMagic, 4) == 0) {
+    uint32_t magic = 0;
+    RecordCursor(buffer, 4).readLong(magic);
+    if (magic == kEpsMagic) {
         uint8_t eps[kEpsHeaderRest];
         if (!stream.readExactly(eps, kEpsHeaderRest))
             return false;
@@ -59,8 +62,9 @@ bool readContainer(const Stream &stream, uint8_t *buffer, Inches &inches)
             return false;
         if (!stream.seekTo(static_cast<int32_t>(offset)) || !stream.readExactly(buffer, 4))
             return false;
+        RecordCursor(buffer, 4).readLong(magic);
     }
-    if (memcmp(buffer, kPlaceableMagic, 4) == 0) {
+    if (magic == kPlaceableMagic) {
         uint8_t placeable[kPlaceableHeaderRest];
         if (!stream.readExactly(placeable, kPlaceableHeaderRest))
             return false;

@@ -116,16 +116,14 @@ int32_t createObjectSlot(WMFsrc *src, int32_t referenceOnly)
         }
         memcpy(slot.data, params.position(), bytes);
         slot.dataBytes = bytes;
-        r.readPtr += r.recordLeft;
-        if (r.recordFunction != kMetaCreateRegion)
-            r.recordLeft = 0;
+        consumeRecordBytes(src, bytes);
     }
     slot.inUse = 1;
     // The copied byte count for a region, 0 for the other copies, the untouched parameter
     // count for a pattern brush.
-    slot.dataSize = r.recordLeft;
-    if (r.recordFunction == kMetaCreateRegion)
-        r.recordLeft = 0;
+    slot.dataSize = referenceOnly ? r.recordLeft
+                    : r.recordFunction == kMetaCreateRegion ? static_cast<int32_t>(slot.dataBytes)
+                                                            : 0;
     slot.recordFunction = r.recordFunction;
     return index;
 }

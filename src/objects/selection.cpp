@@ -42,11 +42,12 @@ template <uint32_t Span> class StoredBlock {
 public:
     explicit StoredBlock(const ObjectSlot &slot)
     {
-        if (RecordCursor(slot.data, slot.dataBytes).fixed(fields_))
+        RecordCursor stored(slot.data, slot.dataBytes);
+        if (stored.fixed(fields_))
             return;
         memset(padded_, 0, Span);
-        if (slot.dataBytes > 0)
-            memcpy(padded_, slot.data, slot.dataBytes);
+        if (stored.left() > 0)
+            memcpy(padded_, stored.position(), stored.left());
         fields_ = FixedFields<Span>(padded_);
     }
     StoredBlock(const StoredBlock &) = delete;

@@ -63,6 +63,15 @@ inline void readRecordHeader(WMFsrc *src)
     readRecordHeaderRefilling(src);
 }
 
+// Steps back in front of the record whose header was just read, none of it consumed: the next
+// readRecordHeader reads that header again.
+inline void unreadRecordHeader(WMFsrc *src)
+{
+    RecordStream &r = src->records;
+    r.readPtr -= r.headerBytes;
+    r.recordLeft = 0;
+}
+
 // Makes the whole record available and gives a cursor over its parameters, valid until the
 // next refill; consumes nothing. False when the record cannot be buffered whole.
 inline bool peekRecord(WMFsrc *src, RecordCursor &cursor)
@@ -95,6 +104,14 @@ inline uint32_t recordBytesBuffered(const WMFsrc *src)
     const int32_t buffered = bufferedBytes(src);
     const int32_t left = src->records.recordLeft;
     return static_cast<uint32_t>(left < buffered ? (left > 0 ? left : 0) : buffered);
+}
+
+// True when the buffer holds a byte of the current record: recordBytesBuffered above 0, in
+// fewer steps.
+inline bool recordByteBuffered(const WMFsrc *src)
+{
+    const RecordStream &r = src->records;
+    return r.recordLeft > 0 && r.readPtr < r.endPtr;
 }
 
 // True when more of the current record can come into the buffer: it is not all there yet.

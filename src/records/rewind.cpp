@@ -37,9 +37,7 @@ void resetDrawingState(WMFsrc *src)
 // Steps back in front of the record whose header was just read.
 void stepBack(WMFsrc *src)
 {
-    RecordStream &r = src->records;
-    r.readPtr -= r.headerBytes;
-    r.recordLeft = 0;
+    unreadRecordHeader(src);
     src->mapping.drawingStarted = 1;
 }
 
