@@ -107,7 +107,7 @@ bool blitChangesNothing(WMFsrc *src, uint32_t rasterOp, const ImageFields &image
     return false;
 }
 
-int32_t bitmapRecord(WMFsrc *src, GraphicObject **object, const BitmapLayout &layout)
+Outcome bitmapRecord(WMFsrc *src, GraphicObject **object, const BitmapLayout &layout)
 {
     *object = nullptr;
     // The parameters and the first bytes of the bitmap, within the record.
@@ -116,10 +116,10 @@ int32_t bitmapRecord(WMFsrc *src, GraphicObject **object, const BitmapLayout &la
     BitmapParams blit;
     if (!peekRecordBytes(src, paramBytes + 4, ahead) || !ahead.sub(paramBytes, params) ||
         !readBitmapParams(params, layout, blit))
-        return 0;
+        return Outcome::Failed;
     // The destination kept: nothing to draw, whatever the bitmap holds.
     if (blit.rasterOp == kDestinationKept)
-        return 1;
+        return Outcome::Done;
     int32_t p1[2] = {blit.destX, blit.destY};
     int32_t p2[2] = {p1[0] + blit.destWidth, p1[1] + blit.destHeight};
     DIBReader &reader = src->dibReader;
@@ -130,18 +130,18 @@ int32_t bitmapRecord(WMFsrc *src, GraphicObject **object, const BitmapLayout &la
     const Host host = src->host();
     GoImage *image = host.newObject<GoImage>();
     if (!image)
-        return 0;
+        return Outcome::Failed;
     ImageFields &f = image->image;
-    const int32_t read = layout.deviceDependent ? readDDB(src, &f, &reader)
+    const Outcome read = layout.deviceDependent ? readDDB(src, &f, &reader)
                                                 : readDIB(src, &f, &reader);
-    if (!read) {
+    if (read == Outcome::Failed) {
         host.freeObject(image);
-        return 0;
+        return Outcome::Failed;
     }
     if (blitChangesNothing(src, blit.rasterOp, f)) {
         host.freeObject(image);
         reader.rowsDone = -1;
-        return 1;
+        return Outcome::Done;
     }
     mapPoint(src, p1);
     mapPoint(src, p2);
@@ -161,19 +161,19 @@ int32_t bitmapRecord(WMFsrc *src, GraphicObject **object, const BitmapLayout &la
     if (src->mapping.windowExtY < 0)
         f.topDown ^= 1;
     *object = &image->object;
-    return 1;
+    return Outcome::Done;
 }
 
 // The rectangle of a pattern blit and the fill ahead of it; no object for an operation that
 // keeps the destination.
-int32_t patternBlit(WMFsrc *src, GraphicObject **object, uint32_t rasterOp, int32_t h, int32_t w,
+Outcome patternBlit(WMFsrc *src, GraphicObject **object, uint32_t rasterOp, int32_t h, int32_t w,
                     int32_t y, int32_t x)
 {
     if (rasterOp == kDestinationKept)
-        return 1;
+        return Outcome::Done;
     GoRect *rect = src->host().newObject<GoRect>();
     if (!rect)
-        return 0;
+        return Outcome::Failed;
     int32_t p1[2] = {x, y};
     int32_t p2[2] = {x + w, y + h};
     mapPoint(src, p1);
@@ -192,57 +192,57 @@ int32_t patternBlit(WMFsrc *src, GraphicObject **object, uint32_t rasterOp, int3
             overrideBrush(src, kBrushSolid, fill.color, src->current.brushHatch);
     }
     *object = &rect->object;
-    return 1;
+    return Outcome::Done;
 }
 
 } // namespace
 
-int32_t bitBlt(WMFsrc *src, GraphicObject **object)
+Outcome bitBlt(WMFsrc *src, GraphicObject **object)
 {
     return bitmapRecord(src, object, kBitBlt);
 }
 
-int32_t stretchBlt(WMFsrc *src, GraphicObject **object)
+Outcome stretchBlt(WMFsrc *src, GraphicObject **object)
 {
     return bitmapRecord(src, object, kStretchBlt);
 }
 
-int32_t dibBitBlt(WMFsrc *src, GraphicObject **object)
+Outcome dibBitBlt(WMFsrc *src, GraphicObject **object)
 {
     return bitmapRecord(src, object, kDibBitBlt);
 }
 
-int32_t dibStretchBlt(WMFsrc *src, GraphicObject **object)
+Outcome dibStretchBlt(WMFsrc *src, GraphicObject **object)
 {
     return bitmapRecord(src, object, kDibStretchBlt);
 }
 
-int32_t stretchDIB(WMFsrc *src, GraphicObject **object)
+Outcome stretchDIB(WMFsrc *src, GraphicObject **object)
 {
     return bitmapRecord(src, object, kStretchDib);
 }
 
-int32_t patBlt(WMFsrc *src, GraphicObject **object)
+Outcome patBlt(WMFsrc *src, GraphicObject **object)
 {
     *object = nullptr;
     RecordCursor cursor;
     // A record that cannot be buffered stays unread; the next call skips it.
     if (!takeRecord(src, cursor))
-        return 0;
+        return Outcome::Failed;
     uint32_t rasterOp;
     int32_t h, w, y, x;
     if (!cursor.readLong(rasterOp) || !cursor.readShort(h) || !cursor.readShort(w) ||
         !cursor.readShort(y) || !cursor.readShort(x))
-        return 1;
+        return Outcome::Done;
     return patternBlit(src, object, rasterOp, h, w, y, x);
 }
 
-int32_t blitWithoutBitmap(WMFsrc *src, GraphicObject **object)
+Outcome blitWithoutBitmap(WMFsrc *src, GraphicObject **object)
 {
     *object = nullptr;
     RecordCursor cursor;
     if (!takeRecord(src, cursor))
-        return 0;
+        return Outcome::Failed;
     // The raster operation first; the destination's height, width, y and x last.
     const uint32_t size = cursor.left();
     uint32_t rasterOp;
@@ -250,7 +250,7 @@ int32_t blitWithoutBitmap(WMFsrc *src, GraphicObject **object)
     if (!cursor.readLong(rasterOp) || size < 12 || !cursor.skip(size - 12) ||
         !cursor.readShort(h) || !cursor.readShort(w) || !cursor.readShort(y) ||
         !cursor.readShort(x))
-        return 1;
+        return Outcome::Done;
     return patternBlit(src, object, rasterOp, h, w, y, x);
 }
 

@@ -158,7 +158,7 @@ extern "C" WMFsrc *startSrcWMF(InputStream *stream, PictureInfo *info)
     info->hostWord60 = kInfoWord60;
     info->hostWord08 = kInfoWord08;
     info->hostWord58 = kInfoWord58;
-    if (!rewindWMFsrc(src, 1))
+    if (rewindWMFsrc(src, kRewindRestart) != kRewound)
         return nullptr;
 
     info->originX = info->originY = 0;

@@ -202,41 +202,41 @@ void resetCurrentObjects(WMFsrc *src)
     c.font.charset = kCharsetAnsi;
 }
 
-int32_t selectObject(WMFsrc *src)
+Outcome selectObject(WMFsrc *src)
 {
     RecordCursor cursor;
     if (!takeRecord(src, cursor))
-        return 0;
+        return Outcome::Failed;
     int32_t index;
     if (!cursor.readShort(index))
-        return 1;
+        return Outcome::Done;
     ObjectSlot *slot = findObjectSlot(src, index);
     if (!slot || !slot->inUse)
-        return 1;
+        return Outcome::Done;
     slot->selected = 1;
     switch (slot->recordFunction) {
     case kMetaCreatePenIndirect:
         selectPen(src, StoredBlock<kPenSpan>(*slot).fields());
-        return 1;
+        return Outcome::Done;
     case kMetaCreateBrushIndirect:
         selectBrush(src, StoredBlock<kBrushSpan>(*slot).fields());
-        return 1;
+        return Outcome::Done;
     case kMetaCreateFontIndirect:
         selectFont(src, StoredBlock<kFontSpan>(*slot).fields());
-        return 1;
+        return Outcome::Done;
     case kMetaDibCreatePatternBrush: {
         src->current.brushStyle = kBrushDibPattern;
         // A pattern brush whose pattern was never recorded ends the picture.
         const int32_t position = findPattern(src, index);
         if (position < 0)
-            return 0;
+            return Outcome::Failed;
         src->current.brushHatch = position;
         src->dirty.fillDirty = 1;
-        return 1;
+        return Outcome::Done;
     }
     default:
         // Palettes, regions and the other kinds are only marked as selected.
-        return 1;
+        return Outcome::Done;
     }
 }
 

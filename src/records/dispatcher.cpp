@@ -151,7 +151,7 @@ Step dispatchRecord(WMFsrc *src, GraphicObject **result)
     case Handling::Restore:
         if (!kind->state)
             break;
-        if (!kind->state(src))
+        if (kind->state(src) == Outcome::Failed)
             return Step::Done;
         if (handling == Handling::Restore && src->clip.clipActive) {
             GoFill *fill = makeFillObject(src);
@@ -185,7 +185,7 @@ Step dispatchRecord(WMFsrc *src, GraphicObject **result)
     if (!draw)
         return skipRecord(src) ? Step::NextRecord : Step::Done;
     GraphicObject *object;
-    if (!draw(src, &object))
+    if (draw(src, &object) == Outcome::Failed)
         return Step::Done;
     // A record that yields nothing may have been read only in part (a bitmap that is not
     // drawn): its rest is skipped.
@@ -201,7 +201,8 @@ Step dispatchRecord(WMFsrc *src, GraphicObject **result)
 {
     if (src->polyPolygon.polyPolygonLeft) {
         GraphicObject *outline;
-        return polyPolygonOutline(src, &outline) ? penPath(src, outline) : nullptr;
+        return polyPolygonOutline(src, &outline) == Outcome::Done ? penPath(src, outline)
+                                                                  : nullptr;
     }
     // The undersized record is never passed, so its negative size stays until a rewind.
     if (src->records.recordLeft != 0) {

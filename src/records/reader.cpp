@@ -42,34 +42,34 @@ void loadBuffer(WMFsrc *src)
     refillBuffer(src);
 }
 
-int32_t ensureRecordRefilling(WMFsrc *src)
+bool ensureRecordRefilling(WMFsrc *src)
 {
     const int32_t need = src->records.recordLeft;
     if (need < 0)
-        return 0;
+        return false;
     if (need <= bufferedBytes(src))
-        return 1;
+        return true;
     refillBuffer(src);
-    return need <= bufferedBytes(src) ? 1 : 0;
+    return need <= bufferedBytes(src);
 }
 
-int32_t skipRecord(WMFsrc *src)
+bool skipRecord(WMFsrc *src)
 {
     RecordStream &r = src->records;
     if (r.recordLeft < 0)
-        return 0;
+        return false;
     const int32_t available = bufferedBytes(src);
     if (available > r.recordLeft) {
         r.readPtr += r.recordLeft;
         r.recordLeft = 0;
-        return 1;
+        return true;
     }
     if (!Stream(src->header.stream).seekForward(r.recordLeft - available))
-        return 0;
+        return false;
     r.recordLeft = 0;
     r.readPtr = r.endPtr;
     refillBuffer(src);
-    return 1;
+    return true;
 }
 
 void readRecordHeaderRefilling(WMFsrc *src)

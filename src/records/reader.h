@@ -29,18 +29,18 @@ void refillBuffer(WMFsrc *src);
 // and forgets how the earlier reading ended.
 void loadBuffer(WMFsrc *src);
 
-// 1 when the whole rest of the current record is in the buffer, after one refill if needed.
-int32_t ensureRecordRefilling(WMFsrc *src);
-inline int32_t ensureRecord(WMFsrc *src)
+// True when the whole rest of the current record is in the buffer, after one refill if needed.
+bool ensureRecordRefilling(WMFsrc *src);
+inline bool ensureRecord(WMFsrc *src)
 {
     const int32_t need = src->records.recordLeft;
     if (need >= 0 && need <= bufferedBytes(src))
-        return 1;
+        return true;
     return ensureRecordRefilling(src);
 }
 
-// 1 once the reading position stands behind the current record.
-int32_t skipRecord(WMFsrc *src);
+// True once the reading position stands behind the current record.
+bool skipRecord(WMFsrc *src);
 
 // Reads the next record header; at the end of the data it yields a synthetic META_EOF.
 void readRecordHeaderRefilling(WMFsrc *src);
@@ -208,19 +208,19 @@ inline bool nextRecordByte(WMFsrc *src, uint8_t &byte)
 namespace wmfsrc {
 
 // The common form of a state record: N signed 16-bit parameters in record order, handed to
-// apply. 0 when the record cannot be buffered; a record too short for its parameters is
+// apply. Failed when the record cannot be buffered; a record too short for its parameters is
 // consumed and changes nothing.
-template <unsigned N, class Apply> int32_t applyShortParams(WMFsrc *src, Apply apply)
+template <unsigned N, class Apply> Outcome applyShortParams(WMFsrc *src, Apply apply)
 {
     RecordCursor cursor;
     if (!takeRecord(src, cursor))
-        return 0;
+        return Outcome::Failed;
     int32_t params[N];
     for (int32_t &p : params)
         if (!cursor.readShort(p))
-            return 1;
+            return Outcome::Done;
     apply(params);
-    return 1;
+    return Outcome::Done;
 }
 
 } // namespace wmfsrc

@@ -119,21 +119,21 @@ GoRegion *regionToShape(WMFsrc *src, int32_t index)
     return shape;
 }
 
-int32_t regionRecord(WMFsrc *src, GraphicObject **object, uint32_t regionOp)
+Outcome regionRecord(WMFsrc *src, GraphicObject **object, uint32_t regionOp)
 {
     *object = nullptr;
     RecordCursor cursor;
     if (!takeRecord(src, cursor))
-        return 0;
+        return Outcome::Failed;
     int32_t index;
     if (!cursor.readShort(index))
-        return 1;
+        return Outcome::Done;
     GoRegion *shape = regionToShape(src, index);
     if (!shape)
-        return 0;
+        return Outcome::Failed;
     shape->regionOp = regionOp;
     *object = &shape->object;
-    return 1;
+    return Outcome::Done;
 }
 
 // Makes the brush of the slot current for one fill; the next GO_FILL puts the saved one back.
@@ -159,36 +159,36 @@ void switchBrush(WMFsrc *src, const ObjectSlot &brush, int32_t brushIndex)
 
 } // namespace
 
-int32_t paintRegion(WMFsrc *src, GraphicObject **object)
+Outcome paintRegion(WMFsrc *src, GraphicObject **object)
 {
     return regionRecord(src, object, WMF_REGION_PAINT);
 }
 
-int32_t invertRegion(WMFsrc *src, GraphicObject **object)
+Outcome invertRegion(WMFsrc *src, GraphicObject **object)
 {
     return regionRecord(src, object, WMF_REGION_INVERT);
 }
 
-int32_t fillRegion(WMFsrc *src, GraphicObject **object)
+Outcome fillRegion(WMFsrc *src, GraphicObject **object)
 {
     *object = nullptr;
     RecordCursor cursor;
     if (!takeRecord(src, cursor))
-        return 0;
+        return Outcome::Failed;
     int32_t regionIndex, brushIndex;
     if (!cursor.readShort(regionIndex) || !cursor.readShort(brushIndex))
-        return 1;
+        return Outcome::Done;
     // A region that cannot be built fails before any brush switch, so none is left behind.
     GoRegion *shape = regionToShape(src, regionIndex);
     if (!shape)
-        return 0;
+        return Outcome::Failed;
     *object = &shape->object;
     const ObjectSlot *brush = findObjectSlot(src, brushIndex);
     if (!brush || !brush->inUse)
-        return 1;
+        return Outcome::Done;
     if (brush->selected) {
         shape->regionOp = WMF_REGION_PAINT;
-        return 1;
+        return Outcome::Done;
     }
     const Host host = src->host();
     // The fill in force before, restored behind the region.
@@ -197,12 +197,12 @@ int32_t fillRegion(WMFsrc *src, GraphicObject **object)
             host.freeObject(before);
             host.freeObject(shape);
             *object = nullptr;
-            return 0;
+            return Outcome::Failed;
         }
     }
     switchBrush(src, *brush, brushIndex);
     shape->regionOp = WMF_REGION_FILL;
-    return 1;
+    return Outcome::Done;
 }
 
 } // namespace wmfsrc

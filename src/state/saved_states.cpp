@@ -38,7 +38,7 @@ bool takeRestoreLevel(WMFsrc *src, int32_t &level)
     RecordCursor start;
     if (peekRecordBytes(src, 2, start))
         start.readShort(level);
-    return skipRecord(src) != 0;
+    return skipRecord(src);
 }
 
 // The number of the snapshot a level names: -n counts back from the newest, a positive level is
@@ -58,13 +58,13 @@ void freeSavedStates(WMFsrc *src)
         releaseNewest(src);
 }
 
-int32_t saveDC(WMFsrc *src)
+Outcome saveDC(WMFsrc *src)
 {
     if (!skipRecord(src))
-        return 0;
+        return Outcome::Failed;
     SavedState *s = src->host().allocate<SavedState>();
     if (!s)
-        return 0;
+        return Outcome::Failed;
     memset(s, 0, sizeof *s);
     const Attributes &a = src->attributes;
     const CurrentObjects &c = src->current;
@@ -105,17 +105,17 @@ int32_t saveDC(WMFsrc *src)
     s->number = src->savedStates ? src->savedStates->number + 1 : 1;
     s->next = src->savedStates;
     src->savedStates = s;
-    return 1;
+    return Outcome::Done;
 }
 
-int32_t restoreDC(WMFsrc *src)
+Outcome restoreDC(WMFsrc *src)
 {
     int32_t level;
     if (!takeRestoreLevel(src, level))
-        return 0;
+        return Outcome::Failed;
     const int32_t number = snapshotNumber(src->savedStates, level);
     if (number == 0)
-        return 0;
+        return Outcome::Failed;
     // The snapshots saved after the restored one go with it.
     while (src->savedStates->number > number)
         releaseNewest(src);
@@ -168,15 +168,15 @@ int32_t restoreDC(WMFsrc *src)
     const bool changed = memcmp(s->clipRect, clip.clipRect, sizeof clip.clipRect) != 0;
     memcpy(clip.clipRect, s->clipRect, sizeof clip.clipRect);
     if (!changed || clip.clipActive != 1)
-        return 1;
+        return Outcome::Done;
     GoClip *clipObject = makeRestoredClipObject(src, clip.clipRect);
     if (!clipObject)
-        return 0;
+        return Outcome::Failed;
     if (!host.queueInsert(&src->pending, &clipObject->object, kQueueHead)) {
         host.freeObject(clipObject);
-        return 0;
+        return Outcome::Failed;
     }
-    return 1;
+    return Outcome::Done;
 }
 
 } // namespace wmfsrc

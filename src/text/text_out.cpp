@@ -428,24 +428,24 @@ template <bool Turned> bool makeRuns(WMFsrc *src, ExtText &t, bool keepLast, GoT
 
 } // namespace
 
-int32_t textOut(WMFsrc *src, GraphicObject **object)
+Outcome textOut(WMFsrc *src, GraphicObject **object)
 {
     *object = nullptr;
     RecordCursor cursor;
     if (!takeRecord(src, cursor))
-        return 0;
+        return Outcome::Failed;
     int32_t n;
     if (!cursor.readShort(n) || n < 0)
-        return 1;
+        return Outcome::Done;
     const uint32_t length = static_cast<uint32_t>(n);
     const uint8_t *string = cursor.take(length);
     int32_t y, x;
     if (!string || !cursor.skip(length % 2) || !cursor.readShort(y) || !cursor.readShort(x))
-        return 1;
+        return Outcome::Done;
     int32_t point[2] = {x, y};
     GoText *text = makeRun(src, string, length);
     if (!text)
-        return 0;
+        return Outcome::Failed;
     text->textCharset = static_cast<uint32_t>(charsetCode(src));
     if (src->attributes.updateCurPos) {
         placeRun(text, src->curPosX, src->curPosY);
@@ -455,25 +455,25 @@ int32_t textOut(WMFsrc *src, GraphicObject **object)
         placeRun(text, point[0], point[1]);
     }
     *object = &text->object;
-    return 1;
+    return Outcome::Done;
 }
 
-int32_t extTextOut(WMFsrc *src, GraphicObject **object)
+Outcome extTextOut(WMFsrc *src, GraphicObject **object)
 {
     *object = nullptr;
     RecordCursor cursor;
     if (!takeRecord(src, cursor))
-        return 0;
+        return Outcome::Failed;
     ExtText t;
     if (!readExtText(cursor, t))
-        return 1;
+        return Outcome::Done;
     const bool opaque = t.options & kEtoOpaque;
     const bool clipped = t.options & kEtoClipped;
     const Host host = src->host();
     if (t.length == 0 && !opaque && !clipped) {
         GoText *empty = makeRun(src, nullptr, 0);
         *object = empty ? &empty->object : nullptr;
-        return empty ? 1 : 0;
+        return empty ? Outcome::Done : Outcome::Failed;
     }
 
     GoRect *rect = nullptr;
@@ -485,14 +485,14 @@ int32_t extTextOut(WMFsrc *src, GraphicObject **object)
             host.freeObject(textClip);
     });
     if (opaque && !(rect = makeOpaqueRect(src, t)))
-        return 0;
+        return Outcome::Failed;
     if (clipped && !(textClip = makeTextClip(src, t)))
-        return 0;
+        return Outcome::Failed;
     if (opaque && textClip) {
         GoTextClip *queued = textClip;
         textClip = nullptr;
         if (!appendPending(src, &queued->object))
-            return 0;
+            return Outcome::Failed;
     }
     GoText *last = nullptr;
     // Only advances turn: without them the text moves along x by the average width. The
@@ -503,12 +503,12 @@ int32_t extTextOut(WMFsrc *src, GraphicObject **object)
     const bool made = turned ? makeRuns<true>(src, t, keepLast, &last)
                              : makeRuns<false>(src, t, keepLast, &last);
     if (!made)
-        return 0;
+        return Outcome::Failed;
     if (opaque)
         overrideForBackground(src);
     release.release();
     *object = rect ? &rect->object : textClip ? &textClip->object : &last->object;
-    return 1;
+    return Outcome::Done;
 }
 
 } // namespace wmfsrc
