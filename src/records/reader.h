@@ -52,7 +52,8 @@ inline void readRecordHeader(WMFsrc *src)
     // The common case: a plain header in the buffer (the escaped form starts with 5C 6E). The
     // buffered bytes are counted here without bufferedBytes' test, since a position past the
     // data counts negative.
-    if (r.endPtr - r.readPtr >= 6 && RecordCursor(r.readPtr, 6).fixed(header) && !(header.byteAt<0>() == 0x5C && header.byteAt<1>() == 0x6E)) {
+    if (r.endPtr - r.readPtr >= 6 && RecordCursor(r.readPtr, 6).fixed(header) &&
+        !(header.byteAt<0>() == 0x5C && header.byteAt<1>() == 0x6E)) {
         r.recordFunction = header.shortAt<4>();
         // 32-bit arithmetic, as the format's size field is: a size below 3 words is negative.
         r.recordLeft = static_cast<int32_t>(header.longAt<0>() * 2u - 6u);
