@@ -45,11 +45,13 @@ constexpr bool checkedMultiply(uint32_t count, uint32_t size, uint32_t &product)
 // N bytes that a cursor has checked, read by fixed offsets as the format lays them out. Each
 // offset is checked against N when the code is compiled, so a fixed group costs one test at
 // run time, the cursor's.
+class RecordCursor;
+
 template <uint32_t N> class FixedFields {
 public:
     FixedFields() = default;
-    explicit FixedFields(const uint8_t *bytes) : bytes_(bytes) {}
-    // The whole of an array of exactly N bytes, such as a header read straight from the stream.
+    // The whole of an array of exactly N bytes, such as a header read straight from the stream;
+    // any other bytes come through RecordCursor::fixed.
     explicit FixedFields(const uint8_t (&bytes)[N]) : bytes_(bytes) {}
 
     template <uint32_t At> uint8_t byteAt() const
@@ -86,6 +88,9 @@ public:
     }
 
 private:
+    friend class RecordCursor;
+    explicit FixedFields(const uint8_t *bytes) : bytes_(bytes) {}
+
     const uint8_t *bytes_ = nullptr;
 };
 
