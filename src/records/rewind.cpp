@@ -23,7 +23,7 @@ constexpr int32_t kRewindRestart = 1;
 void resetDrawingState(WMFsrc *src)
 {
     freeObjectTable(src);
-    src->host().queueFree(&src->pending);
+    src->pending.release(src->host());
     resetMapping(src);
     src->curPosX = src->curPosY = 0;
     resetAttributes(src);
@@ -76,7 +76,7 @@ int32_t prescanRecord(WMFsrc *src)
             if (!kind->draw(src, &object))
                 return 0;
             // Every pattern made before the first drawing record reaches the host, in order.
-            if (object && !host.queueInsert(&src->pending, object, kQueueTail)) {
+            if (object && !src->pending.insertLast(host, object)) {
                 host.freeObject(object);
                 return 0;
             }

@@ -186,7 +186,7 @@ int32_t fillRegion(WMFsrc *src, GraphicObject **object)
     const Host host = src->host();
     // The fill in force before, restored behind the region.
     if (GoFill *before = makeFillObject(src)) {
-        if (!host.queueInsert(&src->pending, &before->object, kQueueHead)) {
+        if (!src->pending.insertFirst(host, &before->object)) {
             host.freeObject(before);
             host.freeObject(shape);
             *object = nullptr;

@@ -171,7 +171,7 @@ int32_t restoreDC(WMFsrc *src)
     GoClip *clipObject = makeRestoredClipObject(src, clip.clipRect);
     if (!clipObject)
         return 0;
-    if (!host.queueInsert(&src->pending, &clipObject->object, kQueueHead)) {
+    if (!src->pending.insertFirst(host, &clipObject->object)) {
         host.freeObject(clipObject);
         return 0;
     }
