@@ -136,19 +136,25 @@ TEST_F(BoundedWorkTest, WorkAndMemoryFollowTheInputSize)
 
 // What the reader allocates for a picture, less what it allocates for an almost empty one.
 struct Growth {
-    int64_t objectsMade = 0, memory = 0, pointLists = 0;                    // blocks made
+    int64_t objectsMade = 0, memory = 0, pointLists = 0, queues = 0;        // blocks made
     int64_t objects = 0, polylines = 0, texts = 0, fonts = 0, textClips = 0; // handed out
 };
 
 Growth pictureGrowth(int rounds)
 {
-    // Each round: a brush and a font stored and selected, a polyline, a TEXTOUT and an
-    // extended text of three runs clipped to a rectangle; both objects are deleted again.
+    // Each round: a brush and a font stored and selected, a palette of 16 colours stored, a
+    // polyline, a TEXTOUT and an extended text of three runs clipped to a rectangle; the three
+    // objects are deleted again.
     const auto picture = [](int n) {
         Metafile m;
         m.pen(0, 1, 0, 0, 0).select(0); // the object table's first blocks, in every picture
+        Params palette;
+        palette.u16(0x300).u16(16);
+        for (int c = 0; c < 16; ++c)
+            palette.color(uint8_t(c), 0, 0);
         for (int i = 0; i < n; ++i) {
             m.brush(0, uint8_t(i), 0, 0).select(1).font(20, 10).select(2);
+            m.record(fn::CREATEPALETTE, palette);
             Params line;
             line.s16(5);
             for (int p = 0; p < 5; ++p)
@@ -161,7 +167,7 @@ Growth pictureGrowth(int rounds)
                 ext.u8(uint8_t(c));
             for (int advance : {10, 10, 30, 10, 10, 30})
                 ext.s16(advance);
-            m.record(fn::EXTTEXTOUT, ext).deleteObject(1).deleteObject(2);
+            m.record(fn::EXTTEXTOUT, ext).deleteObject(1).deleteObject(2).deleteObject(3);
         }
         return m;
     };
@@ -174,6 +180,7 @@ Growth pictureGrowth(int rounds)
         growth.objectsMade += sign * int64_t(made.objects);
         growth.memory += sign * int64_t(made.memory);
         growth.pointLists += sign * int64_t(made.pointLists);
+        growth.queues += sign * int64_t(made.queues);
         growth.objects += sign * int64_t(objects.size());
         growth.polylines += sign * int64_t(objectsOf<GoPolyline>(objects, GO_POLYLINE).size());
         growth.texts += sign * int64_t(objectsOf<GoText>(objects, GO_TEXT).size());
@@ -184,9 +191,12 @@ Growth pictureGrowth(int rounds)
 }
 
 // Every block the reader asks for as the records go by is an object it hands out or a block
-// that one of them, or a stored object, holds: a point list for each polyline, the bytes of each
-// run, the face of each GO_FONT, the corners of each GO_TEXT_CLIP and the parameters of each
-// object created. Nothing else grows with the records.
+// that one of them, or a stored object too large for its table entry, holds: a point list for
+// each polyline, the bytes of each run, the face of each GO_FONT, the corners of each
+// GO_TEXT_CLIP and the colours of each palette; a pen, brush or font stays in its entry. A host
+// queue is made only where more than one object waits at once: for the runs of an extended
+// text, not for a shape or text behind its GO_PEN, GO_FILL or GO_FONT. Nothing else grows with
+// the records.
 TEST(AllocationTest, OnlyObjectsAndTheBlocksTheyHoldGrowWithTheRecords)
 {
     const int rounds = 10;
@@ -197,8 +207,9 @@ TEST(AllocationTest, OnlyObjectsAndTheBlocksTheyHoldGrowWithTheRecords)
     EXPECT_GE(g.fonts, rounds);
     EXPECT_EQ(g.objectsMade, g.objects);
     EXPECT_EQ(g.pointLists, g.polylines);
-    const int64_t storedObjects = 2 * rounds;
-    EXPECT_EQ(g.memory, storedObjects + g.texts + g.fonts + g.textClips);
+    const int64_t storedPalettes = rounds;
+    EXPECT_EQ(g.memory, storedPalettes + g.texts + g.fonts + g.textClips);
+    EXPECT_EQ(g.queues, rounds);
 }
 
 } // namespace

@@ -2,8 +2,9 @@
 // brush or font and raises the dirty flags of the attribute objects that carry them.
 //
 // A stored block shorter than the fields selection reads is read as if the missing bytes were
-// zero: nothing beyond the copy is ever read, and a pen, brush or font that lost its tail still
-// takes what it holds. A face name without a NUL ends where the copy ends.
+// zero, as the table keeps them behind a short copy: nothing beyond the copy's room is ever
+// read, and a pen, brush or font that lost its tail still takes what it holds. A face name
+// without a NUL ends where the copy ends.
 #include "objects/selection.h"
 
 #include <string.h>
@@ -28,25 +29,17 @@ constexpr uint32_t kFaceNameOffset = 18;
 
 
 // The first span bytes of an object's stored parameters, read as if zeros followed their end:
-// a block shorter than the span is copied once in front of zeros, so that no read needs a test
-// of its own. The longest span is a font's fields and face name.
+// a copy shorter than any span lies in its entry in front of zeros, a longer one in a block
+// longer than every span, so that no read needs a test of its own. The longest span is a
+// font's fields and face name.
 class StoredBlock {
 public:
-    static constexpr uint32_t kPenSpan = 10;   // style, width (x and y), colour
-    static constexpr uint32_t kBrushSpan = 8;  // style, colour, hatch
+    // A pen reads 10 bytes (style, width x and y, colour), a brush 8 (style, colour, hatch).
     static constexpr uint32_t kFontSpan = kFaceNameOffset + 32;
+    static_assert(kFontSpan <= kStoredInEntryBytes, "a copy in its entry is followed by zeros");
 
-    StoredBlock(const ObjectSlot &slot, uint32_t span) : data_(slot.data)
-    {
-        if (slot.dataBytes >= span)
-            return;
-        memset(padded_, 0, span);
-        if (slot.dataBytes > 0)
-            memcpy(padded_, slot.data, slot.dataBytes);
-        data_ = padded_;
-    }
-    StoredBlock(const StoredBlock &) = delete;
-    StoredBlock &operator=(const StoredBlock &) = delete;
+    // The slot holds a copy: a pen, brush or font is always stored.
+    explicit StoredBlock(const ObjectSlot &slot) : data_(storedData(slot)) {}
 
     uint8_t byte(uint32_t offset) const { return data_[offset]; }
     int32_t shortAt(uint32_t offset) const { return readShort(data_ + offset); }
@@ -67,7 +60,6 @@ public:
 
 private:
     const uint8_t *data_;
-    uint8_t padded_[kFontSpan];
 };
 
 static_assert(StoredBlock::kFontSpan == kFaceNameOffset + sizeof(FontFields::faceName),
@@ -188,7 +180,7 @@ void selectFont(WMFsrc *src, const StoredBlock &block)
 
 void selectStoredBrush(WMFsrc *src, const ObjectSlot &slot)
 {
-    selectBrush(src, StoredBlock(slot, StoredBlock::kBrushSpan));
+    selectBrush(src, StoredBlock(slot));
 }
 
 void resetCurrentObjects(WMFsrc *src)
@@ -224,13 +216,13 @@ int32_t selectObject(WMFsrc *src)
     slot->selected = 1;
     switch (slot->recordFunction) {
     case kMetaCreatePenIndirect:
-        selectPen(src, StoredBlock(*slot, StoredBlock::kPenSpan));
+        selectPen(src, StoredBlock(*slot));
         return 1;
     case kMetaCreateBrushIndirect:
-        selectBrush(src, StoredBlock(*slot, StoredBlock::kBrushSpan));
+        selectBrush(src, StoredBlock(*slot));
         return 1;
     case kMetaCreateFontIndirect:
-        selectFont(src, StoredBlock(*slot, StoredBlock::kFontSpan));
+        selectFont(src, StoredBlock(*slot));
         return 1;
     case kMetaDibCreatePatternBrush: {
         src->current.brushStyle = kBrushDibPattern;

@@ -63,7 +63,8 @@ int32_t countScans(const uint8_t *data, uint32_t size)
 GoRegion *regionToShape(WMFsrc *src, int32_t index)
 {
     const ObjectSlot *slot = findObjectSlot(src, index);
-    if (!slot || !slot->inUse || !slot->data)
+    const uint8_t *data = slot && slot->inUse ? storedData(*slot) : nullptr;
+    if (!data)
         return nullptr;
     // The region's byte count, within the copy that holds it.
     const uint32_t size = slot->dataSize > 0 && static_cast<uint32_t>(slot->dataSize) <= slot->dataBytes
@@ -71,7 +72,6 @@ GoRegion *regionToShape(WMFsrc *src, int32_t index)
                               : 0;
     if (size < kRegionHeaderBytes)
         return nullptr;
-    const uint8_t *data = slot->data;
     const int32_t scanCount = countScans(data, size);
     if (scanCount < 0)
         return nullptr;
