@@ -9,14 +9,11 @@
 
 namespace wmfsrc {
 
-// Zero-filled, it is empty; first is null exactly when nothing waits, so that one test tells.
-// Every object in it is the reader's until handed out, and released with freeObject (the host's
-// queueFree does the same for those in the queue).
+// Zero-filled, it is empty. Every object in it is the reader's until handed out, and released
+// with freeObject (the host's queueFree does the same for those in the queue).
 struct PendingObjects {
-    GraphicObject *first;      // handed out next; null when none waits
+    GraphicObject *first;      // handed out next; null when none waits here
     ObjectQueue *queue;        // the host's queue of the ones behind first; null when empty
-
-    bool empty() const { return !first; }
 
     // Puts the object in front of every other; false when the host cannot take the one it
     // displaces, and the object is then still the caller's.
@@ -31,30 +28,23 @@ struct PendingObjects {
     // Puts the object behind every other; false as insertFirst.
     bool insertLast(const Host &host, GraphicObject *object)
     {
-        if (!first) {
+        if (!first && !queue) {
             first = object;
             return true;
         }
         return host.queueInsert(&queue, object, kQueueTail);
     }
 
-    // Takes out the object handed out next, which must be there; the one behind it, if any,
-    // comes out of the host's queue to take its place.
+    bool empty() const { return !first && !queue; }
+
+    // The object handed out next, taken out; null when none waits.
     GraphicObject *removeFirst(const Host &host)
     {
-        if (queue)
-            return removeFirstBeforeQueue(host);
-        GraphicObject *object = first;
-        first = nullptr;
-        return object;
-    }
-
-    // Apart, so that handing out a lone waiting object, or none, needs no stack frame.
-    [[gnu::noinline]] GraphicObject *removeFirstBeforeQueue(const Host &host)
-    {
-        GraphicObject *object = first;
-        first = host.queueRemoveFirst(&queue);
-        return object;
+        if (GraphicObject *object = first) {
+            first = nullptr;
+            return object;
+        }
+        return queue ? host.queueRemoveFirst(&queue) : nullptr;
     }
 
     // Frees every object still waiting; empty afterwards.
