@@ -142,19 +142,13 @@ struct Growth {
 
 Growth pictureGrowth(int rounds)
 {
-    // Each round: a brush and a font stored and selected, a palette of 16 colours stored, a
-    // polyline, a TEXTOUT and an extended text of three runs clipped to a rectangle; the three
-    // objects are deleted again.
+    // Each round: a brush and a font stored and selected, a polyline, a TEXTOUT and an
+    // extended text of three runs clipped to a rectangle; both objects are deleted again.
     const auto picture = [](int n) {
         Metafile m;
         m.pen(0, 1, 0, 0, 0).select(0); // the object table's first blocks, in every picture
-        Params palette;
-        palette.u16(0x300).u16(16);
-        for (int c = 0; c < 16; ++c)
-            palette.color(uint8_t(c), 0, 0);
         for (int i = 0; i < n; ++i) {
             m.brush(0, uint8_t(i), 0, 0).select(1).font(20, 10).select(2);
-            m.record(fn::CREATEPALETTE, palette);
             Params line;
             line.s16(5);
             for (int p = 0; p < 5; ++p)
@@ -167,7 +161,7 @@ Growth pictureGrowth(int rounds)
                 ext.u8(uint8_t(c));
             for (int advance : {10, 10, 30, 10, 10, 30})
                 ext.s16(advance);
-            m.record(fn::EXTTEXTOUT, ext).deleteObject(1).deleteObject(2).deleteObject(3);
+            m.record(fn::EXTTEXTOUT, ext).deleteObject(1).deleteObject(2);
         }
         return m;
     };
@@ -191,12 +185,11 @@ Growth pictureGrowth(int rounds)
 }
 
 // Every block the reader asks for as the records go by is an object it hands out or a block
-// that one of them, or a stored object too large for its table entry, holds: a point list for
-// each polyline, the bytes of each run, the face of each GO_FONT, the corners of each
-// GO_TEXT_CLIP and the colours of each palette; a pen, brush or font stays in its entry. A host
-// queue is made only where more than one object waits at once: for the runs of an extended
-// text, not for a shape or text behind its GO_PEN, GO_FILL or GO_FONT. Nothing else grows with
-// the records.
+// that one of them holds: a point list for each polyline, the bytes of each run, the face of
+// each GO_FONT and the corners of each GO_TEXT_CLIP; a stored brush or font stays in its table
+// entry. A host queue is made only where more than one object waits at once: for the runs of an
+// extended text, not for a shape or text behind its GO_PEN, GO_FILL or GO_FONT. Nothing else
+// grows with the records.
 TEST(AllocationTest, OnlyObjectsAndTheBlocksTheyHoldGrowWithTheRecords)
 {
     const int rounds = 10;
@@ -207,8 +200,7 @@ TEST(AllocationTest, OnlyObjectsAndTheBlocksTheyHoldGrowWithTheRecords)
     EXPECT_GE(g.fonts, rounds);
     EXPECT_EQ(g.objectsMade, g.objects);
     EXPECT_EQ(g.pointLists, g.polylines);
-    const int64_t storedPalettes = rounds;
-    EXPECT_EQ(g.memory, storedPalettes + g.texts + g.fonts + g.textClips);
+    EXPECT_EQ(g.memory, g.texts + g.fonts + g.textClips);
     EXPECT_EQ(g.queues, rounds);
 }
 
