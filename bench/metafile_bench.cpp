@@ -1,9 +1,10 @@
 // The benchmark binary's main and its benchmarks over metafiles on disk, registered at run time
 // for the files given: Reader/<file>/memory and Reader/<file>/file pull the whole picture out of
-// the plug-in through the pooled reference host, MallocReader/<file>/memory and .../file the same
-// through the malloc host, Floor/<file>/memory and Floor/<file>/file do the least work any reader
-// must on the same bytes through the same stream. Each reports bytes/s, records/s and objects/s (the
-// objects the plug-in hands out for the file, for both, so that the rates compare).
+// the plug-in through the pooled reference host, MallocReader/<file>/memory and .../file the
+// same through the malloc host, Floor/<file>/memory and Floor/<file>/file do the least work any
+// reader must on the same bytes through the same stream. Each reports bytes/s, records/s and
+// objects/s (the objects the plug-in hands out for the file, for all, so that the rates
+// compare).
 //
 //   wmfsrc-bench --files=PATH[,PATH...] [Google Benchmark flags]
 //

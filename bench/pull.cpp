@@ -5,10 +5,11 @@
 //
 // Runs the Reader pass (or with --floor the Floor pass) N times (default 1) over FILE through
 // the reference host's file stream (or with --memory its memory stream, the file loaded
-// first), with the host's tracking off (or with --malloc-host through the malloc host), and prints one line of key=value fields: the mode, the
-// stream, the file's bytes, its records, what the pass counted and the median wall time of a
-// pass. The Floor pass counts the records it walks; the plug-in does not tell its records, so
-// the Reader line gives those of a header walk over the file, done before the passes.
+// first), with the host's tracking off (or with --malloc-host through the malloc host), and
+// prints one line of key=value fields: the mode, the stream, the host, the file's bytes, its
+// records, what the pass counted and the median wall time of a pass. The Floor pass counts the
+// records it walks; the plug-in does not tell its records, so the Reader line gives those of a
+// header walk over the file, done before the passes.
 //
 // With --count-allocations the host tracks its blocks (which makes its calls slow, so the time
 // says nothing) and the line adds the allocation attempts of the passes and the blocks they made
