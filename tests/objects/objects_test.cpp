@@ -401,6 +401,26 @@ TEST_F(ObjectsTest, StoredCopiesInTheirEntryAndBeyondIt)
     }
 }
 
+// A copy too large for its entry whose block cannot be had fails the call that met it; the
+// entry stays free but uncounted, so the next creation takes a new index, and nothing leaks.
+TEST_F(ObjectsTest, LargeCopyWithoutItsBlockFailsItsCall)
+{
+    Metafile m;
+    m.pen(0, 1, 0, 0, 0); // index 0, so that the table exists before the palette
+    m.rectangle(0, 0, 1, 1).record(fn::CREATEPALETTE, paletteOf(20));
+    numberedPen(m, 9).select(2).rectangle(0, 0, 2, 2).eof();
+    Session session(services, m.bare());
+    ASSERT_TRUE(session.open());
+    EXPECT_EQ(session.pullTypes(2), (Types{GO_FILL, GO_RECT}));
+    services.failAllocation(1); // the palette's block
+    EXPECT_EQ(session.next(), nullptr);
+    services.failAllocation(0);
+    const std::vector<Object> rest = session.pullObjects();
+    EXPECT_EQ(typesOf(rest), (Types{GO_FILL, GO_RECT, GO_END}));
+    EXPECT_EQ(fillLineColors(rest), std::vector<uint32_t>{red(9)});
+    EXPECT_EQ(services.injectedFailures(), 1u);
+}
+
 TEST_F(ObjectsTest, EveryAllocationFailureIsReleased)
 {
     Metafile m;
