@@ -1,8 +1,10 @@
 // The benchmark binary's main and its benchmarks over metafiles on disk, registered at run time
 // for the files given: Reader/<file>/memory and Reader/<file>/file pull the whole picture out of
-// the plug-in, Floor/<file>/memory and Floor/<file>/file do the least work any reader must on
-// the same bytes through the same stream. Each reports bytes/s, records/s and objects/s (the
-// objects the plug-in hands out for the file, for both, so that the rates compare).
+// the plug-in through the pooled reference host, MallocReader/<file>/memory and .../file the
+// same through the malloc host, Floor/<file>/memory and Floor/<file>/file do the least work any
+// reader must on the same bytes through the same stream. Each reports bytes/s, records/s and
+// objects/s (the objects the plug-in hands out for the file, for all, so that the rates
+// compare).
 //
 //   wmfsrc-bench --files=PATH[,PATH...] [Google Benchmark flags]
 //
@@ -22,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/malloc_host.h"
 #include "bench/workload.h"
 #include "host/services.h"
 #include "host/streams.h"
@@ -88,7 +91,7 @@ void setRates(benchmark::State &state, const BenchFile &file, uint64_t records)
         double(std::max<int64_t>(file.objects, 0)) * passes, benchmark::Counter::kIsRate);
 }
 
-void readerBenchmark(benchmark::State &state, BenchFile *file, bool memory)
+void readerBenchmark(benchmark::State &state, BenchFile *file, bool memory, bool mallocHost)
 {
     BenchStream stream(*file, memory);
     if (!stream.table) {
@@ -96,11 +99,13 @@ void readerBenchmark(benchmark::State &state, BenchFile *file, bool memory)
         return;
     }
     wmfhost::Services services(false);
+    wmfbench::MallocHost plainHost;
+    HostServices *host = mallocHost ? plainHost.table() : services.table();
     std::vector<uint8_t> rowBuffer;
     wmfbench::ReaderCounts counts;
     for (auto _ : state) {
         counts = wmfbench::ReaderCounts{};
-        if (!wmfbench::readerPass(stream.table, services.table(), rowBuffer, counts)) {
+        if (!wmfbench::readerPass(stream.table, host, rowBuffer, counts)) {
             state.SkipWithError("the picture did not open or a pull failed");
             return;
         }
@@ -192,12 +197,15 @@ bool registerFiles(const std::string &list)
         benchFiles.push_back(file);
     }
     for (BenchFile &file : benchFiles) {
-        for (bool memory : {true, false}) {
-            const std::string suffix = "/" + file.name + (memory ? "/memory" : "/file");
-            benchmark::RegisterBenchmark(("Reader" + suffix).c_str(), readerBenchmark, &file,
-                                         memory)
-                ->UseRealTime()
-                ->Unit(benchmark::kMillisecond);
+        for (bool mallocHost : {false, true}) {
+            for (bool memory : {true, false}) {
+                const std::string suffix = "/" + file.name + (memory ? "/memory" : "/file");
+                benchmark::RegisterBenchmark(
+                    ((mallocHost ? "MallocReader" : "Reader") + suffix).c_str(), readerBenchmark,
+                    &file, memory, mallocHost)
+                    ->UseRealTime()
+                    ->Unit(benchmark::kMillisecond);
+            }
         }
         for (bool memory : {true, false}) {
             const std::string suffix = "/" + file.name + (memory ? "/memory" : "/file");

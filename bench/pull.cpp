@@ -1,14 +1,15 @@
 // wmfsrc-pull: the small driver of the benchmark passes, for the i386 build (which has no
 // Google Benchmark), for peak-memory measurements and for instruction counts under callgrind.
 //
-//   wmfsrc-pull [--floor] [--memory] [--passes N] [--count-allocations] FILE
+//   wmfsrc-pull [--floor] [--memory] [--malloc-host] [--passes N] [--count-allocations] FILE
 //
 // Runs the Reader pass (or with --floor the Floor pass) N times (default 1) over FILE through
 // the reference host's file stream (or with --memory its memory stream, the file loaded
-// first), with the host's tracking off, and prints one line of key=value fields: the mode, the
-// stream, the file's bytes, its records, what the pass counted and the median wall time of a
-// pass. The Floor pass counts the records it walks; the plug-in does not tell its records, so
-// the Reader line gives those of a header walk over the file, done before the passes.
+// first), with the host's tracking off (or with --malloc-host through the malloc host), and
+// prints one line of key=value fields: the mode, the stream, the host, the file's bytes, its
+// records, what the pass counted and the median wall time of a pass. The Floor pass counts the
+// records it walks; the plug-in does not tell its records, so the Reader line gives those of a
+// header walk over the file, done before the passes.
 //
 // With --count-allocations the host tracks its blocks (which makes its calls slow, so the time
 // says nothing) and the line adds the allocation attempts of the passes and the blocks they made
@@ -26,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/malloc_host.h"
 #include "bench/workload.h"
 #include "host/services.h"
 #include "host/streams.h"
@@ -35,7 +37,8 @@ namespace {
 int usage()
 {
     fprintf(stderr,
-            "usage: wmfsrc-pull [--floor] [--memory] [--passes N] [--count-allocations] FILE\n");
+            "usage: wmfsrc-pull [--floor] [--memory] [--malloc-host] [--passes N]"
+            " [--count-allocations] FILE\n");
     return 2;
 }
 
@@ -52,7 +55,7 @@ bool recordsOfFile(const std::string &path, uint64_t &records)
 
 int main(int argc, char **argv)
 {
-    bool floor = false, memory = false, countAllocations = false;
+    bool floor = false, memory = false, mallocHost = false, countAllocations = false;
     int passes = 1;
     const char *path = nullptr;
     for (int i = 1; i < argc; ++i) {
@@ -60,6 +63,8 @@ int main(int argc, char **argv)
             floor = true;
         else if (strcmp(argv[i], "--memory") == 0)
             memory = true;
+        else if (strcmp(argv[i], "--malloc-host") == 0)
+            mallocHost = true;
         else if (strcmp(argv[i], "--count-allocations") == 0)
             countAllocations = true;
         else if (strcmp(argv[i], "--passes") == 0 && i + 1 < argc)
@@ -69,7 +74,8 @@ int main(int argc, char **argv)
         else
             return usage();
     }
-    if (!path || passes < 1)
+    // The malloc host counts nothing.
+    if (!path || passes < 1 || (mallocHost && countAllocations))
         return usage();
 
     uint64_t fileRecords = 0;
@@ -104,6 +110,8 @@ int main(int argc, char **argv)
     }
 
     wmfhost::Services services(countAllocations);
+    wmfbench::MallocHost plainHost;
+    HostServices *table = mallocHost ? plainHost.table() : services.table();
     std::vector<uint8_t> rowBuffer;
     std::vector<double> seconds;
     wmfbench::ReaderCounts reader;
@@ -111,8 +119,8 @@ int main(int argc, char **argv)
     for (int pass = 0; pass < passes; ++pass) {
         reader = wmfbench::ReaderCounts{};
         const auto start = std::chrono::steady_clock::now();
-        const bool ok = floor ? wmfbench::floorPass(stream, services.table(), floorCounts)
-                              : wmfbench::readerPass(stream, services.table(), rowBuffer, reader);
+        const bool ok = floor ? wmfbench::floorPass(stream, table, floorCounts)
+                              : wmfbench::readerPass(stream, table, rowBuffer, reader);
         const auto stop = std::chrono::steady_clock::now();
         if (!ok) {
             fprintf(stderr, "wmfsrc-pull: %s: the %s pass failed\n", path,
@@ -125,8 +133,8 @@ int main(int argc, char **argv)
     const size_t n = seconds.size();
     const double median = n % 2 ? seconds[n / 2] : (seconds[n / 2 - 1] + seconds[n / 2]) / 2;
 
-    printf("mode=%s stream=%s bytes=%llu records=%llu", floor ? "floor" : "reader",
-           memory ? "memory" : "file", static_cast<unsigned long long>(bytes),
+    printf("mode=%s stream=%s host=%s bytes=%llu records=%llu", floor ? "floor" : "reader",
+           memory ? "memory" : "file", mallocHost ? "malloc" : "pooled", static_cast<unsigned long long>(bytes),
            static_cast<unsigned long long>(floor ? floorCounts.records : fileRecords));
     if (floor)
         printf(" points=%llu checksum=%llu", static_cast<unsigned long long>(floorCounts.points),

@@ -9,12 +9,13 @@
 #
 # Native (the default): the native preset's wmfsrc-bench over mix, vectors, text, bitmap,
 # objtable and tiny at each size in MiB; the table gives the medians of N repetitions of the
-# Reader and the Floor (wall time) and their ratio, and, with 16 and 128 among the sizes, the
-# Reader's time at 128 MiB over its time at 16 MiB. Then the peak resident memory of pulling
-# the 1 MiB and the 128 MiB mix file, the instructions per record of Reader and Floor over each
-# 1 MiB file under callgrind, the Reader's instructions per byte at 1, 16 and 128 MiB and
-# their ratios, and the host allocations per record of each 1 MiB file by the kind of block
-# made.
+# Reader (through the pooled reference host), the Reader through the malloc host (a host on
+# malloc and free, as most are written) and the Floor (wall time) and their ratios, and, with
+# 16 and 128 among the sizes, the Reader's time at 128 MiB over its time at 16 MiB. Then the
+# peak resident memory of pulling the 1 MiB and the 128 MiB mix file, the instructions per
+# record of Reader and Floor over each 1 MiB file under callgrind through each host, the
+# Reader's instructions per byte at 1, 16 and 128 MiB and their ratios, and the host
+# allocations per record of each 1 MiB file by the kind of block made.
 #
 # --i386: the i386 preset's wmfsrc-pull over the 16 MiB files, the median of N passes of each
 # pass and stream, and the callgrind counts of the 1 MiB files; when the native build is there
@@ -97,11 +98,12 @@ generate() {
 field() { sed -n "s/.* $1=\([^ ]*\).*/\1/p" <<<" $2"; }
 
 # Instructions of one pass under callgrind, counted inside the pass function alone; prints
-# "RECORDS INSTRUCTIONS".
+# "RECORDS INSTRUCTIONS". mode is reader, malloc (the Reader through the malloc host) or floor.
 callgrind_count() {
   local pull=$1 mode=$2 file=$3
   local out line pass=readerPass flag=""
   [ "$mode" = floor ] && { pass=floorPass; flag=--floor; }
+  [ "$mode" = malloc ] && flag=--malloc-host
   out=$(mktemp)
   line=$(valgrind --tool=callgrind --callgrind-out-file="$out" \
            --toggle-collect="wmfbench::$pass*" "$pull" $flag "$file" 2>/dev/null)
@@ -136,7 +138,7 @@ native() {
 
   local json=$results/native-bench.json
   echo "running wmfsrc-bench, $repetitions repetitions (log: $results/native-bench.log)" >&2
-  "$bench" --files="$(IFS=,; echo "${files[*]}")" --benchmark_filter='^(Reader|Floor)/' \
+  "$bench" --files="$(IFS=,; echo "${files[*]}")" --benchmark_filter='^(Reader|MallocReader|Floor)/' \
     --benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true \
     --benchmark_out="$json" --benchmark_out_format=json >"$results/native-bench.log" 2>&1
   echo
@@ -150,18 +152,21 @@ for run in runs:
         kind, name, stream = run["run_name"].split("/")[:3]
         medians[(kind, name, stream)] = run
 print(f"{'file':<14} {'stream':<7} {'Reader MB/s':>11} {'Floor MB/s':>10} {'Reader/Floor':>12}"
-      f" {'Reader Mrec/s':>13} {'Reader Mobj/s':>13}")
+      f" {'Reader Mrec/s':>13} {'Reader Mobj/s':>13} {'Malloc MB/s':>11} {'Malloc/Floor':>12}")
 for name in sys.argv[2:]:
     for stream in ("memory", "file"):
         reader = medians.get(("Reader", name, stream))
+        plain = medians.get(("MallocReader", name, stream))
         floor = medians.get(("Floor", name, stream))
-        if not reader or not floor:
+        if not reader or not plain or not floor:
             print(f"{name:<14} {stream:<7} {'failed':>11}")
             continue
         print(f"{name:<14} {stream:<7} {reader['bytes_per_second'] / 1e6:>11.1f}"
               f" {floor['bytes_per_second'] / 1e6:>10.1f}"
               f" {reader['real_time'] / floor['real_time']:>12.2f}"
-              f" {reader['records/s'] / 1e6:>13.3g} {reader['objects/s'] / 1e6:>13.3g}")
+              f" {reader['records/s'] / 1e6:>13.3g} {reader['objects/s'] / 1e6:>13.3g}"
+              f" {plain['bytes_per_second'] / 1e6:>11.1f}"
+              f" {plain['real_time'] / floor['real_time']:>12.2f}")
 variants = list(dict.fromkeys(name.rsplit("-", 1)[0] for name in sys.argv[2:]))
 pairs = [(v, s, medians.get(("Reader", f"{v}-16M", s)), medians.get(("Reader", f"{v}-128M", s)))
          for v in variants for s in ("memory", "file")]
@@ -185,17 +190,21 @@ EOF
 
   need_package valgrind valgrind
   echo
-  echo "Instructions per record under callgrind, one pass over each 1 MiB file (file stream)"
-  printf '%-14s %8s %12s %12s %12s\n' file records Reader Floor Reader/Floor
+  echo "Instructions per record under callgrind, one pass over each 1 MiB file (file stream);"
+  echo "Reader through the pooled host, Malloc the Reader through the malloc host"
+  printf '%-14s %8s %12s %12s %12s %12s %12s\n' file records Reader Floor Reader/Floor Malloc \
+    Malloc/Floor
   : >"$results/native-callgrind.txt"
   for variant in "${variants[@]}"; do
-    local file reader floor
+    local file reader floor plain
     file=$(file_of "$variant" 1)
     read -r records reader <<<"$(callgrind_count "$pull" reader "$file")"
     read -r _ floor <<<"$(callgrind_count "$pull" floor "$file")"
-    echo "$variant $records $reader $floor" >>"$results/native-callgrind.txt"
-    printf '%-14s %8s %12.1f %12.1f %12s\n' "$variant-1M" "$records" \
-      "$(ratio "$reader" "$records")" "$(ratio "$floor" "$records")" "$(ratio "$reader" "$floor")"
+    read -r _ plain <<<"$(callgrind_count "$pull" malloc "$file")"
+    echo "$variant $records $reader $floor $plain" >>"$results/native-callgrind.txt"
+    printf '%-14s %8s %12.1f %12.1f %12s %12.1f %12s\n' "$variant-1M" "$records" \
+      "$(ratio "$reader" "$records")" "$(ratio "$floor" "$records")" \
+      "$(ratio "$reader" "$floor")" "$(ratio "$plain" "$records")" "$(ratio "$plain" "$floor")"
   done
 
   echo

@@ -140,7 +140,7 @@ TEST_F(BoundedWorkTest, WorkAndMemoryFollowTheInputSize)
 
 // What the reader allocates for a picture, less what it allocates for an almost empty one.
 struct Growth {
-    int64_t objectsMade = 0, memory = 0, pointLists = 0;                    // blocks made
+    int64_t objectsMade = 0, memory = 0, pointLists = 0, queues = 0;        // blocks made
     int64_t objects = 0, polylines = 0, texts = 0, fonts = 0, textClips = 0; // handed out
 };
 
@@ -178,6 +178,7 @@ Growth pictureGrowth(int rounds)
         growth.objectsMade += sign * int64_t(made.objects);
         growth.memory += sign * int64_t(made.memory);
         growth.pointLists += sign * int64_t(made.pointLists);
+        growth.queues += sign * int64_t(made.queues);
         growth.objects += sign * int64_t(objects.size());
         growth.polylines += sign * int64_t(objectsOf<GoPolyline>(objects, GO_POLYLINE).size());
         growth.texts += sign * int64_t(objectsOf<GoText>(objects, GO_TEXT).size());
@@ -188,9 +189,11 @@ Growth pictureGrowth(int rounds)
 }
 
 // Every block the reader asks for as the records go by is an object it hands out or a block
-// that one of them, or a stored object, holds: a point list for each polyline, the bytes of each
-// run, the face of each GO_FONT, the corners of each GO_TEXT_CLIP and the parameters of each
-// object created. Nothing else grows with the records.
+// that one of them holds: a point list for each polyline, the bytes of each run, the face of
+// each GO_FONT and the corners of each GO_TEXT_CLIP; a stored brush or font stays in its table
+// entry. A host queue is made only where more than one object waits at once: for the runs of an
+// extended text, not for a shape or text behind its GO_PEN, GO_FILL or GO_FONT. Nothing else
+// grows with the records.
 TEST(AllocationTest, OnlyObjectsAndTheBlocksTheyHoldGrowWithTheRecords)
 {
     const int rounds = 10;
@@ -201,8 +204,8 @@ TEST(AllocationTest, OnlyObjectsAndTheBlocksTheyHoldGrowWithTheRecords)
     EXPECT_GE(g.fonts, rounds);
     EXPECT_EQ(g.objectsMade, g.objects);
     EXPECT_EQ(g.pointLists, g.polylines);
-    const int64_t storedObjects = 2 * rounds;
-    EXPECT_EQ(g.memory, storedObjects + g.texts + g.fonts + g.textClips);
+    EXPECT_EQ(g.memory, g.texts + g.fonts + g.textClips);
+    EXPECT_EQ(g.queues, rounds);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "common/cursor.h"
 #include "common/host_api.h"
 #include "common/outcome.h"
+#include "common/pending_objects.h"
 #include "wmfsrc/host.h"
 
 namespace wmfsrc {
@@ -181,7 +182,7 @@ struct DIBReader {
 struct WMFsrc {
     WMFsrcHeader header;
     wmfsrc::RecordStream records;
-    ObjectQueue *pending;      // objects waiting to be handed out, null when none
+    wmfsrc::PendingObjects pending; // objects waiting to be handed out
     wmfsrc::Mapping mapping;
     wmfsrc::Frame frame;
     wmfsrc::Attributes attributes;

@@ -91,7 +91,7 @@ void releaseSource(WMFsrc *src)
     src->header.magic = 0;
     freeSavedStates(src);
     freeObjectTable(src);
-    host.queueFree(&src->pending);
+    src->pending.release(host);
     if (src->polyPolygon.polyPolygonPoints)
         host.freePointList(src->polyPolygon.polyPolygonPoints);
     if (src->polyPolygon.polyPolygonCounts)

@@ -1,7 +1,8 @@
 // The metafile's object table. Every creation takes the lowest free index; deletion frees the
 // index and the copy, and the entry stays for the next creation. Entries sit in one array by
 // index and the free ones in a min-heap, so lookups cost nothing and reuse costs a logarithm of
-// the table's size, however many objects a metafile makes.
+// the table's size, however many objects a metafile makes. Short copies live in their entries,
+// so that a pen, brush or font costs the host no call of its own.
 #include "objects/object_table.h"
 
 #include <string.h>
@@ -75,6 +76,33 @@ bool reserveSlot(WMFsrc *src)
     return true;
 }
 
+// Copies the record's parameters into the entry, or into a block of their own when they do not
+// fit; false when that block cannot be had.
+bool storeData(const Host &host, ObjectSlot &slot, const uint8_t *parameters, uint32_t bytes)
+{
+    uint8_t *copy = slot.data.bytes;
+    if (bytes > kStoredInEntryBytes) {
+        copy = static_cast<uint8_t *>(host.memAlloc(bytes));
+        if (!copy)
+            return false;
+        slot.data.block = copy;
+    } else {
+        memset(copy + bytes, 0, kStoredInEntryBytes - bytes);
+    }
+    memcpy(copy, parameters, bytes);
+    slot.dataBytes = bytes;
+    slot.hasData = 1;
+    return true;
+}
+
+void releaseData(const Host &host, ObjectSlot &slot)
+{
+    if (slot.hasData && slot.dataBytes > kStoredInEntryBytes)
+        host.memFree(slot.data.block);
+    slot.hasData = 0;
+    slot.dataBytes = 0;
+}
+
 } // namespace
 
 ObjectSlot *findObjectSlot(WMFsrc *src, int32_t index)
@@ -103,19 +131,16 @@ int32_t createObjectSlot(WMFsrc *src, bool referenceOnly)
         if (!reserveSlot(src))
             return kNoObjectIndex;
         index = t.slotCount++;
-        t.slots[index] = ObjectSlot{0, 0, 0, nullptr, 0, 0};
+        t.slots[index] = ObjectSlot{};
     }
     ObjectSlot &slot = t.slots[index];
     if (!referenceOnly) {
         const uint32_t bytes = static_cast<uint32_t>(r.recordLeft);
-        slot.data = static_cast<uint8_t *>(src->host().memAlloc(bytes));
-        if (!slot.data) {
+        if (!storeData(src->host(), slot, params.position(), bytes)) {
             // The entry stays free, for the lowest-index search, but uncounted in freeSlots.
             heapPush(t, index);
             return kNoObjectIndex;
         }
-        memcpy(slot.data, params.position(), bytes);
-        slot.dataBytes = bytes;
         consumeRecordBytes(src, bytes);
     }
     slot.inUse = 1;
@@ -141,12 +166,9 @@ Outcome deleteObject(WMFsrc *src)
             return;
         ++src->objects.freeSlots;
         heapPush(src->objects, params[0]);
-        if (slot->data)
-            src->host().memFree(slot->data);
+        releaseData(src->host(), *slot);
         slot->inUse = 0;
         slot->selected = 0;
-        slot->data = nullptr;
-        slot->dataBytes = 0;
     });
 }
 
@@ -155,8 +177,7 @@ void freeObjectTable(WMFsrc *src)
     const Host host = src->host();
     ObjectTable &t = src->objects;
     for (int32_t i = 0; i < t.slotCount; ++i)
-        if (t.slots[i].data)
-            host.memFree(t.slots[i].data);
+        releaseData(host, t.slots[i]);
     if (t.slots)
         host.memFree(t.slots);
     if (t.freeHeap)

@@ -2,8 +2,9 @@
 // brush or font and raises the dirty flags of the attribute objects that carry them.
 //
 // A stored block shorter than the fields selection reads is read as if the missing bytes were
-// zero: nothing beyond the copy is ever read, and a pen, brush or font that lost its tail still
-// takes what it holds. A face name without a NUL ends where the copy ends.
+// zero, as the table keeps them behind a short copy: nothing beyond the copy's room is ever
+// read, and a pen, brush or font that lost its tail still takes what it holds. A face name
+// without a NUL ends where the copy ends.
 #include "objects/selection.h"
 
 #include <string.h>
@@ -34,31 +35,23 @@ constexpr uint32_t kFontSpan = kFaceNameOffset + 32;
 
 static_assert(kFontSpan == kFaceNameOffset + sizeof(FontFields::faceName),
               "a font's face name is the last field read");
+static_assert(kFontSpan <= kStoredInEntryBytes && kPenSpan <= kStoredInEntryBytes &&
+                  kBrushSpan <= kStoredInEntryBytes,
+              "a copy in its entry is followed by zeros over every span");
 
 // The first Span bytes of an object's stored parameters, read as if zeros followed their end:
-// a block shorter than the span is copied once in front of zeros, so that no read needs a test
-// of its own.
-template <uint32_t Span> class StoredBlock {
-public:
-    explicit StoredBlock(const ObjectSlot &slot)
-    {
-        RecordCursor stored(slot.data, slot.dataBytes);
-        if (stored.fixed(fields_))
-            return;
-        memset(padded_, 0, Span);
-        if (stored.left() > 0)
-            memcpy(padded_, stored.position(), stored.left());
-        fields_ = FixedFields<Span>(padded_);
-    }
-    StoredBlock(const StoredBlock &) = delete;
-    StoredBlock &operator=(const StoredBlock &) = delete;
-
-    const FixedFields<Span> &fields() const { return fields_; }
-
-private:
-    FixedFields<Span> fields_;
-    uint8_t padded_[Span];
-};
+// a copy shorter than any span lies in its entry in front of zeros up to the entry's end, a
+// longer one in a block longer than every span, so that no read needs a test of its own. The
+// slot holds a copy: a pen, brush or font is always stored.
+template <uint32_t Span> FixedFields<Span> storedFields(const ObjectSlot &slot)
+{
+    const uint32_t readable =
+        slot.dataBytes > kStoredInEntryBytes ? slot.dataBytes : kStoredInEntryBytes;
+    RecordCursor stored(storedData(slot), readable);
+    FixedFields<Span> fields;
+    stored.fixed(fields);  // never short: readable is at least every span
+    return fields;
+}
 
 int32_t familyCode(uint8_t pitchAndFamily)
 {
@@ -180,7 +173,7 @@ void selectFont(WMFsrc *src, const FixedFields<kFontSpan> &block)
 
 void selectStoredBrush(WMFsrc *src, const ObjectSlot &slot)
 {
-    selectBrush(src, StoredBlock<kBrushSpan>(slot).fields());
+    selectBrush(src, storedFields<kBrushSpan>(slot));
 }
 
 void resetCurrentObjects(WMFsrc *src)
@@ -216,13 +209,13 @@ Outcome selectObject(WMFsrc *src)
     slot->selected = 1;
     switch (slot->recordFunction) {
     case kMetaCreatePenIndirect:
-        selectPen(src, StoredBlock<kPenSpan>(*slot).fields());
+        selectPen(src, storedFields<kPenSpan>(*slot));
         return Outcome::Done;
     case kMetaCreateBrushIndirect:
-        selectBrush(src, StoredBlock<kBrushSpan>(*slot).fields());
+        selectBrush(src, storedFields<kBrushSpan>(*slot));
         return Outcome::Done;
     case kMetaCreateFontIndirect:
-        selectFont(src, StoredBlock<kFontSpan>(*slot).fields());
+        selectFont(src, storedFields<kFontSpan>(*slot));
         return Outcome::Done;
     case kMetaDibCreatePatternBrush: {
         src->current.brushStyle = kBrushDibPattern;

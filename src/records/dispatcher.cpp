@@ -1,8 +1,9 @@
 // The dispatcher behind getWMFobject: each call hands out exactly one object.
 //
 // A call resumes from the state kept in the WMFsrc, in this order:
-//   1. Draining: objects wait in `pending` (attribute objects queued behind the shape they
-//      govern, further text runs, clip objects): the head is handed out, nothing else happens.
+//   1. Draining: objects wait in `pending` (the shape behind the attribute object that governs
+//      it, further text runs, clip objects): the first is handed out, nothing else happens. The
+//      first one waits in the source itself, the ones behind it in the host's queue.
 //   2. Outlines: a poly-polygon still has outlines to hand out: the next one goes out, with a
 //      GO_PEN ahead of it when the pen changed.
 //   3. Leftover: the previous record was not consumed to its end (image rows the host did not
@@ -30,12 +31,12 @@ namespace wmfsrc {
 
 namespace {
 
-// Hands out the attribute object ahead of the shape, which waits at the head of `pending`.
+// Hands out the attribute object ahead of the shape, which waits first in `pending`.
 template <class MakeAttribute>
 GraphicObject *precede(WMFsrc *src, GraphicObject *shape, MakeAttribute makeAttribute)
 {
     const Host host = src->host();
-    if (!host.queueInsert(&src->pending, shape, kQueueHead)) {
+    if (!src->pending.insertFirst(host, shape)) {
         host.freeObject(shape);
         return nullptr;
     }
@@ -70,14 +71,14 @@ GraphicObject *textFillPath(WMFsrc *src, GraphicObject *text)
     if (!text || (!src->dirty.fontDirty && !src->dirty.fillDirty))
         return text;
     const Host host = src->host();
-    if (!host.queueInsert(&src->pending, text, kQueueHead)) {
+    if (!src->pending.insertFirst(host, text)) {
         host.freeObject(text);
         return nullptr;
     }
     GoFill *fill = src->dirty.fillDirty ? makeFillObject(src) : nullptr;
     if (!src->dirty.fontDirty)
         return fill ? &fill->object : nullptr;
-    if (fill && !host.queueInsert(&src->pending, &fill->object, kQueueHead)) {
+    if (fill && !src->pending.insertFirst(host, &fill->object)) {
         host.freeObject(fill);
         return nullptr;
     }
@@ -224,7 +225,7 @@ Step dispatchRecord(WMFsrc *src, GraphicObject **result)
 extern "C" GraphicObject *getWMFobject(WMFsrc *src)
 {
     using namespace wmfsrc;
-    if (src->pending)
-        return src->host().queueRemoveFirst(&src->pending);
+    if (!src->pending.empty())
+        return src->pending.removeFirst(src->host());
     return nextObject(src);
 }

@@ -21,7 +21,7 @@ namespace {
 void resetDrawingState(WMFsrc *src)
 {
     freeObjectTable(src);
-    src->host().queueFree(&src->pending);
+    src->pending.release(src->host());
     resetMapping(src);
     src->curPosX = src->curPosY = 0;
     resetAttributes(src);
@@ -75,7 +75,7 @@ PrescanStep prescanRecord(WMFsrc *src)
         if (kind->draw(src, &object) == Outcome::Failed)
             return PrescanStep::Failed;
         // Every pattern made before the first drawing record reaches the host, in order.
-        if (object && !host.queueInsert(&src->pending, object, kQueueTail)) {
+        if (object && !src->pending.insertLast(host, object)) {
             host.freeObject(object);
             return PrescanStep::Failed;
         }

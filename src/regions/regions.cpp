@@ -62,7 +62,8 @@ int32_t countScans(RecordCursor scans)
 GoRegion *regionToShape(WMFsrc *src, int32_t index)
 {
     const ObjectSlot *slot = findObjectSlot(src, index);
-    if (!slot || !slot->inUse || !slot->data)
+    const uint8_t *data = slot && slot->inUse ? storedData(*slot) : nullptr;
+    if (!data)
         return nullptr;
     // The region's byte count, within the copy that holds it.
     const uint32_t size = slot->dataSize > 0 && static_cast<uint32_t>(slot->dataSize) <= slot->dataBytes
@@ -70,7 +71,7 @@ GoRegion *regionToShape(WMFsrc *src, int32_t index)
                               : 0;
     // The header's first bytes, copied as they stand, then the bounds' left, top, right and
     // bottom.
-    RecordCursor region(slot->data, size);
+    RecordCursor region(data, size);
     FixedFields<kRegionHeaderBytes> header;
     if (!region.fixed(header))
         return nullptr;
@@ -193,7 +194,7 @@ Outcome fillRegion(WMFsrc *src, GraphicObject **object)
     const Host host = src->host();
     // The fill in force before, restored behind the region.
     if (GoFill *before = makeFillObject(src)) {
-        if (!host.queueInsert(&src->pending, &before->object, kQueueHead)) {
+        if (!src->pending.insertFirst(host, &before->object)) {
             host.freeObject(before);
             host.freeObject(shape);
             *object = nullptr;

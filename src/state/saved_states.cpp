@@ -106,7 +106,7 @@ Outcome restoreDC(WMFsrc *src)
     GoClip *clipObject = makeRestoredClipObject(src, src->clip.clipRect);
     if (!clipObject)
         return Outcome::Failed;
-    if (!host.queueInsert(&src->pending, &clipObject->object, kQueueHead)) {
+    if (!src->pending.insertFirst(host, &clipObject->object)) {
         host.freeObject(clipObject);
         return Outcome::Failed;
     }

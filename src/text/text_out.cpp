@@ -207,7 +207,7 @@ GoTextClip *makeTextClip(WMFsrc *src, const ExtText &t)
 
 bool appendPending(WMFsrc *src, GraphicObject *object)
 {
-    if (src->host().queueInsert(&src->pending, object, kQueueTail))
+    if (src->pending.insertLast(src->host(), object))
         return true;
     src->host().freeObject(object);
     return false;

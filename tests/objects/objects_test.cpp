@@ -3,6 +3,8 @@
 // state the prescan applies in front of the first rectangle.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "tests/support/harness.h"
 
 namespace wmftest {
@@ -349,11 +351,102 @@ TEST_F(ObjectsTest, ShortStoredBlocks)
     EXPECT_EQ(typeOf(objects.back()), GO_END);
 }
 
+// A font record of the given parameter bytes: height 20, weight 700, italic, then the face
+// bytes, which fill the rest of the record (zeros behind them when they are shorter).
+Params fontOfBytes(size_t bytes, const std::string &face)
+{
+    Params p;
+    p.s16(20).s16(0).s16(0).s16(0).s16(700).u8(1).u8(0).u8(0).u8(0).u8(0).u8(0).u8(0).u8(0x12);
+    for (size_t i = 0; i + 18 < bytes; ++i)
+        p.u8(i < face.size() ? uint8_t(face[i]) : 0);
+    return p;
+}
+
+// A palette of n colours: 4 + 4n parameter bytes.
+Params paletteOf(int n)
+{
+    Params p;
+    p.u16(0x300).u16(uint16_t(n));
+    for (int i = 0; i < n; ++i)
+        p.color(uint8_t(i), 0, 0);
+    return p;
+}
+
+// A copy is kept in its table entry up to the entry's room and in a block of its own beyond
+// it; a font reads the same either way, its face name cut at 31 characters where it has no NUL.
+TEST_F(ObjectsTest, StoredCopiesInTheirEntryAndBeyondIt)
+{
+    struct Case {
+        const char *name;
+        size_t bytes;
+        std::string face;
+        std::string faceName;     // of the GO_FONT
+        uint64_t blocksOfTheCopy; // memory blocks beyond those of the copy kept in its entry
+    };
+    const std::string longFace(40, 'x');
+    const Case cases[] = {
+        {"face_and_nul_in_50", 50, "Arial", "Arial", 0},
+        {"entry_filled_56", 56, "Arial", "Arial", 0},
+        {"block_of_its_own_58", 58, "Arial", "Arial", 1},
+        {"no_nul_in_56", 56, longFace, std::string(31, 'x'), 0},
+        {"no_nul_in_58", 58, longFace, std::string(31, 'x'), 1},
+    };
+    const auto memoryOf = [this](size_t bytes, const std::string &face,
+                                 std::vector<Object> &objects) {
+        Metafile m;
+        m.record(fn::CREATEFONTINDIRECT, fontOfBytes(bytes, face)).select(0);
+        m.record(fn::TEXTOUT, Params().s16(1).u8('a').u8(0).s16(5).s16(5));
+        const uint64_t before = services.blocksMade().memory;
+        objects = pullPicture(services, m);
+        return services.blocksMade().memory - before;
+    };
+    std::vector<Object> reference;
+    const uint64_t inEntry = memoryOf(50, "Arial", reference);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Object> objects;
+        EXPECT_EQ(memoryOf(c.bytes, c.face, objects) - inEntry, c.blocksOfTheCopy);
+        const auto fonts = objectsOf<GoFont>(objects, GO_FONT);
+        ASSERT_EQ(fonts.size(), 1u);
+        const FontDesc &desc = *fonts[0]->fontDesc;
+        EXPECT_EQ(std::string(desc.faceName), c.faceName);
+        EXPECT_EQ(desc.bold, 1u);
+        EXPECT_EQ(desc.italic, 1u);
+        EXPECT_EQ(desc.family, 1u);
+        EXPECT_EQ(desc.pitch, 2u);
+        EXPECT_EQ(fonts[0]->height, 20);
+    }
+}
+
+// A copy too large for its entry whose block cannot be had fails the call that met it; the
+// entry stays free but uncounted, so the next creation takes a new index, and nothing leaks.
+TEST_F(ObjectsTest, LargeCopyWithoutItsBlockFailsItsCall)
+{
+    Metafile m;
+    m.pen(0, 1, 0, 0, 0); // index 0, so that the table exists before the palette
+    m.rectangle(0, 0, 1, 1).record(fn::CREATEPALETTE, paletteOf(20));
+    numberedPen(m, 9).select(2).rectangle(0, 0, 2, 2).eof();
+    Session session(services, m.bare());
+    ASSERT_TRUE(session.open());
+    EXPECT_EQ(session.pullTypes(2), (Types{GO_FILL, GO_RECT}));
+    services.failAllocation(1); // the palette's block
+    EXPECT_EQ(session.next(), nullptr);
+    services.failAllocation(0);
+    const std::vector<Object> rest = session.pullObjects();
+    EXPECT_EQ(typesOf(rest), (Types{GO_FILL, GO_RECT, GO_END}));
+    EXPECT_EQ(fillLineColors(rest), std::vector<uint32_t>{red(9)});
+    EXPECT_EQ(services.injectedFailures(), 1u);
+}
+
 TEST_F(ObjectsTest, EveryAllocationFailureIsReleased)
 {
     Metafile m;
     for (int n = 0; n < 40; ++n)
         numberedPen(m, n);
+    // Copies too large for their entries, one deleted, one still stored at the end.
+    m.record(fn::CREATEPALETTE, paletteOf(20)).record(fn::CREATEFONTINDIRECT,
+                                                      fontOfBytes(64, "Courier"));
+    m.deleteObject(40).select(41);
     m.deleteObject(3).brush(2, 1, 1, 1, 1).select(3).select(7).rectangle(0, 0, 5, 5);
     m.lineTo(3, 3).record(fn::SAVEDC, {}).record(fn::SETBKMODE, {1});
     m.record(fn::INTERSECTCLIPRECT, {10, 10, 0, 0}).record(fn::RESTOREDC, {-1});

@@ -2,6 +2,8 @@
 // picture and what comes after it, rewinds, and malformed record sizes.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "tests/support/harness.h"
 
 namespace wmftest {
@@ -174,6 +176,57 @@ TEST_F(DispatcherTest, PictureWithoutDrawingRecordsIsEmpty)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         check(c);
+    }
+}
+
+// Objects still waiting when the host stops pulling, whether one waits in the source (a shape
+// behind its GO_FILL) or more wait in the host's queue behind it (a text behind its GO_FONT and
+// GO_FILL, its clip and three runs): a shutdown frees them, a rewind frees them and hands out
+// the picture again from its start, in the same order.
+TEST_F(DispatcherTest, WaitingObjectsAtShutdownAndRewind)
+{
+    struct Case {
+        const char *name;
+        Metafile records;
+        Types pulled;
+    };
+    Metafile runs;
+    Params ext;
+    ext.s16(0).s16(0).s16(6).u16(4).s16(0).s16(0).s16(100).s16(100);
+    for (char c : std::string("ab cd "))
+        ext.u8(uint8_t(c));
+    for (int advance : {10, 10, 30, 10, 10, 30})
+        ext.s16(advance);
+    runs.font(20, 10).select(0).record(fn::EXTTEXTOUT, ext).rectangle(0, 0, 5, 5);
+    const Case cases[] = {
+        {"shape_behind_its_fill", minimalPicture(), kEnd},
+        {"runs_behind_font_fill_and_clip", runs,
+         Types{GO_FONT, GO_FILL, GO_TEXT_CLIP, GO_TEXT, GO_TEXT, GO_TEXT, GO_RECT, GO_END}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Metafile m = c.records;
+        const Bytes data = m.eof().bare();
+        {
+            Session session(services, data);
+            ASSERT_TRUE(session.open());
+            ASSERT_EQ(session.pullTypes(), c.pulled);
+        }
+        for (size_t pulled = 1; pulled + 1 < c.pulled.size(); ++pulled) {
+            SCOPED_TRACE(pulled);
+            Session stopped(services, data);
+            ASSERT_TRUE(stopped.open());
+            EXPECT_EQ(stopped.pullTypes(pulled), Types(c.pulled.begin(), c.pulled.begin() + long(pulled)));
+            stopped.shutDown();
+            EXPECT_EQ(services.liveBlocks(), 0u) << services.leakReport();
+
+            Session rewound(services, data);
+            ASSERT_TRUE(rewound.open());
+            rewound.pullTypes(pulled);
+            ASSERT_EQ(rewound.rewind(1), 1);
+            EXPECT_EQ(rewound.pullTypes(), c.pulled);
+        }
+        sweepAllocationFailures(services, data);
     }
 }
 
