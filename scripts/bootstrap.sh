@@ -15,6 +15,9 @@ packages=(
   clang libclang-rt-14-dev lib32gcc-12-dev xxd
   # The example host's leak check.
   valgrind
+  # The Windows DLL: the mingw cross-compiler, and Wine to run its tests (wine32 is an i386
+  # package).
+  g++-mingw-w64-i686 wine wine32:i386
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -24,5 +27,8 @@ done
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
+if [[ " $(dpkg --print-foreign-architectures | tr '\n' ' ') " != *" i386 "* ]]; then
+  $sudo dpkg --add-architecture i386
+fi
 $sudo apt-get update -qq
 $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
