@@ -51,6 +51,7 @@ const std::string kSamples = WMFSRC_SAMPLES_DIR;
 const char *const kSampleNames[] = {"bitmap.wmf", "pattern-region-clip.wmf",
                                     "shapes-placeable.wmf", "shapes.eps", "shapes.wmf",
                                     "text.wmf"};
+// Bytes past 16-byte alignment at the call; 0, the alignment a compiler keeps, for contrast.
 constexpr uint32_t kOffsets[] = {4, 8, 12, 0};
 
 Bytes readFile(const std::string &path)
