@@ -11,7 +11,7 @@ echo "== win32"
 cmake --preset win32 >/dev/null
 cmake --build --preset win32 -j "$jobs"
 # A new Wine prefix takes several seconds to set up: once, before the tests start.
-scripts/wine-run.sh wineboot --init 2>/dev/null
+scripts/wine-run.sh wineboot --init
 ctest --preset win32 -j "$jobs"
 # The Wine server of the private prefix outlives its last program by a few seconds.
 WINEPREFIX="$PWD/build/win32/wineprefix" wineserver --wait

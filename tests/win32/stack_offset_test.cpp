@@ -1,6 +1,7 @@
 // The DLL entered from stacks that are not 16-byte aligned. Windows promises only 4 bytes at a
 // call, so startSrcWMF, getWMFobject, the rewind, an image's row reader and shutDownWMFsrc must
-// give the objects of an ordinary call whatever the stack's alignment when they are entered.
+// give the objects of an ordinary call whatever the stack's alignment when they are entered;
+// each must also leave its arguments for the caller to pop, as the C calling convention does.
 // i686 Windows only: the System V i386 ABI promises 16 bytes, and code may rely on it there.
 #include <gtest/gtest.h>
 
@@ -15,19 +16,26 @@
 #include "tests/support/harness.h"
 
 // Calls entry(first, second) with the stack pointer `offset` bytes past a multiple of 16 at
-// the call instruction. An entry of one argument ignores the second (cdecl: the caller pops).
+// the call instruction, and keeps in calleePopped the bytes of arguments the entry took off the
+// stack itself: 0 for the C calling convention, where the caller pops them (and an entry of one
+// argument ignores the second).
 extern "C" uintptr_t callAtStackOffset(const void *entry, uintptr_t first, uintptr_t second,
                                        uint32_t offset) __asm__("wmf_callAtStackOffset");
+uint32_t calleePopped __asm__("wmf_calleePopped") = 0;
 // The stack pointer at the call instruction that reached it.
 extern "C" uintptr_t stackAtCall(uintptr_t, uintptr_t) __asm__("wmf_stackAtCall");
+// A callee that pops its own arguments, as a stdcall export would.
+extern "C" __attribute__((stdcall)) uintptr_t popsItsArguments(uintptr_t, uintptr_t)
+    __asm__("wmf_popsItsArguments");
 
 // The frame leaves 64 bytes below the caller's stack pointer, enough for the realignment, the
-// offset and both arguments.
+// offset and both arguments; %ebx, saved for the caller, holds the stack pointer of the call.
 __asm__(R"(
     .text
 wmf_callAtStackOffset:
     pushl %ebp
     movl %esp, %ebp
+    pushl %ebx
     subl $64, %esp
     andl $-16, %esp
     addl 20(%ebp), %esp
@@ -35,15 +43,22 @@ wmf_callAtStackOffset:
     movl %eax, (%esp)
     movl 16(%ebp), %eax
     movl %eax, 4(%esp)
+    movl %esp, %ebx
     call *8(%ebp)
-    movl %ebp, %esp
+    movl %esp, %ecx
+    subl %ebx, %ecx
+    movl %ecx, wmf_calleePopped
+    leal -4(%ebp), %esp
+    popl %ebx
     popl %ebp
     ret
 wmf_stackAtCall:
     leal 4(%esp), %eax
     ret
+wmf_popsItsArguments:
+    xorl %eax, %eax
+    ret $8
 )");
-
 namespace wmftest {
 namespace {
 
@@ -72,7 +87,9 @@ struct OffsetCalls {
 
     uintptr_t operator()(const void *function, uintptr_t first, uintptr_t second = 0) const
     {
-        return callAtStackOffset(function, first, second, offset);
+        const uintptr_t result = callAtStackOffset(function, first, second, offset);
+        EXPECT_EQ(calleePopped, 0u) << "an entry of the DLL is not cdecl";
+        return result;
     }
 };
 
@@ -132,10 +149,14 @@ std::vector<std::string> objectLines(wmfhost::Services &services, const Bytes &d
     return lines;
 }
 
-TEST(StackOffsetTest, TheCallerReallyCallsFromTheOffsetStack)
+TEST(StackOffsetTest, TheCallerSetsTheOffsetAndSeesWhatTheCalleePops)
 {
-    for (uint32_t offset : kOffsets)
+    for (uint32_t offset : kOffsets) {
         EXPECT_EQ(callAtStackOffset(entry(&stackAtCall), 0, 0, offset) % 16, offset);
+        EXPECT_EQ(calleePopped, 0u);
+        callAtStackOffset(entry(&popsItsArguments), 0, 0, offset);
+        EXPECT_EQ(calleePopped, 8u);
+    }
 }
 
 using StackOffsetHostTest = HostTest;
