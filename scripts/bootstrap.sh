@@ -19,6 +19,9 @@ packages=(
   man-db groff-base bsdextrautils
   # The layout and lint checks: scripts/format-check.sh and scripts/tidy-check.sh.
   clang-format clang-tidy
+  # The Windows DLL: the mingw cross-compiler, and Wine to run its tests (wine32 is an i386
+  # package).
+  g++-mingw-w64-i686 wine wine32:i386
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -28,5 +31,8 @@ done
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
+if [[ " $(dpkg --print-foreign-architectures | tr '\n' ' ') " != *" i386 "* ]]; then
+  $sudo dpkg --add-architecture i386
+fi
 $sudo apt-get update -qq
 $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

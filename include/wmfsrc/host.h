@@ -609,7 +609,10 @@ WMFSRC_EXPORT void shutDownWMFsrc(WMFsrc *src);
 
 /* ---- The i386 layout ---------------------------------------------------------------------- */
 
-#if defined(__i386__)
+/* The same offsets and sizes hold for a 32-bit Windows host (mingw's __i386__, or MSVC's _M_IX86
+ * in C++ or C11), where a double member aligns to 8 bytes rather than 4: every double of the
+ * interface sits at a multiple of 8, and the records that hold them are multiples of 8 long. */
+#if defined(__i386__) || (defined(_M_IX86) && (defined(__cplusplus) || __STDC_VERSION__ >= 201112L))
 #ifdef __cplusplus
 #define WMF_ASSERT_LAYOUT(expr) static_assert(expr, #expr)
 #else
@@ -811,6 +814,21 @@ WMF_AT(GoFont, vAlign, 0x20);
 WMF_AT(GoFont, zero24, 0x24);
 WMF_AT(GoFont, angle, 0x28);
 WMF_AT(GoFont, fontDesc, 0x2C);
+WMF_SIZE(GoPolyline, 0x18);
+WMF_SIZE(GoPolygon, 0x14);
+WMF_SIZE(GoRect, 0x20);
+WMF_SIZE(GoRoundRect, 0x28);
+WMF_SIZE(GoCircle, 0x1C);
+WMF_SIZE(GoEllipse, 0x28);
+WMF_SIZE(GoCircleArc, 0x30);
+WMF_SIZE(GoEllipseArc, 0x38);
+WMF_SIZE(GoCirclePie, 0x34);
+WMF_SIZE(GoEllipsePie, 0x3C);
+WMF_SIZE(GoRegion, 0x38);
+WMF_SIZE(GoText, 0x30);
+WMF_SIZE(GoTextClip, 0x1C);
+WMF_SIZE(GoClip, 0x18);
+WMF_SIZE(GoFont, 0x30);
 WMF_SIZE(LogFont, 60);
 WMF_AT(LogFont, lfItalic, 20);
 WMF_AT(LogFont, lfFaceName, 28);
@@ -831,6 +849,6 @@ WMF_SIZE(FontDesc, 132);
 #undef WMF_AT
 #undef WMF_SIZE
 #undef WMF_ASSERT_LAYOUT
-#endif /* __i386__ */
+#endif /* __i386__ || _M_IX86 */
 
 #endif /* WMFSRC_HOST_H */

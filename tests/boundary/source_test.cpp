@@ -4,10 +4,28 @@
 
 #include "tests/support/harness.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace wmftest {
 namespace {
 
 using SourceTest = HostTest;
+
+// The plug-in's own address of an entry. A Windows program that calls the DLL through its
+// import library without dllimport takes the address of its local call stub instead.
+template <class Entry> Entry entryAddress(Entry linked, const char *name)
+{
+#ifdef _WIN32
+    (void)linked;
+    return reinterpret_cast<Entry>(
+        reinterpret_cast<void *>(GetProcAddress(GetModuleHandleA("wmfsrc.dll"), name)));
+#else
+    (void)name;
+    return linked;
+#endif
+}
 
 struct ContainerCase {
     const char *name;
@@ -38,8 +56,8 @@ TEST_P(EveryContainerOpensEndsRewindsAndCloses, Case)
     EXPECT_EQ(h.magic, uint32_t{WMF_SOURCE_MAGIC});
     EXPECT_EQ(h.stream, session.stream().table());
     EXPECT_EQ(h.picInfo, &session.info());
-    EXPECT_EQ(h.getObject, &getWMFobject);
-    EXPECT_EQ(h.shutDown, &shutDownWMFsrc);
+    EXPECT_EQ(h.getObject, entryAddress(&getWMFobject, "getWMFobject"));
+    EXPECT_EQ(h.shutDown, entryAddress(&shutDownWMFsrc, "shutDownWMFsrc"));
     EXPECT_NE(h.rewind, nullptr);
     EXPECT_EQ(h.reserved[0], 0u);
     EXPECT_EQ(h.reserved[1], 0u);

@@ -522,25 +522,28 @@ TEST(HostFileStream, ReadsTheFileAndNamesTheReasonWhenItCannotOpen) {
     std::fwrite(kEightBytes.data(), 1, kEightBytes.size(), file);
     std::fclose(file);
 
-    wmfhost::FileStream stream(path, {.maxReadChunk = 6});
-    ASSERT_TRUE(stream.ok()) << stream.error();
-    InputStream *t = stream.table();
-    ASSERT_NE(t->streamOpen(t), 0);
     uint8_t buffer[8] = {};
-    EXPECT_EQ(t->streamRead(t, buffer, 8), 6);
-    EXPECT_NE(t->streamSeek(t, 1, WMF_SEEK_SET), 0);
-    EXPECT_NE(t->streamSeek(t, 2, WMF_SEEK_FORWARD), 0);
-    EXPECT_EQ(t->streamTell(t), 3);
-    EXPECT_EQ(t->streamRead(t, buffer, 8), 5);
-    EXPECT_EQ(buffer[0], 3);
-    EXPECT_EQ(t->streamRead(t, buffer, 8), 0);
-    std::remove(path.c_str());
+    {
+        wmfhost::FileStream stream(path, {.maxReadChunk = 6});
+        ASSERT_TRUE(stream.ok()) << stream.error();
+        InputStream *t = stream.table();
+        ASSERT_NE(t->streamOpen(t), 0);
+        EXPECT_EQ(t->streamRead(t, buffer, 8), 6);
+        EXPECT_NE(t->streamSeek(t, 1, WMF_SEEK_SET), 0);
+        EXPECT_NE(t->streamSeek(t, 2, WMF_SEEK_FORWARD), 0);
+        EXPECT_EQ(t->streamTell(t), 3);
+        EXPECT_EQ(t->streamRead(t, buffer, 8), 5);
+        EXPECT_EQ(buffer[0], 3);
+        EXPECT_EQ(t->streamRead(t, buffer, 8), 0);
+    }
+    // Closed first: Windows removes no file that is still open.
+    ASSERT_EQ(std::remove(path.c_str()), 0);
 
     wmfhost::FileStream missing(path);
     EXPECT_FALSE(missing.ok());
     EXPECT_NE(missing.error().find(path), std::string::npos);
     EXPECT_NE(missing.error().find(std::strerror(ENOENT)), std::string::npos) << missing.error();
-    t = missing.table();
+    InputStream *t = missing.table();
     EXPECT_EQ(t->streamOpen(t), 0);
     EXPECT_EQ(t->streamRead(t, buffer, 8), 0);
 }
