@@ -1,4 +1,5 @@
-// Pulling bitmaps through their row readers and turning them into Cairo image surfaces.
+// Pulling bitmaps through their row readers, turning them into Cairo image surfaces, and
+// holding the pattern brushes.
 #include "render_bitmap.h"
 
 #include "host/services.h"
@@ -106,6 +107,21 @@ cairo_surface_t *bitmapSurface(const Bitmap &bitmap, const ColorEntry *twoColors
     }
     cairo_surface_mark_dirty(surface);
     return surface;
+}
+
+void PatternTable::take(GoPattern &object)
+{
+    Bitmap &held = patterns_[object.patternIndex];
+    held_ -= heldBytes(held);
+    held = Bitmap{};
+    held = readBitmap(object.image, bytesLeft());
+    held_ += heldBytes(held);
+}
+
+const Bitmap *PatternTable::find(int32_t index) const
+{
+    const auto found = patterns_.find(index);
+    return found == patterns_.end() ? nullptr : &found->second;
 }
 
 } // namespace wmfcli

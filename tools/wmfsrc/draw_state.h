@@ -1,0 +1,110 @@
+// What every output of the converter keeps between objects and draws alike: the pen, the fill
+// and the font as the state objects set them, how a raster operation mixes, the dash patterns,
+// the hatch lines, and the clip of one text record.
+#pragma once
+
+#include <stdint.h>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "render_text.h"
+#include "shape_paths.h"
+#include "wmfsrc/host.h"
+
+namespace wmfcli {
+
+// The line of a GO_PEN, or the outline of a GO_FILL.
+struct Line {
+    uint32_t style = WMF_LINE_SOLID;
+    int32_t width = 1;
+    ColorSlot color{};
+    uint32_t rasterOp = 0;
+};
+
+struct Fill {
+    uint32_t style = WMF_FILL_SOLID;
+    ColorSlot color{255, 255, 255, 0};
+    ColorSlot back{255, 255, 255, 0};
+    bool backOpaque = true;
+    int32_t patternIndex = -1;
+    uint32_t rasterOp = 0;
+};
+
+// The colours of the indices 0 and 1 of a one-bit pattern brush: the fill's and its background's.
+std::array<ColorEntry, 2> patternColors(const Fill &fill);
+
+// How paint meets what is below it.
+enum class Blend { Normal, Lighten, Darken, Difference };
+
+struct RasterMix {
+    Blend blend;
+    bool inverted;  // the colour is inverted first
+};
+
+// A raster operation in the host's coding as far as an output can express it; pattern fills
+// take the blend alone, their colours are not inverted.
+RasterMix rasterMixOf(uint32_t rasterOp);
+
+// The colour as the raster operation paints it.
+ColorSlot mixedColor(const ColorSlot &color, uint32_t rasterOp);
+
+// Dash patterns in units of the line width: the pixel patterns of thin pens, and shorter ones for
+// wide pens, whose dashes grow with the width. Empty for a solid line.
+std::vector<double> dashesOf(uint32_t style, bool wide);
+
+// A solid line ends round, a dashed one square at its dashes; both join round.
+bool roundCaps(uint32_t style);
+
+// The hatch lines of the styles, kHatchSpacing output pixels apart like the 8 x 8 pixel hatches
+// of a display; horizontal lines run across, "down" diagonals fall to the right as the picture
+// is seen (the forward diagonal) and "up" diagonals rise to the right (the backward one).
+constexpr double kHatchSpacing = 8;
+
+struct HatchLines {
+    bool horizontal, vertical, down, up;
+};
+
+HatchLines hatchLinesOf(uint32_t style);
+bool isHatch(uint32_t style);
+
+// The pen, fill and font that the state objects set.
+struct DrawState {
+    Line pen;
+    Line outline;
+    bool outlineVisible = true;
+    Fill fill;
+    TextFont font;
+
+    void takePen(const GoPen &object);
+    void takeFill(const GoFill &object);
+    void takeFont(const GoFont &object);
+};
+
+// The clip of a text record. A clipped text record comes as GO_TEXT_CLIP, then its runs with
+// nothing between them; the next record's objects follow, and a text record whose font and fill
+// are unchanged begins with its first GO_TEXT, which nothing marks as another record's. So the
+// clip ends at the next object that is not a GO_TEXT, and at a GO_TEXT that cannot be a later
+// run of the record: the runs of one record are cut from one string and stand one after
+// another on its line, so a run continues the record when it starts on the line of the run
+// before it (along the font's angle, within the rounding of a device unit) and inside the clip.
+// Text of the next record further along the same line inside the same box is taken as the
+// record's; runs of the record that start beyond the box are drawn unclipped: both are rarer
+// than clipped records followed by other text, which would otherwise vanish.
+class TextClip {
+public:
+    // Takes in the object: a GO_TEXT_CLIP starts a clip, any other object but GO_TEXT ends it.
+    void take(GraphicObject *object);
+    // The clip of a run at the font's angle, or null when the run is not clipped.
+    const Box *clipOf(const GoText &text, int32_t angle);
+    // Whether the last run given to clipOf started the clip's record, so that its clip is new.
+    bool startsRecord() const { return startsRecord_; }
+
+private:
+    std::optional<Box> box_;
+    std::optional<DevicePoint> lastRun_;
+    bool startsRecord_ = false;
+};
+
+} // namespace wmfcli
