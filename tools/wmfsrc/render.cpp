@@ -24,6 +24,7 @@
 #include "png_writer.h"
 #include "scratch_files.h"
 #include "source.h"
+#include "svg_writer.h"
 
 namespace wmfcli {
 
@@ -407,6 +408,34 @@ RenderOutcome renderFile(const std::string &input, const std::string &output, Im
         file.emplace(output);
         if (!file->ok()) {
             outcome.error = file->error();
+            return outcome;
+        }
+        if (format == ImageFormat::Svg) {
+            SvgPage page;
+            page.widthMm = size.widthInches * kMillimetresPerInch;
+            page.heightMm = size.heightInches * kMillimetresPerInch;
+            page.left = frame.left;
+            page.top = frame.top;
+            page.unitsWide = std::max(frame.info.pixelWidth, 1);
+            page.unitsHigh = std::max(frame.info.pixelHeight, 1);
+            page.outputPixel = page.unitsWide / (size.widthInches * kScreenPixelsPerInch);
+            SvgWriter writer(page, options.background, TemporaryFile::write, &*file);
+            writer.limitBitmaps(options.maxMemory);
+            HostServices *services = source.services();
+            outcome.pull = pullObjects(source.get(), services, options.strict,
+                                       [&](GraphicObject *object) {
+                                           writer.draw(object);
+                                           services->freeObject(services, object);
+                                       });
+            if (writer.finish() != CAIRO_STATUS_SUCCESS) {
+                outcome.error = file->failure(CAIRO_STATUS_WRITE_ERROR);
+                return outcome;
+            }
+            if (!file->commit()) {
+                outcome.error = file->error();
+                return outcome;
+            }
+            outcome.written = true;
             return outcome;
         }
         surface = createSurface(format, *file, size);
