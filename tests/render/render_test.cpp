@@ -607,9 +607,8 @@ TEST_F(RenderTest, ImageLandsOnItsCornersTopRowUp)
     }
 }
 
-// An 8 x 8 one-bit pattern, top half set bits: set bits take the second colour, clear bits the
-// first, rows from the top of the picture, repeated.
-TEST_F(RenderTest, PatternBrushRepeatsItsBitmapInItsColours)
+// An 8 x 8 one-bit pattern brush, top half set bits, selected (objects 0 and 1).
+Metafile &patternBrush(Metafile &m)
 {
     Dib pattern;
     pattern.width = pattern.height = 8;
@@ -618,10 +617,17 @@ TEST_F(RenderTest, PatternBrushRepeatsItsBitmapInItsColours)
     for (int y = 0; y < 8; ++y)
         rows.push_back({uint8_t(y < 4 ? 0x00 : 0xFF)});
     pattern.pixels = paddedRows(rows);
-    Metafile m = canvas(32, 32);
     m.pen(PS_NULL, 0, 0, 0, 0).select(0);
-    m.record(fn::DIBCREATEPATTERNBRUSH, Params().s16(5).s16(0).bytes(dibBytes(pattern)));
-    m.select(1).rectangle(0, 0, 32, 32);
+    return m.record(fn::DIBCREATEPATTERNBRUSH, Params().s16(5).s16(0).bytes(dibBytes(pattern)))
+        .select(1);
+}
+
+// Set bits take the second colour, clear bits the first, rows from the top of the picture,
+// repeated.
+TEST_F(RenderTest, PatternBrushRepeatsItsBitmapInItsColours)
+{
+    Metafile m = canvas(32, 32);
+    patternBrush(m).rectangle(0, 0, 32, 32);
     const Pixels pixels = draw(m);
     for (int y : {0, 3, 8, 11, 24})
         EXPECT_EQ(pixels.at(5, y), kBlue) << y;
@@ -815,20 +821,11 @@ Pixels readPng(const std::string &file)
 
 std::string readFile(const std::string &file);
 
-// An 8 x 8 one-bit pattern of two colours, top half set, over the picture.
+// The pattern brush over part of the picture.
 Bytes patternPicture()
 {
-    Dib pattern;
-    pattern.width = pattern.height = 8;
-    pattern.palette = {{255, 0, 0}, {0, 0, 255}};
-    std::vector<Bytes> rows;
-    for (int y = 0; y < 8; ++y)
-        rows.push_back({uint8_t(y < 4 ? 0x00 : 0xFF)});
-    pattern.pixels = paddedRows(rows);
     Metafile m = canvas(64, 48);
-    m.pen(PS_NULL, 0, 0, 0, 0).select(0);
-    m.record(fn::DIBCREATEPATTERNBRUSH, Params().s16(5).s16(0).bytes(dibBytes(pattern)));
-    m.select(1).rectangle(8, 8, 56, 40);
+    patternBrush(m).rectangle(8, 8, 56, 40);
     m.eof();
     return m.bare();
 }

@@ -142,4 +142,86 @@ const Box *TextClip::clipOf(const GoText &text, int32_t angle)
     return &*box_;
 }
 
+void drawObject(GraphicObject *object, DrawState &state, TextClip &textClip, ObjectSink &sink)
+{
+    textClip.take(object);
+    switch (wmfhost::objectType(object)) {
+    case GO_PEN:
+        state.takePen(*reinterpret_cast<const GoPen *>(object));
+        break;
+    case GO_FILL:
+        state.takeFill(*reinterpret_cast<const GoFill *>(object));
+        sink.fillChanged();
+        break;
+    case GO_FONT:
+        state.takeFont(*reinterpret_cast<const GoFont *>(object));
+        break;
+    case GO_PATTERN:
+        sink.takePattern(*reinterpret_cast<GoPattern *>(object));
+        break;
+    case GO_CLIP:
+        sink.setClip(*reinterpret_cast<const GoClip *>(object));
+        break;
+    case GO_POLYLINE:
+        sink.polyline(reinterpret_cast<const GoPolyline *>(object)->points);
+        break;
+    case GO_POLYGON:
+        sink.polygon(reinterpret_cast<const GoPolygon *>(object)->points);
+        break;
+    case GO_RECT: {
+        const GoRect &r = *reinterpret_cast<const GoRect *>(object);
+        sink.rect(boxOf(r.x1, r.y1, r.x2, r.y2), 0, 0);
+        break;
+    }
+    case GO_ROUNDRECT: {
+        const GoRoundRect &r = *reinterpret_cast<const GoRoundRect *>(object);
+        // The corner sizes are the width and height of the whole corner ellipse.
+        sink.rect(boxOf(r.x1, r.y1, r.x2, r.y2), r.cornerWidth / 2.0, r.cornerHeight / 2.0);
+        break;
+    }
+    case GO_CIRCLE: {
+        const GoCircle &c = *reinterpret_cast<const GoCircle *>(object);
+        sink.ellipse(circleOf(c.cx, c.cy, c.radius));
+        break;
+    }
+    case GO_ELLIPSE: {
+        const GoEllipse &e = *reinterpret_cast<const GoEllipse *>(object);
+        sink.ellipse(ellipseOf(e.cx, e.cy, e.xAxisX, e.xAxisY, e.yAxisX, e.yAxisY));
+        break;
+    }
+    case GO_CIRCLE_ARC: {
+        const GoCircleArc &a = *reinterpret_cast<const GoCircleArc *>(object);
+        sink.arc(circleOf(a.cx, a.cy, a.radius), a.startX, a.startY, a.endX, a.endY);
+        break;
+    }
+    case GO_ELLIPSE_ARC: {
+        const GoEllipseArc &a = *reinterpret_cast<const GoEllipseArc *>(object);
+        sink.arc(ellipseOf(a.cx, a.cy, a.xAxisX, a.xAxisY, a.yAxisX, a.yAxisY), a.startX,
+                 a.startY, a.endX, a.endY);
+        break;
+    }
+    case GO_CIRCLE_PIE: {
+        const GoCirclePie &p = *reinterpret_cast<const GoCirclePie *>(object);
+        sink.pie([&](PathSink &path) { addPieObject(path, p); });
+        break;
+    }
+    case GO_ELLIPSE_PIE: {
+        const GoEllipsePie &p = *reinterpret_cast<const GoEllipsePie *>(object);
+        sink.pie([&](PathSink &path) { addPieObject(path, p); });
+        break;
+    }
+    case GO_REGION:
+        sink.region(*reinterpret_cast<const GoRegion *>(object));
+        break;
+    case GO_IMAGE:
+        sink.image(reinterpret_cast<GoImage *>(object)->image);
+        break;
+    case GO_TEXT:
+        sink.text(*reinterpret_cast<const GoText *>(object));
+        break;
+    default:
+        break;
+    }
+}
+
 } // namespace wmfcli

@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -106,5 +107,32 @@ private:
     std::optional<DevicePoint> lastRun_;
     bool startsRecord_ = false;
 };
+
+// What an output does with each kind of object, as drawObject hands them out.
+class ObjectSink {
+public:
+    using AddPath = std::function<void(PathSink &)>;
+    virtual ~ObjectSink() = default;
+    // The fill changed (the state already holds it).
+    virtual void fillChanged() {}
+    virtual void takePattern(GoPattern &pattern) = 0;
+    virtual void setClip(const GoClip &clip) = 0;
+    // Lines drawn with the pen.
+    virtual void polyline(const PointList *points) = 0;
+    virtual void arc(const Ellipse &e, double startX, double startY, double endX,
+                     double endY) = 0;
+    // Closed figures, filled and outlined; a polygon fills by the even-odd rule, the rest by
+    // the non-zero one.
+    virtual void polygon(const PointList *points) = 0;
+    virtual void rect(const Box &box, double rx, double ry) = 0;
+    virtual void ellipse(const Ellipse &e) = 0;
+    virtual void pie(const AddPath &addPath) = 0;
+    virtual void region(const GoRegion &region) = 0;
+    virtual void image(ImageFields &image) = 0;
+    virtual void text(const GoText &text) = 0;
+};
+
+// Takes the object into the state and the text clip, and hands what it draws to the sink.
+void drawObject(GraphicObject *object, DrawState &state, TextClip &textClip, ObjectSink &sink);
 
 } // namespace wmfcli

@@ -195,6 +195,18 @@ private:
     bool created_ = false;  // the temporary file exists and is still ours to remove
 };
 
+// The outcome once the output was written with the status: renamed into place, or why not.
+RenderOutcome committed(TemporaryFile &file, cairo_status_t status, RenderOutcome &outcome)
+{
+    if (status != CAIRO_STATUS_SUCCESS)
+        outcome.error = file.failure(status);
+    else if (!file.commit())
+        outcome.error = file.error();
+    else
+        outcome.written = true;
+    return outcome;
+}
+
 // Context units to the inch: the PNG's pixels, an SVG's millimetres (its width and height are
 // in mm, and the view box in the same units), a PDF's points.
 double unitsPerInch(ImageFormat format, const OutputSize &size)
@@ -427,16 +439,7 @@ RenderOutcome renderFile(const std::string &input, const std::string &output, Im
                                            writer.draw(object);
                                            services->freeObject(services, object);
                                        });
-            if (writer.finish() != CAIRO_STATUS_SUCCESS) {
-                outcome.error = file->failure(CAIRO_STATUS_WRITE_ERROR);
-                return outcome;
-            }
-            if (!file->commit()) {
-                outcome.error = file->error();
-                return outcome;
-            }
-            outcome.written = true;
-            return outcome;
+            return committed(*file, writer.finish(), outcome);
         }
         surface = createSurface(format, *file, size);
         cairo_t *cr = cairo_create(surface);
@@ -476,16 +479,7 @@ RenderOutcome renderFile(const std::string &input, const std::string &output, Im
             status = cairo_surface_status(surface);
     }
     cairo_surface_destroy(surface);
-    if (status != CAIRO_STATUS_SUCCESS) {
-        outcome.error = file->failure(status);
-        return outcome;
-    }
-    if (!file->commit()) {
-        outcome.error = file->error();
-        return outcome;
-    }
-    outcome.written = true;
-    return outcome;
+    return committed(*file, status, outcome);
 }
 
 } // namespace wmfcli

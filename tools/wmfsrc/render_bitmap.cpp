@@ -109,6 +109,21 @@ cairo_surface_t *bitmapSurface(const Bitmap &bitmap, const ColorEntry *twoColors
     return surface;
 }
 
+PlacedImage placeImage(ImageFields &image, uint64_t maxBytes)
+{
+    const Bitmap bitmap = readBitmap(image, maxBytes);
+    PlacedImage placed;
+    placed.left = image.corner3X;
+    placed.top = image.corner3Y;
+    placed.width = image.corner2X - placed.left;
+    placed.height = placed.top - image.corner1Y;
+    placed.pixelsWide = bitmap.width;
+    placed.pixelsHigh = bitmap.height;
+    if (placed.width > 0 && placed.height > 0)
+        placed.surface = bitmapSurface(bitmap);
+    return placed;
+}
+
 void PatternTable::take(GoPattern &object)
 {
     Bitmap &held = patterns_[object.patternIndex];

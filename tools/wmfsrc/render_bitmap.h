@@ -39,6 +39,19 @@ uint64_t heldBytes(const Bitmap &bitmap);
 // the indices 0 and 1 of a one-bit bitmap in place of its colour table.
 cairo_surface_t *bitmapSurface(const Bitmap &bitmap, const ColorEntry *twoColors = nullptr);
 
+// A GO_IMAGE ready to draw: the top-left corner of its destination and its size in device units
+// (y up; the first row lies on the top edge when it is top-down, on the bottom edge otherwise),
+// and its pixels top row first, the caller's to destroy. surface is null when the image draws
+// nothing: an empty or inverted destination, or a bitmap that cannot be drawn.
+struct PlacedImage {
+    double left = 0, top = 0, width = 0, height = 0;
+    uint32_t pixelsWide = 0, pixelsHigh = 0;
+    cairo_surface_t *surface = nullptr;
+};
+
+// Reads the image's rows now, within maxBytes as readBitmap does.
+PlacedImage placeImage(ImageFields &image, uint64_t maxBytes);
+
 // The bitmaps of the pattern brushes by pattern number, held within a budget that they share
 // with the image being drawn.
 class PatternTable {

@@ -64,7 +64,7 @@ void setColor(cairo_t *cr, const ColorSlot &color, uint32_t rasterOp)
 
 } // namespace
 
-struct Renderer::State {
+struct Renderer::State : ObjectSink {
     cairo_t *cr = nullptr;
     double pictureHeight = 0;
     double outputPixel = 1;  // context units
@@ -75,9 +75,10 @@ struct Renderer::State {
 
     ~State() { cairo_pattern_destroy(patternPaint); }
 
-    void takePattern(GoPattern &object);
+    void takePattern(GoPattern &object) override;
     void updatePatternPaint();
-    void setClip(const GoClip &object);
+    void fillChanged() override { updatePatternPaint(); }
+    void setClip(const GoClip &object) override;
 
     void stroke(const Line &line);
     void fillCurrentPath(cairo_fill_rule_t rule);
@@ -89,11 +90,41 @@ struct Renderer::State {
         return hypot(x, y);
     }
     void drawHatchLines();
-    template <class AddPath> void paint(AddPath addPath, cairo_fill_rule_t rule, bool outlined);
-    template <class AddPath> void strokeWithPen(AddPath addPath);
-    void drawRegion(const GoRegion &region);
-    void drawImage(ImageFields &image);
-    void drawText(const GoText &text);
+    template <class MakePath> void paint(MakePath addPath, cairo_fill_rule_t rule, bool outlined);
+    template <class MakePath> void strokeWithPen(MakePath addPath);
+    void polyline(const PointList *points) override
+    {
+        strokeWithPen([&] { addPoints(path, points, false); });
+    }
+    void arc(const Ellipse &e, double startX, double startY, double endX, double endY) override
+    {
+        strokeWithPen([&] {
+            path.newSubPath();
+            addArc(path, e, startX, startY, endX, endY);
+        });
+    }
+    // The metafile's default polygon fill mode, alternate, is the even-odd rule.
+    void polygon(const PointList *points) override
+    {
+        paint([&] { addPoints(path, points, true); }, CAIRO_FILL_RULE_EVEN_ODD, true);
+    }
+    void rect(const Box &box, double rx, double ry) override
+    {
+        paint([&] { addRoundRect(path, box, rx, ry); }, CAIRO_FILL_RULE_WINDING, true);
+    }
+    void ellipse(const Ellipse &e) override
+    {
+        paint([&] { addEllipse(path, e); }, CAIRO_FILL_RULE_WINDING, true);
+    }
+    void pie(const AddPath &addPath) override
+    {
+        paint([&] { addPath(path); }, CAIRO_FILL_RULE_WINDING, true);
+    }
+    void region(const GoRegion &region) override;
+    void image(ImageFields &image) override;
+    void text(const GoText &text) override;
+
+    CairoPath path{nullptr};
 };
 
 void Renderer::State::takePattern(GoPattern &object)
@@ -135,7 +166,6 @@ void Renderer::State::setClip(const GoClip &object)
         return;
     const GoRect &shape = *object.clipShape;
     cairo_new_path(cr);
-    CairoPath path(cr);
     addBox(path, boxOf(shape.x1, shape.y1, shape.x2, shape.y2));
     cairo_clip(cr);
 }
@@ -232,8 +262,8 @@ void Renderer::State::drawHatchLines()
 
 // A closed figure: filled with the current fill, then outlined with its line. A fill that draws
 // nothing (the raster operation "nothing") draws no outline either.
-template <class AddPath>
-void Renderer::State::paint(AddPath addPath, cairo_fill_rule_t rule, bool outlined)
+template <class MakePath>
+void Renderer::State::paint(MakePath addPath, cairo_fill_rule_t rule, bool outlined)
 {
     if (state.fill.style == WMF_FILL_NONE)
         return;
@@ -249,7 +279,7 @@ void Renderer::State::paint(AddPath addPath, cairo_fill_rule_t rule, bool outlin
     }
 }
 
-template <class AddPath> void Renderer::State::strokeWithPen(AddPath addPath)
+template <class MakePath> void Renderer::State::strokeWithPen(MakePath addPath)
 {
     cairo_new_path(cr);
     addPath();
@@ -257,9 +287,8 @@ template <class AddPath> void Renderer::State::strokeWithPen(AddPath addPath)
 }
 
 // Regions have no outline.
-void Renderer::State::drawRegion(const GoRegion &region)
+void Renderer::State::region(const GoRegion &region)
 {
-    CairoPath path(cr);
     auto addPath = [&] { addRegion(path, region); };
     if (region.regionOp != WMF_REGION_INVERT) {
         paint(addPath, CAIRO_FILL_RULE_WINDING, false);
@@ -274,35 +303,29 @@ void Renderer::State::drawRegion(const GoRegion &region)
     cairo_restore(cr);
 }
 
-// The first row of a bitmap lies on the destination's top edge when it is top-down, on its
-// bottom edge otherwise. Enlarged bitmaps keep sharp pixels; reduced ones are smoothed.
-void Renderer::State::drawImage(ImageFields &image)
+// Enlarged bitmaps keep sharp pixels; reduced ones are smoothed.
+void Renderer::State::image(ImageFields &image)
 {
-    const Bitmap bitmap = readBitmap(image, patterns.bytesLeft());
-    const double left = image.corner3X, top = image.corner3Y;
-    const double width = image.corner2X - left, height = top - image.corner1Y;
-    if (width <= 0 || height <= 0)
-        return;
-    cairo_surface_t *surface = bitmapSurface(bitmap);
-    if (!surface)
+    const PlacedImage placed = placeImage(image, patterns.bytesLeft());
+    if (!placed.surface)
         return;
     cairo_save(cr);
-    double outputWidth = width, unused = 0;
+    double outputWidth = placed.width, unused = 0;
     cairo_user_to_device_distance(cr, &outputWidth, &unused);
-    const bool enlarged = hypot(outputWidth, unused) >= bitmap.width;
-    cairo_translate(cr, left, top);
-    cairo_scale(cr, width / bitmap.width, -height / bitmap.height);
-    cairo_set_source_surface(cr, surface, 0, 0);
+    const bool enlarged = hypot(outputWidth, unused) >= placed.pixelsWide;
+    cairo_translate(cr, placed.left, placed.top);
+    cairo_scale(cr, placed.width / placed.pixelsWide, -placed.height / placed.pixelsHigh);
+    cairo_set_source_surface(cr, placed.surface, 0, 0);
     cairo_pattern_t *source = cairo_get_source(cr);
     cairo_pattern_set_extend(source, CAIRO_EXTEND_PAD);
     cairo_pattern_set_filter(source, enlarged ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
-    cairo_rectangle(cr, 0, 0, bitmap.width, bitmap.height);
+    cairo_rectangle(cr, 0, 0, placed.pixelsWide, placed.pixelsHigh);
     cairo_fill(cr);
     cairo_restore(cr);
-    cairo_surface_destroy(surface);
+    cairo_surface_destroy(placed.surface);
 }
 
-void Renderer::State::drawText(const GoText &text)
+void Renderer::State::text(const GoText &text)
 {
     const Box *clip = textClip.clipOf(text, state.font.angle);
     if (!text.text)
@@ -312,7 +335,6 @@ void Renderer::State::drawText(const GoText &text)
     cairo_save(cr);
     if (clip) {
         cairo_new_path(cr);
-        CairoPath path(cr);
         addBox(path, *clip);
         cairo_clip(cr);
     }
@@ -325,6 +347,7 @@ Renderer::Renderer(cairo_t *cr, int32_t pixelHeight, double scaleX, double scale
     : state_(new State)
 {
     state_->cr = cr;
+    state_->path = CairoPath(cr);
     state_->outputPixel = outputPixel;
     state_->pictureHeight = pixelHeight;
     if (background.painted) {
@@ -344,102 +367,7 @@ void Renderer::limitBitmaps(uint64_t bytes) { state_->patterns.limit(bytes); }
 
 void Renderer::draw(GraphicObject *object)
 {
-    State &s = *state_;
-    CairoPath path(s.cr);
-    s.textClip.take(object);
-    switch (wmfhost::objectType(object)) {
-    case GO_PEN:
-        s.state.takePen(*reinterpret_cast<const GoPen *>(object));
-        break;
-    case GO_FILL:
-        s.state.takeFill(*reinterpret_cast<const GoFill *>(object));
-        s.updatePatternPaint();
-        break;
-    case GO_FONT:
-        s.state.takeFont(*reinterpret_cast<const GoFont *>(object));
-        break;
-    case GO_PATTERN:
-        s.takePattern(*reinterpret_cast<GoPattern *>(object));
-        break;
-    case GO_CLIP:
-        s.setClip(*reinterpret_cast<const GoClip *>(object));
-        break;
-    case GO_POLYLINE: {
-        const PointList *points = reinterpret_cast<const GoPolyline *>(object)->points;
-        s.strokeWithPen([&] { addPoints(path, points, false); });
-        break;
-    }
-    case GO_POLYGON: {
-        const PointList *points = reinterpret_cast<const GoPolygon *>(object)->points;
-        // The metafile's default polygon fill mode, alternate, is the even-odd rule.
-        s.paint([&] { addPoints(path, points, true); }, CAIRO_FILL_RULE_EVEN_ODD, true);
-        break;
-    }
-    case GO_RECT: {
-        const GoRect &r = *reinterpret_cast<const GoRect *>(object);
-        s.paint([&] { addBox(path, boxOf(r.x1, r.y1, r.x2, r.y2)); }, CAIRO_FILL_RULE_WINDING,
-                true);
-        break;
-    }
-    case GO_ROUNDRECT: {
-        const GoRoundRect &r = *reinterpret_cast<const GoRoundRect *>(object);
-        const Box box = boxOf(r.x1, r.y1, r.x2, r.y2);
-        // The corner sizes are the width and height of the whole corner ellipse.
-        s.paint([&] { addRoundRect(path, box, r.cornerWidth / 2.0, r.cornerHeight / 2.0); },
-                CAIRO_FILL_RULE_WINDING, true);
-        break;
-    }
-    case GO_CIRCLE: {
-        const GoCircle &c = *reinterpret_cast<const GoCircle *>(object);
-        s.paint([&] { addEllipse(path, circleOf(c.cx, c.cy, c.radius)); },
-                CAIRO_FILL_RULE_WINDING, true);
-        break;
-    }
-    case GO_ELLIPSE: {
-        const GoEllipse &e = *reinterpret_cast<const GoEllipse *>(object);
-        const Ellipse shape = ellipseOf(e.cx, e.cy, e.xAxisX, e.xAxisY, e.yAxisX, e.yAxisY);
-        s.paint([&] { addEllipse(path, shape); }, CAIRO_FILL_RULE_WINDING, true);
-        break;
-    }
-    case GO_CIRCLE_ARC: {
-        const GoCircleArc &a = *reinterpret_cast<const GoCircleArc *>(object);
-        s.strokeWithPen([&] {
-            path.newSubPath();
-            addArc(path, circleOf(a.cx, a.cy, a.radius), a.startX, a.startY, a.endX, a.endY);
-        });
-        break;
-    }
-    case GO_ELLIPSE_ARC: {
-        const GoEllipseArc &a = *reinterpret_cast<const GoEllipseArc *>(object);
-        const Ellipse shape = ellipseOf(a.cx, a.cy, a.xAxisX, a.xAxisY, a.yAxisX, a.yAxisY);
-        s.strokeWithPen([&] {
-            path.newSubPath();
-            addArc(path, shape, a.startX, a.startY, a.endX, a.endY);
-        });
-        break;
-    }
-    case GO_CIRCLE_PIE: {
-        const GoCirclePie &p = *reinterpret_cast<const GoCirclePie *>(object);
-        s.paint([&] { addPieObject(path, p); }, CAIRO_FILL_RULE_WINDING, true);
-        break;
-    }
-    case GO_ELLIPSE_PIE: {
-        const GoEllipsePie &p = *reinterpret_cast<const GoEllipsePie *>(object);
-        s.paint([&] { addPieObject(path, p); }, CAIRO_FILL_RULE_WINDING, true);
-        break;
-    }
-    case GO_REGION:
-        s.drawRegion(*reinterpret_cast<const GoRegion *>(object));
-        break;
-    case GO_IMAGE:
-        s.drawImage(reinterpret_cast<GoImage *>(object)->image);
-        break;
-    case GO_TEXT:
-        s.drawText(*reinterpret_cast<const GoText *>(object));
-        break;
-    default:
-        break;
-    }
+    drawObject(object, state_->state, state_->textClip, *state_);
 }
 
 } // namespace wmfcli

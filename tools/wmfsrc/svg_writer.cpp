@@ -20,7 +20,6 @@
 
 #include "charsets.h"
 #include "draw_state.h"
-#include "host/services.h"
 #include "png_writer.h"
 #include "render_bitmap.h"
 #include "render_text.h"
@@ -368,7 +367,7 @@ struct Shape {
 
 } // namespace
 
-struct SvgWriter::State {
+struct SvgWriter::State : ObjectSink {
     SvgPage page;
     cairo_write_func_t write = nullptr;
     void *closure = nullptr;
@@ -414,7 +413,15 @@ struct SvgWriter::State {
     {
         return id.empty() ? std::string() : " clip-path=\"url(#" + id + ")\"";
     }
-    void setClip(const GoClip &object);
+    void setClip(const GoClip &object) override;
+    void takePattern(GoPattern &pattern) override
+    {
+        patterns.take(pattern);
+        // The tiles of the number's bitmap before are written no more.
+        std::erase_if(patternIds, [&](const auto &entry) {
+            return std::get<0>(entry.first) == pattern.patternIndex;
+        });
+    }
     std::string hatchPattern();
     std::string brushPattern();
     Shape boxShape(const Box &box, double rx = 0, double ry = 0) const;
@@ -430,13 +437,31 @@ struct SvgWriter::State {
     }
     void paint(const Shape &shape, bool outlined);
     void strokeWithPen(const Shape &shape);
-    void drawRegion(const GoRegion &region);
-    void drawImage(ImageFields &image);
-    void drawText(const GoText &text);
-    Shape pathShape(const std::function<void(PathSink &)> &addPath) const;
+    void polyline(const PointList *points) override
+    {
+        strokeWithPen(pointsShape(points, false));
+    }
+    void arc(const Ellipse &e, double startX, double startY, double endX, double endY) override
+    {
+        strokeWithPen(pathShape([&](PathSink &path) { addArc(path, e, startX, startY, endX, endY); }));
+    }
+    // The metafile's default polygon fill mode, alternate, is the even-odd rule.
+    void polygon(const PointList *points) override { paint(pointsShape(points, true), true); }
+    void rect(const Box &box, double rx, double ry) override
+    {
+        paint(boxShape(box, fabs(rx), fabs(ry)), true);
+    }
+    void ellipse(const Ellipse &e) override { paint(ellipseShape(e), true); }
+    void pie(const AddPath &addPath) override { paint(pathShape(addPath), true); }
+    void region(const GoRegion &region) override;
+    void image(ImageFields &image) override;
+    void text(const GoText &text) override;
+    // Writes the surface as PNG data in base64, and frees it.
+    void appendPng(cairo_surface_t *surface);
+    Shape pathShape(const AddPath &addPath) const;
 };
 
-Shape SvgWriter::State::pathShape(const std::function<void(PathSink &)> &addPath) const
+Shape SvgWriter::State::pathShape(const AddPath &addPath) const
 {
     SvgPath path(page.left, page.top);
     addPath(path);
@@ -574,13 +599,18 @@ std::string SvgWriter::State::brushPattern()
            "\" height=\"" + height + "\" patternTransform=\"translate(" + number(x(0)) +
            " 0)\"><image width=\"" + width + "\" height=\"" + height +
            "\" image-rendering=\"optimizeSpeed\" xlink:href=\"data:image/png;base64,";
+    appendPng(surface);
+    out += "\"/></pattern></defs>\n";
+    patternIds.emplace(key, id);
+    return id;
+}
+
+void SvgWriter::State::appendPng(cairo_surface_t *surface)
+{
     Base64Sink base64(out);
     writePng(surface, 0, Base64Sink::write, &base64);
     base64.finish();
     cairo_surface_destroy(surface);
-    out += "\"/></pattern></defs>\n";
-    patternIds.emplace(key, id);
-    return id;
 }
 
 std::string SvgWriter::State::strokeAttributes(const Line &line) const
@@ -653,7 +683,7 @@ void SvgWriter::State::strokeWithPen(const Shape &shape)
 }
 
 // Regions have no outline; an inverting region is white in difference.
-void SvgWriter::State::drawRegion(const GoRegion &region)
+void SvgWriter::State::region(const GoRegion &region)
 {
     const Shape shape = pathShape([&](PathSink &path) { addRegion(path, region); });
     if (region.regionOp != WMF_REGION_INVERT) {
@@ -664,31 +694,25 @@ void SvgWriter::State::drawRegion(const GoRegion &region)
         emit(shape, " fill=\"#ffffff\"" + blendAttribute(Blend::Difference));
 }
 
-// The first row of a bitmap lies on the destination's top edge when it is top-down, on its
-// bottom edge otherwise. Enlarged bitmaps keep sharp pixels; reduced ones are smoothed.
-void SvgWriter::State::drawImage(ImageFields &image)
+// Enlarged bitmaps keep sharp pixels; reduced ones are smoothed.
+void SvgWriter::State::image(ImageFields &image)
 {
-    const Bitmap bitmap = readBitmap(image, patterns.bytesLeft());
-    const double left = image.corner3X, top = image.corner3Y;
-    const double width = image.corner2X - left, height = top - image.corner1Y;
-    if (width <= 0 || height <= 0)
+    const PlacedImage placed = placeImage(image, patterns.bytesLeft());
+    if (!placed.surface)
         return;
-    cairo_surface_t *surface = bitmapSurface(bitmap);
-    if (!surface)
-        return;
-    const bool enlarged = width / page.outputPixel >= bitmap.width;
+    const double left = placed.left, top = placed.top, width = placed.width,
+                 height = placed.height;
+    const bool enlarged = width / page.outputPixel >= placed.pixelsWide;
+    cairo_surface_t *surface = placed.surface;
     if (enlarged)
-        surface = sharpened(surface, width / page.outputPixel / bitmap.width,
-                            height / page.outputPixel / bitmap.height);
+        surface = sharpened(surface, width / page.outputPixel / placed.pixelsWide,
+                            height / page.outputPixel / placed.pixelsHigh);
     out += "<image x=\"" + number(x(left)) + "\" y=\"" + number(y(top)) + "\" width=\"" +
            number(width) + "\" height=\"" + number(height) +
            "\" preserveAspectRatio=\"none\"" +
            (enlarged ? " image-rendering=\"optimizeSpeed\"" : "") + clipAttribute(clip) +
            " xlink:href=\"data:image/png;base64,";
-    Base64Sink base64(out);
-    writePng(surface, 0, Base64Sink::write, &base64);
-    base64.finish();
-    cairo_surface_destroy(surface);
+    appendPng(surface);
     out += "\"/>\n";
     flushIfFull();
 }
@@ -696,7 +720,7 @@ void SvgWriter::State::drawImage(ImageFields &image)
 // A run is laid out with Pango as the Cairo path lays it out, so that the element says where
 // each character goes: a viewer with other fonts still puts them in their places. The run's
 // frame (turned by the escapement, scaled across by the font's width) becomes a transform.
-void SvgWriter::State::drawText(const GoText &text)
+void SvgWriter::State::text(const GoText &text)
 {
     const Box *recordClip = textClip.clipOf(text, state.font.angle);
     if (recordClip && textClip.startsRecord()) {
@@ -790,98 +814,8 @@ void SvgWriter::limitBitmaps(uint64_t bytes) { state_->patterns.limit(bytes); }
 
 void SvgWriter::draw(GraphicObject *object)
 {
-    State &s = *state_;
-    s.textClip.take(object);
-    switch (wmfhost::objectType(object)) {
-    case GO_PEN:
-        s.state.takePen(*reinterpret_cast<const GoPen *>(object));
-        break;
-    case GO_FILL:
-        s.state.takeFill(*reinterpret_cast<const GoFill *>(object));
-        break;
-    case GO_FONT:
-        s.state.takeFont(*reinterpret_cast<const GoFont *>(object));
-        break;
-    case GO_PATTERN: {
-        GoPattern &pattern = *reinterpret_cast<GoPattern *>(object);
-        s.patterns.take(pattern);
-        // The tiles of the number's bitmap before are written no more.
-        std::erase_if(s.patternIds, [&](const auto &entry) {
-            return std::get<0>(entry.first) == pattern.patternIndex;
-        });
-        break;
-    }
-    case GO_CLIP:
-        s.setClip(*reinterpret_cast<const GoClip *>(object));
-        break;
-    case GO_POLYLINE:
-        s.strokeWithPen(s.pointsShape(reinterpret_cast<const GoPolyline *>(object)->points, false));
-        break;
-    case GO_POLYGON:
-        // The metafile's default polygon fill mode, alternate, is the even-odd rule.
-        s.paint(s.pointsShape(reinterpret_cast<const GoPolygon *>(object)->points, true), true);
-        break;
-    case GO_RECT: {
-        const GoRect &r = *reinterpret_cast<const GoRect *>(object);
-        s.paint(s.boxShape(boxOf(r.x1, r.y1, r.x2, r.y2)), true);
-        break;
-    }
-    case GO_ROUNDRECT: {
-        const GoRoundRect &r = *reinterpret_cast<const GoRoundRect *>(object);
-        // The corner sizes are the width and height of the whole corner ellipse.
-        s.paint(s.boxShape(boxOf(r.x1, r.y1, r.x2, r.y2), fabs(r.cornerWidth / 2.0),
-                         fabs(r.cornerHeight / 2.0)),
-                true);
-        break;
-    }
-    case GO_CIRCLE: {
-        const GoCircle &c = *reinterpret_cast<const GoCircle *>(object);
-        s.paint(s.ellipseShape(circleOf(c.cx, c.cy, c.radius)), true);
-        break;
-    }
-    case GO_ELLIPSE: {
-        const GoEllipse &e = *reinterpret_cast<const GoEllipse *>(object);
-        s.paint(s.ellipseShape(ellipseOf(e.cx, e.cy, e.xAxisX, e.xAxisY, e.yAxisX, e.yAxisY)),
-                true);
-        break;
-    }
-    case GO_CIRCLE_ARC: {
-        const GoCircleArc &a = *reinterpret_cast<const GoCircleArc *>(object);
-        s.strokeWithPen(s.pathShape([&](PathSink &path) {
-            addArc(path, circleOf(a.cx, a.cy, a.radius), a.startX, a.startY, a.endX, a.endY);
-        }));
-        break;
-    }
-    case GO_ELLIPSE_ARC: {
-        const GoEllipseArc &a = *reinterpret_cast<const GoEllipseArc *>(object);
-        const Ellipse shape = ellipseOf(a.cx, a.cy, a.xAxisX, a.xAxisY, a.yAxisX, a.yAxisY);
-        s.strokeWithPen(s.pathShape(
-            [&](PathSink &path) { addArc(path, shape, a.startX, a.startY, a.endX, a.endY); }));
-        break;
-    }
-    case GO_CIRCLE_PIE: {
-        const GoCirclePie &p = *reinterpret_cast<const GoCirclePie *>(object);
-        s.paint(s.pathShape([&](PathSink &path) { addPieObject(path, p); }), true);
-        break;
-    }
-    case GO_ELLIPSE_PIE: {
-        const GoEllipsePie &p = *reinterpret_cast<const GoEllipsePie *>(object);
-        s.paint(s.pathShape([&](PathSink &path) { addPieObject(path, p); }), true);
-        break;
-    }
-    case GO_REGION:
-        s.drawRegion(*reinterpret_cast<const GoRegion *>(object));
-        break;
-    case GO_IMAGE:
-        s.drawImage(reinterpret_cast<GoImage *>(object)->image);
-        break;
-    case GO_TEXT:
-        s.drawText(*reinterpret_cast<const GoText *>(object));
-        break;
-    default:
-        break;
-    }
-    s.flushIfFull();
+    drawObject(object, state_->state, state_->textClip, *state_);
+    state_->flushIfFull();
 }
 
 cairo_status_t SvgWriter::finish()
