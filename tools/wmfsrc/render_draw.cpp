@@ -40,6 +40,10 @@ public:
     }
     void closePath() override { cairo_close_path(cr_); }
     void newSubPath() override { cairo_new_sub_path(cr_); }
+    void box(const Box &box) override
+    {
+        cairo_rectangle(cr_, box.left, box.bottom, box.right - box.left, box.top - box.bottom);
+    }
 
 private:
     cairo_t *cr_;

@@ -22,14 +22,16 @@ Ellipse ellipseOf(double cx, double cy, double xAxisX, double xAxisY, double yAx
     return {cx, cy, xAxisX - cx, xAxisY - cy, yAxisX - cx, yAxisY - cy};
 }
 
-void addBox(PathSink &path, const Box &box)
+void PathSink::box(const Box &box)
 {
-    path.moveTo(box.left, box.bottom);
-    path.lineTo(box.right, box.bottom);
-    path.lineTo(box.right, box.top);
-    path.lineTo(box.left, box.top);
-    path.closePath();
+    moveTo(box.left, box.bottom);
+    lineTo(box.right, box.bottom);
+    lineTo(box.right, box.top);
+    lineTo(box.left, box.top);
+    closePath();
 }
+
+void addBox(PathSink &path, const Box &box) { path.box(box); }
 
 // Arcs run counter-clockwise as the picture is seen; device space has y up, so that is
 // counter-clockwise here too: the angle grows.

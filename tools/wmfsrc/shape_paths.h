@@ -41,6 +41,8 @@ public:
     virtual void closePath() = 0;
     // The next arc starts a figure of its own, with no line to it.
     virtual void newSubPath() = 0;
+    // A closed rectangle from (left, bottom), along x first.
+    virtual void box(const Box &box);
 };
 
 void addBox(PathSink &path, const Box &box);
