@@ -184,8 +184,8 @@ for bad in 12X 0 100 -5M; do
   [ $? -eq 2 ] || fail "--max-memory $bad was taken"
 done
 
-# 100,000 rectangles to PDF: Cairo keeps every object until the end, about 2.3 KiB of one, so
-# 250 MB; the bound of 600 MB catches a surface or a copy of the picture beside it.
+# 100,000 rectangles to PDF: Cairo keeps every object until the end, about 2.0 KiB of one, so
+# 200 MB; the bound of 600 MB catches a surface or a copy of the picture beside it.
 rectangles() {  # count, file
   printf "$header" > "$2"
   for _ in $(seq $(($1 / 1000))); do printf "$rect%.0s" $(seq 1000); done >> "$2"

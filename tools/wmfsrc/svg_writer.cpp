@@ -14,6 +14,7 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include <pango/pangocairo.h>
@@ -281,10 +282,14 @@ private:
     double startX_ = 0, startY_ = 0, currentX_ = 0, currentY_ = 0;
 };
 
-// A base64 encoder writing into a string as bytes come.
+// A base64 encoder writing into a string as bytes come, handing it on whenever it is full so
+// that a large image is never held whole.
 class Base64Sink {
 public:
-    explicit Base64Sink(std::string &out) : out_(out) {}
+    Base64Sink(std::string &out, std::function<void()> handOn)
+        : out_(out), handOn_(std::move(handOn))
+    {
+    }
     void add(const uint8_t *data, size_t length)
     {
         for (size_t i = 0; i < length; ++i) {
@@ -292,6 +297,8 @@ public:
             if (count_ == 3)
                 emit();
         }
+        if (out_.size() >= kFlushBytes)
+            handOn_();
     }
     void finish()
     {
@@ -323,6 +330,7 @@ private:
     }
 
     std::string &out_;
+    std::function<void()> handOn_;
     uint8_t pending_[3] = {};
     size_t count_ = 0;
 };
@@ -607,7 +615,7 @@ std::string SvgWriter::State::brushPattern()
 
 void SvgWriter::State::appendPng(cairo_surface_t *surface)
 {
-    Base64Sink base64(out);
+    Base64Sink base64(out, [this] { flush(); });
     writePng(surface, 0, Base64Sink::write, &base64);
     base64.finish();
     cairo_surface_destroy(surface);
