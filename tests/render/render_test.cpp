@@ -870,7 +870,8 @@ Bytes rasterOpPicture()
     m.pen(PS_NULL, 0, 0, 0, 0).select(0).brush(BS_SOLID, 0, 0, 0).select(1);
     m.rectangle(0, 0, 50, 60);
     m.record(fn::SETROP2, {7}).brush(BS_SOLID, 255, 0, 0).select(2).rectangle(20, 5, 80, 25);
-    m.record(fn::SETROP2, {13}).record(fn::CREATEREGION, twoBandRegion()).record(fn::INVERTREGION, {3});
+    m.record(fn::SETROP2, {13}).record(fn::CREATEREGION, twoBandRegion());
+    m.record(fn::INVERTREGION, {3});
     m.eof();
     return m.bare();
 }
@@ -918,8 +919,8 @@ const SvgFixture kSvgFixtures[] = {
 
 bool haveSvgTools()
 {
-    return system("command -v rsvg-convert >/dev/null 2>&1 && command -v xmllint >/dev/null 2>&1") ==
-           0;
+    return system("command -v rsvg-convert >/dev/null 2>&1 && "
+                  "command -v xmllint >/dev/null 2>&1") == 0;
 }
 
 // The SVG of each picture is close to its PNG as rsvg draws it at the PNG's size: the same

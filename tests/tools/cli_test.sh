@@ -175,7 +175,8 @@ if [ -z "${WMFSRC_SANITIZED:-}" ]; then
   (ulimit -v 400000; "$cli" render "$scratch/inverted.wmf" -o "$scratch/inverted.pdf" \
      --max-memory 64M) 2>/dev/null || fail "a 200-inch inversion to PDF took more than 400 MB"
 fi
-"$cli" render "$scratch/inverted.wmf" -o "$scratch/inverted.svg" 2>/dev/null || fail "inversion to svg"
+"$cli" render "$scratch/inverted.wmf" -o "$scratch/inverted.svg" 2>/dev/null \
+  || fail "inversion to svg"
 inverted=$(cat "$scratch/inverted.svg")
 [[ "$inverted" == *mix-blend-mode:difference* && "$inverted" != *"<image"* ]] \
   || fail "the inversion is not a blend: $inverted"

@@ -77,7 +77,10 @@ std::string hexColor(uint8_t red, uint8_t green, uint8_t blue)
     return text;
 }
 
-std::string hexColor(const ColorSlot &color) { return hexColor(color.red, color.green, color.blue); }
+std::string hexColor(const ColorSlot &color)
+{
+    return hexColor(color.red, color.green, color.blue);
+}
 
 // UTF-8 as XML character data or an attribute value: markup characters escaped, invalid bytes
 // as U+FFFD, and the characters XML cannot hold (controls but tab, line feed and return, and
@@ -451,7 +454,8 @@ struct SvgWriter::State : ObjectSink {
     }
     void arc(const Ellipse &e, double startX, double startY, double endX, double endY) override
     {
-        strokeWithPen(pathShape([&](PathSink &path) { addArc(path, e, startX, startY, endX, endY); }));
+        strokeWithPen(pathShape(
+            [&](PathSink &path) { addArc(path, e, startX, startY, endX, endY); }));
     }
     // The metafile's default polygon fill mode, alternate, is the even-odd rule.
     void polygon(const PointList *points) override { paint(pointsShape(points, true), true); }
