@@ -876,7 +876,7 @@ Bytes rasterOpPicture()
     return m.bare();
 }
 
-// Turned text, and text underlined and struck out in italics.
+// Turned text, text underlined and struck out in italics, and text widened by its font.
 Bytes escapementPicture()
 {
     Metafile m = canvas(200, 120);
@@ -885,6 +885,25 @@ Bytes escapementPicture()
     m.record(fn::TEXTOUT, textRecord(20, 100, "Turned"));
     m.font(-20, 0, 0, 400, "Courier New", 0, 0, 1, 1, 1).select(1);
     m.record(fn::TEXTOUT, textRecord(100, 20, "Lined"));
+    m.font(-16, 16, 0, 400, "Arial").select(2);
+    m.record(fn::TEXTOUT, textRecord(110, 70, "Wide"));
+    m.eof();
+    return m.bare();
+}
+
+// A text record clipped to the left of its run on an opaque background, then a run of another
+// record beside it, unclipped.
+Bytes clippedTextPicture()
+{
+    Metafile m = canvas(200, 60);
+    m.font(-24, 0, 0, 400, "Arial").select(0);
+    m.record(fn::SETBKCOLOR, Params().color(0, 255, 255));
+    Params ext;
+    ext.s16(40).s16(10).s16(6).u16(0x0006).s16(10).s16(30).s16(50).s16(70);  // clipped, opaque
+    for (char c : std::string("HHHHHH"))
+        ext.u8(uint8_t(c));
+    m.record(fn::EXTTEXTOUT, ext);
+    m.record(fn::SETBKMODE, {1}).record(fn::TEXTOUT, textRecord(120, 10, "HH"));
     m.eof();
     return m.bare();
 }
@@ -911,9 +930,14 @@ const SvgFixture kSvgFixtures[] = {
     {"raster operations", rasterOpPicture, {"mix-blend-mode:difference"}, {"<image", "<text"}},
     {"escapement and decorations", escapementPicture,
      {"rotate(-30)", "text-decoration=\"underline line-through\"", "font-style=\"italic\"",
-      ">Turned</text>", "'Times New Roman', 'Liberation Serif'"},
+      ">Turned</text>", "'Times New Roman', 'Liberation Serif'", " scale("},
      {},
      5.0,
+     0.02},
+    {"clipped text record", clippedTextPicture,
+     {"<g clip-path=\"url(#t", ">HHHHHH</text></g>", ">HH</text>\n"},
+     {},
+     4.0,
      0.02},
 };
 
