@@ -10,9 +10,11 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -43,18 +45,18 @@ std::string number(double value)
     if (!isfinite(value))
         return "0";
     char text[64];
-    if (value == floor(value) && fabs(value) < 1e15)
-        snprintf(text, sizeof text, "%.0f", value);
-    else
-        snprintf(text, sizeof text, "%.3f", value);
-    if (strchr(text, '.')) {
-        char *end = text + strlen(text);
+    char *end;
+    if (value == floor(value) && fabs(value) < 1e15) {
+        end = std::to_chars(text, text + sizeof text, static_cast<long long>(value)).ptr;
+    } else {
+        end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 3).ptr;
         while (end[-1] == '0')
-            *--end = '\0';
+            --end;
         if (end[-1] == '.')
-            *--end = '\0';
+            --end;
     }
-    return strcmp(text, "-0") == 0 ? "0" : text;
+    const std::string_view digits(text, size_t(end - text));
+    return digits == "-0" ? std::string("0") : std::string(digits);
 }
 
 // A length as Cairo's SVG surface wrote the page's size: six decimals without trailing zeros.
