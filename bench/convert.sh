@@ -4,7 +4,7 @@
 # metafiles (deterministic, seed 1) when they are missing or older than the generator.
 #
 #   bench/convert.sh [--repetitions N] [--width W] [--data DIR] [--build-root DIR]
-#   bench/convert.sh --corpus DIR [--width W] [--build-root DIR]
+#   bench/convert.sh --corpus DIR [--width W] [--runs N] [--build-root DIR]
 #
 # Default: the six generated variants (mix, vectors, text, bitmap, objtable, tiny) at 32 KiB and
 # the bundled samples' metafiles, the set listed N times (default 8) as the inputs of one
@@ -17,7 +17,9 @@
 # file is taken from its output; the converter renders each file at that width in a loop of one
 # invocation per file, as wmf2gd is run, and then all the files in one invocation with -j 1 and
 # with -j as many as the cores, at one width for all (W when given, else the median of wmf2gd's
-# widths), since one invocation takes one --width.
+# widths), since one invocation takes one --width. Each of those two batches is run N times
+# (default 5) and its fastest run counted, since a batch of small files takes a fraction of a
+# second, which other work on the machine can double.
 #
 # Results and logs go to DIR/bench-results (default build); outputs are removed at the end.
 set -euo pipefail
@@ -28,6 +30,7 @@ width=""
 data=build/bench-data
 build_root=build
 corpus=""
+runs=5
 seed=1
 variants=(mix vectors text bitmap objtable tiny)
 
@@ -43,6 +46,7 @@ while [ $# -gt 0 ]; do
     --data) data=$2; shift 2 ;;
     --build-root) build_root=$2; shift 2 ;;
     --corpus) corpus=$2; shift 2 ;;
+    --runs) runs=$2; shift 2 ;;
     *) usage ;;
   esac
 done
@@ -63,7 +67,7 @@ generator=$native_dir/bench/wmfsrc-generate
 
 now() { date +%s.%N; }
 # Seconds since START.
-since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.2f", b - a }'; }
+since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.3f", b - a }'; }
 per_second() { awk -v n="$1" -v s="$2" 'BEGIN { if (s > 0) printf "%.1f", n / s; else printf "-" }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else printf "-" }'; }
 png_width() { od -An -tu1 -j16 -N4 "$1" | awk '{ print $1 * 16777216 + $2 * 65536 + $3 * 256 + $4 }'; }
@@ -189,18 +193,24 @@ corpus_run() {
                                awk '{ w[NR] = $1 } END { print w[int((NR + 1) / 2)] }')
   local seconds=()
   for jobs in 1 "$cores"; do
-    start=$(now)
-    "$cli" render "${kept[@]}" -o "$scratch/batch-$jobs" --width "$median" -j "$jobs" \
-      2>"$results/convert-corpus-$jobs.log" || true
-    seconds+=("$(since "$start")")
+    local best="" run
+    for _ in $(seq "$runs"); do
+      rm -rf "$scratch/batch-$jobs"
+      start=$(now)
+      "$cli" render "${kept[@]}" -o "$scratch/batch-$jobs" --width "$median" -j "$jobs" \
+        2>"$results/convert-corpus-$jobs.log" || true
+      run=$(since "$start")
+      best=$(awk -v a="$best" -v b="$run" 'BEGIN { print (a == "" || b < a) ? b : a }')
+    done
+    seconds+=("$best")
   done
-  printf '%-52s %8s %8s\n' run seconds "files/s"
-  printf '%-52s %8s %8s\n' "wmf2gd -t png, one process per file" "$gd" "$(per_second "$count" "$gd")"
-  printf '%-52s %8s %8s\n' "wmfsrc render, one process per file, wmf2gd's widths" "$loop" \
+  printf '%-64s %8s %8s\n' run seconds "files/s"
+  printf '%-64s %8s %8s\n' "wmf2gd -t png, one process per file" "$gd" "$(per_second "$count" "$gd")"
+  printf '%-64s %8s %8s\n' "wmfsrc render, one process per file, wmf2gd's widths" "$loop" \
     "$(per_second "$count" "$loop")"
-  printf '%-52s %8s %8s\n' "wmfsrc render -j 1, one invocation, --width $median" "${seconds[0]}" \
-    "$(per_second "$count" "${seconds[0]}")"
-  printf '%-52s %8s %8s\n' "wmfsrc render -j $cores, one invocation, --width $median" \
+  printf '%-64s %8s %8s\n' "wmfsrc render -j 1, one invocation, --width $median, best of $runs" \
+    "${seconds[0]}" "$(per_second "$count" "${seconds[0]}")"
+  printf '%-64s %8s %8s\n' "wmfsrc render -j $cores, one invocation, --width $median, best of $runs" \
     "${seconds[1]}" "$(per_second "$count" "${seconds[1]}")"
   echo "-j 1 over -j $cores: $(ratio "${seconds[0]}" "${seconds[1]}")x;" \
     "per-file loop over wmf2gd: $(ratio "$loop" "$gd")x"

@@ -74,18 +74,10 @@ typedef struct ObjectSize {
     size_t size;
 } ObjectSize;
 
-static const ObjectSize kObjectSizes[] = {
-    {GO_END, sizeof(GoEnd)},           {GO_POLYLINE, sizeof(GoPolyline)},
-    {GO_CIRCLE_ARC, sizeof(GoCircleArc)}, {GO_ELLIPSE_ARC, sizeof(GoEllipseArc)},
-    {GO_POLYGON, sizeof(GoPolygon)},   {GO_RECT, sizeof(GoRect)},
-    {GO_ROUNDRECT, sizeof(GoRoundRect)}, {GO_CIRCLE, sizeof(GoCircle)},
-    {GO_ELLIPSE, sizeof(GoEllipse)},   {GO_CIRCLE_PIE, sizeof(GoCirclePie)},
-    {GO_ELLIPSE_PIE, sizeof(GoEllipsePie)}, {GO_REGION, sizeof(GoRegion)},
-    {GO_TEXT, sizeof(GoText)},         {GO_IMAGE, sizeof(GoImage)},
-    {GO_PATTERN, sizeof(GoPattern)},   {GO_CLIP, sizeof(GoClip)},
-    {GO_PEN, sizeof(GoPen)},           {GO_FILL, sizeof(GoFill)},
-    {GO_FONT, sizeof(GoFont)},         {GO_TEXT_CLIP, sizeof(GoTextClip)},
-};
+/* One row for each object type of the header's list. */
+#define OBJECT_SIZE(type, code, layout) {type, sizeof(layout)},
+static const ObjectSize kObjectSizes[] = {WMF_OBJECT_TYPES(OBJECT_SIZE)};
+#undef OBJECT_SIZE
 
 /* A zero-filled object of the type's size; null for a type that does not exist. */
 static GraphicObject *newObject(HostServices *s, int32_t type)

@@ -18,15 +18,9 @@ struct TypeNameRow {
     const char *name;
 };
 
-constexpr TypeNameRow kTypeNames[] = {
-    {GO_END, "GO_END"}, {GO_POLYLINE, "GO_POLYLINE"}, {GO_CIRCLE_ARC, "GO_CIRCLE_ARC"},
-    {GO_ELLIPSE_ARC, "GO_ELLIPSE_ARC"}, {GO_POLYGON, "GO_POLYGON"}, {GO_RECT, "GO_RECT"},
-    {GO_ROUNDRECT, "GO_ROUNDRECT"}, {GO_CIRCLE, "GO_CIRCLE"}, {GO_ELLIPSE, "GO_ELLIPSE"},
-    {GO_CIRCLE_PIE, "GO_CIRCLE_PIE"}, {GO_ELLIPSE_PIE, "GO_ELLIPSE_PIE"},
-    {GO_REGION, "GO_REGION"}, {GO_TEXT, "GO_TEXT"}, {GO_IMAGE, "GO_IMAGE"},
-    {GO_PATTERN, "GO_PATTERN"}, {GO_CLIP, "GO_CLIP"}, {GO_PEN, "GO_PEN"}, {GO_FILL, "GO_FILL"},
-    {GO_FONT, "GO_FONT"}, {GO_TEXT_CLIP, "GO_TEXT_CLIP"},
-};
+#define WMFHOST_TYPE_NAME(type, value, layout) {type, #type},
+constexpr TypeNameRow kTypeNames[] = {WMF_OBJECT_TYPES(WMFHOST_TYPE_NAME)};
+#undef WMFHOST_TYPE_NAME
 
 // A JSON object written field by field.
 class Json {

@@ -13,8 +13,8 @@
 
 namespace wmfhost {
 
-struct Tracker;
-struct Pool;
+class Tracker;
+class Pool;
 struct Slots;
 
 // Blocks handed out by kind: every block made, moved blocks counted once.

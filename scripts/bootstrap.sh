@@ -15,6 +15,10 @@ packages=(
   clang libclang-rt-14-dev lib32gcc-12-dev xxd
   # The example host's leak check.
   valgrind
+  # The manual page's check: formatting it and reading it as text.
+  man-db groff-base bsdextrautils
+  # The layout and lint checks: scripts/format-check.sh and scripts/tidy-check.sh.
+  clang-format clang-tidy
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -101,8 +101,8 @@ std::vector<Case> worstCases()
 
 TEST_F(BoundedWorkTest, WorkAndMemoryFollowTheInputSize)
 {
-    for (const Case &c : worstCases()) {
-        SCOPED_TRACE(c.name);
+    // Each case is checked on its own, so that a case that fails stops only itself.
+    const auto check = [&](const Case &c) {
         wmfhost::Services counted;
         const double size = double(c.data.size());
         uint64_t objects = 0, calls = 0;
@@ -131,6 +131,10 @@ TEST_F(BoundedWorkTest, WorkAndMemoryFollowTheInputSize)
         EXPECT_LE(double(objects), size / 6 + 10);
         EXPECT_LE(double(calls), size / 6 * kCallsPerFailure + 100);
         EXPECT_EQ(counted.leakReport(), "");
+    };
+    for (const Case &c : worstCases()) {
+        SCOPED_TRACE(c.name);
+        check(c);
     }
 }
 

@@ -272,29 +272,37 @@ typedef struct WMFsrcHeader {
 
 /** The type newObject is asked for; the host keeps it in the object's header, since the reader
  * writes it nowhere. A GO_PEN, GO_FILL or GO_FONT changes the attributes of the shapes and text
- * that follow it; a GO_CLIP or GO_TEXT_CLIP the clip. */
-enum GraphicObjectType {
-    GO_END = 1,          /**< GoEnd: the picture's end */
-    GO_POLYLINE = 4,     /**< GoPolyline */
-    GO_CIRCLE_ARC = 5,   /**< GoCircleArc */
-    GO_ELLIPSE_ARC = 6,  /**< GoEllipseArc */
-    GO_POLYGON = 8,      /**< GoPolygon */
-    GO_RECT = 10,        /**< GoRect */
-    GO_ROUNDRECT = 11,   /**< GoRoundRect */
-    GO_CIRCLE = 12,      /**< GoCircle */
-    GO_ELLIPSE = 13,     /**< GoEllipse */
-    GO_CIRCLE_PIE = 14,  /**< GoCirclePie: a circle's pie or chord */
-    GO_ELLIPSE_PIE = 15, /**< GoEllipsePie: an ellipse's pie or chord */
-    GO_REGION = 17,      /**< GoRegion */
-    GO_TEXT = 18,        /**< GoText: one run of text */
-    GO_IMAGE = 22,       /**< GoImage: a bitmap, rows read through its row reader */
-    GO_PATTERN = 24,     /**< GoPattern: a pattern brush's bitmap, for GO_FILL patternIndex */
-    GO_CLIP = 27,        /**< GoClip */
-    GO_PEN = 28,         /**< GoPen */
-    GO_FILL = 29,        /**< GoFill */
-    GO_FONT = 30,        /**< GoFont */
-    GO_TEXT_CLIP = 37    /**< GoTextClip: the clipping rectangle of a text output */
-};
+ * that follow it; a GO_CLIP or GO_TEXT_CLIP the clip.
+ *
+ * WMF_OBJECT_TYPES(X) expands X(name, code, layout) once for each type, in the order of the
+ * codes: the one list of the types, from which the enum below is made and from which a host
+ * can make its tables of sizes and names. The layouts are declared further down, so a table
+ * that takes their sizes must come after this header. */
+#define WMF_OBJECT_TYPES(X)                                                                      \
+    X(GO_END, 1, GoEnd)                  /* the picture's end */                                  \
+    X(GO_POLYLINE, 4, GoPolyline)                                                                 \
+    X(GO_CIRCLE_ARC, 5, GoCircleArc)                                                              \
+    X(GO_ELLIPSE_ARC, 6, GoEllipseArc)                                                            \
+    X(GO_POLYGON, 8, GoPolygon)                                                                   \
+    X(GO_RECT, 10, GoRect)                                                                        \
+    X(GO_ROUNDRECT, 11, GoRoundRect)                                                              \
+    X(GO_CIRCLE, 12, GoCircle)                                                                    \
+    X(GO_ELLIPSE, 13, GoEllipse)                                                                  \
+    X(GO_CIRCLE_PIE, 14, GoCirclePie)    /* a circle's pie or chord */                            \
+    X(GO_ELLIPSE_PIE, 15, GoEllipsePie)  /* an ellipse's pie or chord */                          \
+    X(GO_REGION, 17, GoRegion)                                                                    \
+    X(GO_TEXT, 18, GoText)               /* one run of text */                                    \
+    X(GO_IMAGE, 22, GoImage)             /* a bitmap, rows read through its row reader */         \
+    X(GO_PATTERN, 24, GoPattern)         /* a pattern brush's bitmap, for GO_FILL patternIndex */ \
+    X(GO_CLIP, 27, GoClip)                                                                        \
+    X(GO_PEN, 28, GoPen)                                                                          \
+    X(GO_FILL, 29, GoFill)                                                                        \
+    X(GO_FONT, 30, GoFont)                                                                        \
+    X(GO_TEXT_CLIP, 37, GoTextClip)      /* the clipping rectangle of a text output */
+
+#define WMF_OBJECT_TYPE_CODE(name, code, layout) name = code,
+enum GraphicObjectType { WMF_OBJECT_TYPES(WMF_OBJECT_TYPE_CODE) };
+#undef WMF_OBJECT_TYPE_CODE
 
 /** The 16 bytes every object starts with; newObject sets them and the reader never touches
  * them. Each Go* type below begins with one. */

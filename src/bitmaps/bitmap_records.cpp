@@ -6,10 +6,10 @@
 // through its row reader before its next getWMFobject call.
 #include "bitmaps/bitmap_records.h"
 
+#include "base/reader.h"
 #include "bitmaps/dib.h"
 #include "common/gdi_codes.h"
 #include "objects/attribute_objects.h"
-#include "records/reader.h"
 #include "state/attributes.h"
 #include "state/mapping.h"
 

@@ -4,7 +4,7 @@
 // current brush.
 #pragma once
 
-#include "boundary/context.h"
+#include "base/context.h"
 
 namespace wmfsrc {
 

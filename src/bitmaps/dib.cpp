@@ -16,7 +16,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "records/reader.h"
+#include "base/reader.h"
 
 namespace wmfsrc {
 

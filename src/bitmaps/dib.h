@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 
-#include "boundary/context.h"
+#include "base/context.h"
 
 namespace wmfsrc {
 

@@ -6,10 +6,10 @@
 
 #include <string.h>
 
+#include "base/reader.h"
 #include "bitmaps/dib.h"
 #include "common/scope_guard.h"
 #include "objects/object_table.h"
-#include "records/reader.h"
 
 namespace wmfsrc {
 

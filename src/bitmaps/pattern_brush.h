@@ -1,7 +1,7 @@
 // Pattern brushes: META_DIBCREATEPATTERNBRUSH.
 #pragma once
 
-#include "boundary/context.h"
+#include "base/context.h"
 
 namespace wmfsrc {
 

@@ -3,7 +3,7 @@
 // and reports the picture size; shutDownWMFsrc releases everything the source holds.
 #include <string.h>
 
-#include "boundary/context.h"
+#include "base/context.h"
 #include "common/arith.h"
 #include "common/host_api.h"
 #include "common/scope_guard.h"

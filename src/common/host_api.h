@@ -11,26 +11,10 @@ namespace wmfsrc {
 // The object layout that belongs to each type code, so newObject<GoRect>() cannot be asked for
 // the wrong type.
 template <class Layout> struct ObjectTypeOf;
-template <> struct ObjectTypeOf<GoEnd> { static constexpr int32_t code = GO_END; };
-template <> struct ObjectTypeOf<GoPolyline> { static constexpr int32_t code = GO_POLYLINE; };
-template <> struct ObjectTypeOf<GoCircleArc> { static constexpr int32_t code = GO_CIRCLE_ARC; };
-template <> struct ObjectTypeOf<GoEllipseArc> { static constexpr int32_t code = GO_ELLIPSE_ARC; };
-template <> struct ObjectTypeOf<GoPolygon> { static constexpr int32_t code = GO_POLYGON; };
-template <> struct ObjectTypeOf<GoRect> { static constexpr int32_t code = GO_RECT; };
-template <> struct ObjectTypeOf<GoRoundRect> { static constexpr int32_t code = GO_ROUNDRECT; };
-template <> struct ObjectTypeOf<GoCircle> { static constexpr int32_t code = GO_CIRCLE; };
-template <> struct ObjectTypeOf<GoEllipse> { static constexpr int32_t code = GO_ELLIPSE; };
-template <> struct ObjectTypeOf<GoCirclePie> { static constexpr int32_t code = GO_CIRCLE_PIE; };
-template <> struct ObjectTypeOf<GoEllipsePie> { static constexpr int32_t code = GO_ELLIPSE_PIE; };
-template <> struct ObjectTypeOf<GoRegion> { static constexpr int32_t code = GO_REGION; };
-template <> struct ObjectTypeOf<GoText> { static constexpr int32_t code = GO_TEXT; };
-template <> struct ObjectTypeOf<GoImage> { static constexpr int32_t code = GO_IMAGE; };
-template <> struct ObjectTypeOf<GoPattern> { static constexpr int32_t code = GO_PATTERN; };
-template <> struct ObjectTypeOf<GoClip> { static constexpr int32_t code = GO_CLIP; };
-template <> struct ObjectTypeOf<GoPen> { static constexpr int32_t code = GO_PEN; };
-template <> struct ObjectTypeOf<GoFill> { static constexpr int32_t code = GO_FILL; };
-template <> struct ObjectTypeOf<GoFont> { static constexpr int32_t code = GO_FONT; };
-template <> struct ObjectTypeOf<GoTextClip> { static constexpr int32_t code = GO_TEXT_CLIP; };
+#define WMFSRC_OBJECT_TYPE_OF(type, value, layout)                                                \
+    template <> struct ObjectTypeOf<layout> { static constexpr int32_t code = type; };
+WMF_OBJECT_TYPES(WMFSRC_OBJECT_TYPE_OF)
+#undef WMFSRC_OBJECT_TYPE_OF
 
 // Index values of queueInsert.
 constexpr int32_t kQueueHead = 0;

@@ -6,8 +6,8 @@
 
 #include <string.h>
 
+#include "base/reader.h"
 #include "common/gdi_codes.h"
-#include "records/reader.h"
 
 namespace wmfsrc {
 

@@ -3,7 +3,7 @@
 // nothing; selection and the region records decode the copies when they use them.
 #pragma once
 
-#include "boundary/context.h"
+#include "base/context.h"
 
 namespace wmfsrc {
 

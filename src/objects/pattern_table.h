@@ -3,7 +3,7 @@
 // the pattern of the brush that holds it now.
 #pragma once
 
-#include "boundary/context.h"
+#include "base/context.h"
 
 namespace wmfsrc {
 

@@ -8,11 +8,11 @@
 
 #include <string.h>
 
+#include "base/reader.h"
 #include "common/arith.h"
 #include "common/gdi_codes.h"
 #include "objects/object_table.h"
 #include "objects/pattern_table.h"
-#include "records/reader.h"
 #include "state/mapping.h"
 
 namespace wmfsrc {

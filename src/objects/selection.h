@@ -1,7 +1,7 @@
 // Object selection: the current pen, brush and font, decoded from the object table.
 #pragma once
 
-#include "boundary/context.h"
+#include "base/context.h"
 #include "objects/object_table.h"
 
 namespace wmfsrc {

@@ -1,5 +1,7 @@
 // The record table: one row per record the reader knows, in the order of the format's function
-// numbers. A row whose handler is null is passed over like an unknown record.
+// numbers. Its shape is checked as it compiles: the order, the ranges, the row index, and that
+// each row has the handler its handling calls, so the dispatcher and the prescan call a row's
+// handler without looking.
 #include "records/dispatch_table.h"
 
 #include <array>
@@ -88,7 +90,89 @@ constexpr RecordKind kRecordKinds[] = {
 namespace {
 
 constexpr uint8_t kRows = sizeof kRecordKinds / sizeof kRecordKinds[0];
-static_assert(kRows < kNoRecordRow);
+static_assert(sizeof kRecordKinds / sizeof kRecordKinds[0] < kNoRecordRow,
+              "a row number must fit the row index beside kNoRecordRow");
+
+// A record function is 16 bits, sign-extended as it is read, so a row above 0x7FFF would match
+// no record.
+constexpr bool functionsAreSortedAndInRange()
+{
+    for (uint8_t i = 0; i < kRows; ++i) {
+        const int32_t function = kRecordKinds[i].function;
+        if (function < 0 || function > 0x7FFF)
+            return false;
+        if (i > 0 && function <= kRecordKinds[i - 1].function)
+            return false;
+    }
+    return true;
+}
+static_assert(functionsAreSortedAndInRange(),
+              "the functions must rise from row to row, from 0 to 0x7FFF");
+
+constexpr bool drawsObjects(Handling handling)
+{
+    switch (handling) {
+    case Handling::PenPath:
+    case Handling::FillPath:
+    case Handling::FontPath:
+    case Handling::TextFillPath:
+    case Handling::Direct:
+    case Handling::Bitmap:
+    case Handling::Blit:
+        return true;
+    case Handling::Skip:
+    case Handling::End:
+    case Handling::State:
+    case Handling::Restore:
+        return false;
+    }
+    return false;
+}
+
+constexpr bool carriesBitmap(Handling handling)
+{
+    return handling == Handling::Bitmap || handling == Handling::Blit;
+}
+
+// Whether a row's handler is set. GCC cannot compare a function's address with null while it
+// keeps null-pointer checks, as its UBSan builds do: there a set handler passes, and the other
+// builds check it.
+template <class Handler> constexpr bool isSet(Handler *handler)
+{
+    if (__builtin_constant_p(handler != nullptr))
+        return handler != nullptr;
+    return true;
+}
+
+// A row has exactly the handler that its handling and its prescan action call, and a bitmap
+// offset exactly when its handling reads one; a record passed over has no row. META_EOF alone
+// ends the picture, in both.
+constexpr bool rowIsWellFormed(const RecordKind &row)
+{
+    const bool changesState = row.handling == Handling::State || row.handling == Handling::Restore;
+    const bool draws = drawsObjects(row.handling);
+    if (isSet(row.state) != changesState || isSet(row.draw) != draws)
+        return false;
+    if (row.prescan == Prescan::Apply && !changesState)
+        return false;
+    if (row.prescan == Prescan::Queue && !draws)
+        return false;
+    if (row.handling == Handling::Skip || row.prescan == Prescan::Skip)
+        return false;
+    const bool ends = row.function == 0;
+    if ((row.handling == Handling::End) != ends || (row.prescan == Prescan::End) != ends)
+        return false;
+    return carriesBitmap(row.handling) ? row.bitmapBytes > 0 : row.bitmapBytes == 0;
+}
+
+constexpr bool rowsAreWellFormed()
+{
+    for (const RecordKind &row : kRecordKinds)
+        if (!rowIsWellFormed(row))
+            return false;
+    return true;
+}
+static_assert(rowsAreWellFormed(), "a row's handlers or bitmap offset do not fit its handling");
 
 constexpr std::array<uint8_t, 256> buildRowIndex()
 {

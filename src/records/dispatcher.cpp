@@ -19,11 +19,11 @@
 // the call that meets it fails (or ends the picture, for a META_EOF), and from then on
 // `undersizedRecordMet` has every call after draining hand out a fresh GO_END, until a rewind
 // reads the picture again from its start.
+#include "base/reader.h"
 #include "bitmaps/bitmap_records.h"
 #include "common/host_api.h"
 #include "objects/attribute_objects.h"
 #include "records/dispatch_table.h"
-#include "records/reader.h"
 #include "shapes/poly_polygon.h"
 
 namespace wmfsrc {
@@ -151,11 +151,9 @@ Step dispatchRecord(WMFsrc *src, GraphicObject **result)
     switch (handling) {
     case Handling::State:
     case Handling::Restore:
-        if (!kind->state)
-            break;
         if (!kind->state(src))
             return Step::Done;
-        if (handling == Handling::Restore && src->clip.clipActive) {
+        if (handling == Handling::Restore && src->clipActive) {
             GoFill *fill = makeFillObject(src);
             *result = fill ? &fill->object : nullptr;
             return Step::Done;

@@ -6,11 +6,11 @@
 // the META_EOF instead.
 #include "records/rewind.h"
 
+#include "base/reader.h"
 #include "common/host_api.h"
 #include "objects/object_table.h"
 #include "objects/selection.h"
 #include "records/dispatch_table.h"
-#include "records/reader.h"
 #include "state/attributes.h"
 #include "state/mapping.h"
 
@@ -40,7 +40,7 @@ void stepBack(WMFsrc *src)
     RecordStream &r = src->records;
     r.readPtr -= r.headerBytes;
     r.recordLeft = 0;
-    src->mapping.drawingStarted = 1;
+    src->frame.drawingStarted = 1;
 }
 
 // One record of the prescan: 1 to go on, 0 to fail, -1 where getWMFobject takes over (the
@@ -66,23 +66,19 @@ int32_t prescanRecord(WMFsrc *src)
         stepBack(src);
         return -1;
     case Prescan::Apply:
-        if (kind->state)
-            return kind->state(src) ? 1 : 0;
-        break;
-    case Prescan::Queue:
-        if (kind->draw) {
-            const Host host = src->host();
-            GraphicObject *object;
-            if (!kind->draw(src, &object))
-                return 0;
-            // Every pattern made before the first drawing record reaches the host, in order.
-            if (object && !host.queueInsert(&src->pending, object, kQueueTail)) {
-                host.freeObject(object);
-                return 0;
-            }
-            return 1;
+        return kind->state(src) ? 1 : 0;
+    case Prescan::Queue: {
+        const Host host = src->host();
+        GraphicObject *object;
+        if (!kind->draw(src, &object))
+            return 0;
+        // Every pattern made before the first drawing record reaches the host, in order.
+        if (object && !host.queueInsert(&src->pending, object, kQueueTail)) {
+            host.freeObject(object);
+            return 0;
         }
-        break;
+        return 1;
+    }
     case Prescan::Skip:
         break;
     }

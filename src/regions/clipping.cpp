@@ -3,7 +3,7 @@
 
 #include <string.h>
 
-#include "records/reader.h"
+#include "base/reader.h"
 #include "state/clip_state.h"
 #include "state/mapping.h"
 
@@ -28,7 +28,7 @@ int32_t intersectClipRect(WMFsrc *src, GraphicObject **object)
     GoClip *clip = makeClipRectObject(src, clipRect);
     if (!clip)
         return 0;
-    src->clip.clipActive = 1;
+    src->clipActive = 1;
     memcpy(src->clip.clipRect, clipRect, sizeof clipRect);
     *object = &clip->object;
     return 1;

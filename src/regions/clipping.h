@@ -2,7 +2,7 @@
 // host. The new rectangle replaces the previous one; the reader never clips what it hands out.
 #pragma once
 
-#include "boundary/context.h"
+#include "base/context.h"
 
 namespace wmfsrc {
 

@@ -10,13 +10,13 @@
 
 #include <string.h>
 
+#include "base/reader.h"
 #include "common/gdi_codes.h"
 #include "common/scope_guard.h"
 #include "objects/attribute_objects.h"
 #include "objects/object_table.h"
 #include "objects/pattern_table.h"
 #include "objects/selection.h"
-#include "records/reader.h"
 #include "state/mapping.h"
 
 namespace wmfsrc {

@@ -2,7 +2,7 @@
 // their bounding box and scans, mapped to device units.
 #pragma once
 
-#include "boundary/context.h"
+#include "base/context.h"
 
 namespace wmfsrc {
 

@@ -3,8 +3,8 @@
 // them relative to its centre. A record too short for its eight parameters yields no object.
 #include "shapes/arcs.h"
 
+#include "base/reader.h"
 #include "common/arith.h"
-#include "records/reader.h"
 #include "shapes/box.h"
 #include "state/mapping.h"
 

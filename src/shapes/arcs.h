@@ -1,7 +1,7 @@
 // Arcs, pies and chords: a bounding box and two radial points.
 #pragma once
 
-#include "boundary/context.h"
+#include "base/context.h"
 
 namespace wmfsrc {
 

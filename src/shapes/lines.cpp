@@ -5,7 +5,7 @@
 // no point yields no object.
 #include "shapes/lines.h"
 
-#include "records/reader.h"
+#include "base/reader.h"
 #include "state/mapping.h"
 
 namespace wmfsrc {

@@ -1,7 +1,7 @@
 // Lines: the current position, line-to, polylines and polygons.
 #pragma once
 
-#include "boundary/context.h"
+#include "base/context.h"
 
 namespace wmfsrc {
 

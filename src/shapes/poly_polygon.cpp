@@ -16,10 +16,10 @@
 // A record whose counts or points do not fit in it yields nothing; negative counts count as 0.
 #include "shapes/poly_polygon.h"
 
+#include "base/reader.h"
 #include "common/gdi_codes.h"
 #include "common/scope_guard.h"
 #include "objects/attribute_objects.h"
-#include "records/reader.h"
 #include "shapes/lines.h"
 
 namespace wmfsrc {

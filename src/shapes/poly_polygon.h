@@ -1,7 +1,7 @@
 // Poly-polygons: one filled shape joining all the polygons, then the outlines one per call.
 #pragma once
 
-#include "boundary/context.h"
+#include "base/context.h"
 
 namespace wmfsrc {
 

@@ -3,8 +3,8 @@
 // its box yields no object.
 #include "shapes/rectangles.h"
 
+#include "base/reader.h"
 #include "common/arith.h"
-#include "records/reader.h"
 #include "shapes/box.h"
 #include "state/mapping.h"
 

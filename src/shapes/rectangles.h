@@ -1,7 +1,7 @@
 // Rectangles, rounded rectangles and ellipses.
 #pragma once
 
-#include "boundary/context.h"
+#include "base/context.h"
 
 namespace wmfsrc {
 

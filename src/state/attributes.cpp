@@ -1,8 +1,8 @@
 // Drawing attributes: background, raster operation, text colour and alignment.
 #include "state/attributes.h"
 
+#include "base/reader.h"
 #include "common/gdi_codes.h"
-#include "records/reader.h"
 
 namespace wmfsrc {
 

@@ -2,7 +2,7 @@
 // only raise the dirty flags of the attribute objects that carry what they change.
 #pragma once
 
-#include "boundary/context.h"
+#include "base/context.h"
 
 namespace wmfsrc {
 

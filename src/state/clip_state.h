@@ -2,7 +2,7 @@
 // the clip records and by restores that change the clip.
 #pragma once
 
-#include "boundary/context.h"
+#include "base/context.h"
 
 namespace wmfsrc {
 

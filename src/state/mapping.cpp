@@ -9,8 +9,8 @@
 // parameters is consumed and changes nothing too.
 #include "state/mapping.h"
 
+#include "base/reader.h"
 #include "common/arith.h"
-#include "records/reader.h"
 
 namespace wmfsrc {
 
@@ -71,13 +71,15 @@ void setScale(Mapping &m, int32_t extX, int32_t extY)
                      -(static_cast<double>(extY) / m.windowExtY));
 }
 
-void updateFrame(Mapping &m)
+void updateFrame(WMFsrc *src)
 {
-    if (!m.drawingStarted) {
-        m.frameExtX = m.windowExtX;
-        m.frameExtY = m.windowExtY;
+    Mapping &m = src->mapping;
+    Frame &f = src->frame;
+    if (!f.drawingStarted) {
+        f.frameExtX = m.windowExtX;
+        f.frameExtY = m.windowExtY;
     } else {
-        m.extChanged = m.frameExtX != m.windowExtX || m.frameExtY != m.windowExtY ? 1 : 0;
+        m.extChanged = f.frameExtX != m.windowExtX || f.frameExtY != m.windowExtY ? 1 : 0;
     }
 }
 
@@ -99,24 +101,24 @@ void resetMapping(WMFsrc *src)
     m.windowExtX = m.windowExtY = kDefaultExtent;
     m.viewportExtX = m.viewportExtY = kDefaultExtent;
     m.scaledViewportExtX = m.scaledViewportExtY = kDefaultExtent;
-    m.frameExtX = m.frameExtY = kDefaultExtent;
+    src->frame.frameExtX = src->frame.frameExtY = kDefaultExtent;
     m.mapMode = kMapModeText;
     setTransformPair(&m.transform, 0, 1.0, 4, -1.0);
     setOffsets(m);
     m.viewportScaled = m.extChanged = m.windowExtSet = m.viewportExtSet = 0;
-    m.drawingStarted = 0;
+    src->frame.drawingStarted = 0;
 }
 
 double frameRatioX(const WMFsrc *src)
 {
-    const Mapping &m = src->mapping;
-    return static_cast<double>(absValue(m.frameExtX)) / absValue(m.windowExtX);
+    return static_cast<double>(absValue(src->frame.frameExtX)) /
+           absValue(src->mapping.windowExtX);
 }
 
 double frameRatioY(const WMFsrc *src)
 {
-    const Mapping &m = src->mapping;
-    return static_cast<double>(absValue(m.frameExtY)) / absValue(m.windowExtY);
+    return static_cast<double>(absValue(src->frame.frameExtY)) /
+           absValue(src->mapping.windowExtY);
 }
 
 bool sizeRatios(const WMFsrc *src, double &rx, double &ry)
@@ -234,7 +236,7 @@ int32_t setWindowExt(WMFsrc *src)
             setScale(m, m.scaledViewportExtX, m.scaledViewportExtY);
         else
             setScale(m, m.viewportExtX, m.viewportExtY);
-        updateFrame(m);
+        updateFrame(src);
     });
 }
 
@@ -258,7 +260,7 @@ int32_t setViewportExt(WMFsrc *src)
         // The scaled viewport extent is not consulted here, even while a viewport scale is in force.
         setScale(m, m.viewportExtX, m.viewportExtY);
         setOffsets(m);
-        updateFrame(m);
+        updateFrame(src);
     });
 }
 
@@ -294,7 +296,7 @@ int32_t scaleWindowExt(WMFsrc *src)
         m.windowExtY = y;
         // From the unscaled viewport extent, even while a viewport scale is in force.
         setScale(m, m.viewportExtX, m.viewportExtY);
-        updateFrame(m);
+        updateFrame(src);
     });
 }
 

@@ -4,7 +4,7 @@
 
 #include <stdint.h>
 
-#include "boundary/context.h"
+#include "base/context.h"
 #include "common/arith.h"
 
 namespace wmfsrc {

@@ -5,9 +5,8 @@
 
 #include <string.h>
 
-#include "common/gdi_codes.h"
+#include "base/reader.h"
 #include "common/scope_guard.h"
-#include "records/reader.h"
 #include "state/clip_state.h"
 
 namespace wmfsrc {
@@ -65,42 +64,9 @@ int32_t saveDC(WMFsrc *src)
     if (!s)
         return 0;
     memset(s, 0, sizeof *s);
-    const Attributes &a = src->attributes;
-    const CurrentObjects &c = src->current;
-    const Mapping &m = src->mapping;
-    s->textColor = a.textColor;
-    s->textAlign = a.textAlign;
-    s->fontHeight = c.fontHeight;
-    s->fontWidth = c.fontWidth;
-    s->font = c.font;
-    s->escapement = c.escapement;
-    s->logFont = c.logFont;
-    s->penStyle = c.penStyle;
-    s->penWidth = c.penWidth;
-    s->penColor = c.penColor;
-    s->brushStyle = c.brushStyle;
-    s->brushColor = c.brushColor;
-    s->brushHatch = c.brushHatch;
-    s->bkColor = a.bkColor;
-    s->bkMode = a.bkMode;
-    s->rasterOp = a.rasterOp;
-    s->transform = m.transform;
-    s->viewportOrgX = m.viewportOrgX;
-    s->viewportOrgY = m.viewportOrgY;
-    s->viewportExtX = m.viewportExtX;
-    s->viewportExtY = m.viewportExtY;
-    s->scaledViewportExtX = m.scaledViewportExtX;
-    s->scaledViewportExtY = m.scaledViewportExtY;
-    s->windowOrgX = m.windowOrgX;
-    s->windowOrgY = m.windowOrgY;
-    s->windowExtX = m.windowExtX;
-    s->windowExtY = m.windowExtY;
-    s->mapMode = m.mapMode;
-    s->windowExtSet = m.windowExtSet;
-    s->viewportExtSet = m.viewportExtSet;
-    s->viewportScaled = m.viewportScaled;
-    s->extChanged = m.extChanged;
-    memcpy(s->clipRect, src->clip.clipRect, sizeof s->clipRect);
+    // Every part named: a part added to DrawingState and left out here fails the build
+    // (-Wmissing-field-initializers).
+    s->drawing = DrawingState{src->attributes, src->current, src->mapping, src->clip};
     s->number = src->savedStates ? src->savedStates->number + 1 : 1;
     s->next = src->savedStates;
     src->savedStates = s;
@@ -123,52 +89,20 @@ int32_t restoreDC(WMFsrc *src)
     src->savedStates = s->next;
     ScopeGuard releaseSnapshot([&] { host.memFree(s); });
 
-    Attributes &a = src->attributes;
-    CurrentObjects &c = src->current;
-    Mapping &m = src->mapping;
-    a.textColor = s->textColor;
-    a.textAlign = s->textAlign;
-    c.fontHeight = s->fontHeight;
-    c.fontWidth = s->fontWidth;
-    c.font = s->font;
-    c.escapement = s->escapement;
-    c.logFont = s->logFont;
+    // Every part named: a part added to DrawingState and not restored here fails the build.
+    const auto &[attributes, current, mapping, clip] = s->drawing;
+    src->attributes = attributes;
+    src->current = current;
+    src->mapping = mapping;
     src->dirty.fontDirty = 1;
-    c.penStyle = s->penStyle;
-    c.penWidth = s->penWidth;
-    c.penColor = s->penColor;
     src->dirty.penDirty = 1;
-    c.brushStyle = s->brushStyle;
-    c.brushColor = s->brushColor;
-    c.brushHatch = s->brushHatch;
     src->dirty.fillDirty = 1;
-    a.bkColor = s->bkColor;
-    a.bkMode = s->bkMode;
-    a.rasterOp = s->rasterOp;
-    m.mapMode = s->mapMode;
-    m.windowExtX = s->windowExtX;
-    m.windowExtY = s->windowExtY;
-    m.windowOrgX = s->windowOrgX;
-    m.windowOrgY = s->windowOrgY;
-    m.viewportExtX = s->viewportExtX;
-    m.viewportExtY = s->viewportExtY;
-    m.scaledViewportExtX = s->scaledViewportExtX;
-    m.scaledViewportExtY = s->scaledViewportExtY;
-    m.viewportOrgX = s->viewportOrgX;
-    m.viewportOrgY = s->viewportOrgY;
-    m.windowExtSet = s->windowExtSet;
-    m.viewportExtSet = s->viewportExtSet;
-    m.viewportScaled = s->viewportScaled;
-    m.extChanged = s->extChanged;
-    m.transform = s->transform;
-    a.updateCurPos = (a.textAlign & kTextAlignUpdateCP) ? 1 : 0;
 
-    ClipState &clip = src->clip;
-    const bool changed = memcmp(s->clipRect, clip.clipRect, sizeof clip.clipRect) != 0;
-    memcpy(clip.clipRect, s->clipRect, sizeof clip.clipRect);
-    if (!changed || clip.clipActive != 1)
+    const bool changed = memcmp(clip.clipRect, src->clip.clipRect, sizeof clip.clipRect) != 0;
+    src->clip = clip;
+    if (!changed || src->clipActive != 1)
         return 1;
-    GoClip *clipObject = makeRestoredClipObject(src, clip.clipRect);
+    GoClip *clipObject = makeRestoredClipObject(src, src->clip.clipRect);
     if (!clipObject)
         return 0;
     if (!host.queueInsert(&src->pending, &clipObject->object, kQueueHead)) {

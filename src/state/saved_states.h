@@ -1,33 +1,14 @@
 // Saved drawing states: the stack that META_SAVEDC pushes and META_RESTOREDC pops.
 #pragma once
 
-#include "boundary/context.h"
+#include "base/context.h"
 
 namespace wmfsrc {
 
 // One snapshot of the drawing state.
 struct SavedState {
-    Color textColor;
-    int32_t textAlign;
-    int32_t fontHeight, fontWidth;
-    FontFields font;
-    int32_t escapement;
-    LogFont logFont;
-    int32_t penStyle, penWidth;
-    Color penColor;
-    int32_t brushStyle;
-    Color brushColor;
-    int32_t brushHatch;
-    Color bkColor;
-    int32_t bkMode;
-    int32_t rasterOp;
-    Transform transform;
-    int32_t viewportOrgX, viewportOrgY, viewportExtX, viewportExtY;
-    int32_t scaledViewportExtX, scaledViewportExtY;
-    int32_t windowOrgX, windowOrgY, windowExtX, windowExtY;
-    int32_t mapMode, windowExtSet, viewportExtSet, viewportScaled, extChanged;
+    DrawingState drawing;
     SavedState *next;          // the next older snapshot, null at the bottom
-    int32_t clipRect[4];
     int32_t number;            // counted from the bottom of the stack, which is 1
 };
 

@@ -24,11 +24,11 @@
 #include <emmintrin.h>
 #endif
 
+#include "base/reader.h"
 #include "common/arith.h"
 #include "common/gdi_codes.h"
 #include "common/scope_guard.h"
 #include "objects/attribute_objects.h"
-#include "records/reader.h"
 #include "state/mapping.h"
 
 namespace wmfsrc {

@@ -2,7 +2,7 @@
 // the clip rectangle of extended text.
 #pragma once
 
-#include "boundary/context.h"
+#include "base/context.h"
 
 namespace wmfsrc {
 

@@ -16,40 +16,6 @@ constexpr uint32_t kSrcCopy = 0x00CC0020;
 constexpr uint32_t kSrcPaint = 0x00EE0086;
 constexpr uint32_t kDestinationKept = 0x00AA0029;
 
-struct Placement {
-    int x = 0, y = 0, width = 10, height = 10;
-    int sourceWidth = 0, sourceHeight = 0;  // 0: the bitmap's own
-    uint32_t rasterOp = kSrcCopy;
-};
-
-// META_STRETCHDIB: raster operation, colour usage, source height and width, source origin,
-// destination height and width, destination origin, then the DIB.
-Metafile &stretchDib(Metafile &m, const Bytes &dib, Placement p = {})
-{
-    Params params;
-    params.u32(p.rasterOp).u16(0).s16(p.sourceHeight).s16(p.sourceWidth).s16(0).s16(0);
-    params.s16(p.height).s16(p.width).s16(p.y).s16(p.x).bytes(dib);
-    return m.record(fn::STRETCHDIB, params);
-}
-
-// META_DIBSTRETCHBLT, or META_STRETCHBLT with a device-dependent bitmap.
-Metafile &dibStretchBlt(Metafile &m, const Bytes &bitmap, Placement p,
-                        uint16_t function = fn::DIBSTRETCHBLT)
-{
-    Params params;
-    params.u32(p.rasterOp).s16(p.sourceHeight).s16(p.sourceWidth).s16(0).s16(0);
-    params.s16(p.height).s16(p.width).s16(p.y).s16(p.x).bytes(bitmap);
-    return m.record(function, params);
-}
-
-// META_DIBBITBLT, or META_BITBLT with a device-dependent bitmap.
-Metafile &dibBitBlt(Metafile &m, const Bytes &bitmap, Placement p, uint16_t function = fn::DIBBITBLT)
-{
-    Params params;
-    params.u32(p.rasterOp).s16(0).s16(0).s16(p.height).s16(p.width).s16(p.y).s16(p.x);
-    return m.record(function, params.bytes(bitmap));
-}
-
 // The device-dependent bitmap of META_BITBLT and META_STRETCHBLT: type, width, height, bytes
 // per row, planes, bits per pixel, then the rows, top row first.
 Bytes ddbBytes(int width, int height, int widthBytes, const std::vector<Bytes> &rows,
@@ -108,17 +74,18 @@ Dib simple(int bitCount, uint32_t compression, int width, int height, Bytes pixe
     return dib;
 }
 
-TEST_F(BitmapTest, DeliveredFormats)
+struct DeliveredFormatsCase {
+    const char *name;
+    int bitCount;
+    uint32_t compression;
+    Bytes stored;              // one row, 3 pixels wide
+    uint32_t bitsPerPixel, colorModel, rowBytes, colors;
+    Bytes row;
+};
+
+std::vector<DeliveredFormatsCase> deliveredFormatsCases()
 {
-    struct Case {
-        const char *name;
-        int bitCount;
-        uint32_t compression;
-        Bytes stored;              // one row, 3 pixels wide
-        uint32_t bitsPerPixel, colorModel, rowBytes, colors;
-        Bytes row;
-    };
-    const Case cases[] = {
+    return {
         {"1_bit", 1, 0, {0xA0, 0, 0, 0}, 1, WMF_COLOR_BILEVEL, 1, 2, {0xA0}},
         {"4_bit", 4, 0, {0x12, 0x30, 0, 0}, 4, WMF_COLOR_PALETTE, 2, 16, {0x12, 0x30}},
         {"8_bit", 8, 0, {1, 2, 3, 0}, 8, WMF_COLOR_PALETTE, 3, 256, {1, 2, 3}},
@@ -131,52 +98,69 @@ TEST_F(BitmapTest, DeliveredFormats)
         {"8_bit_rle", 8, 1, {3, 7, 0, 1}, 8, WMF_COLOR_PALETTE, 3, 256, {7, 7, 7}},
         {"4_bit_rle", 4, 2, {3, 0x12, 0, 1}, 4, WMF_COLOR_PALETTE, 2, 16, {0x12, 0x10}},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        Metafile m;
-        stretchDib(m, dibBytes(simple(c.bitCount, c.compression, 3, 1, c.stored)));
-        const Decoded d = decode(services, m);
-        ASSERT_EQ(d.types, (Types{GO_IMAGE, GO_END}));
-        EXPECT_EQ(d.image.width, 3u);
-        EXPECT_EQ(d.image.height, 1u);
-        EXPECT_EQ(d.image.bitsPerPixel, c.bitsPerPixel);
-        EXPECT_EQ(d.image.colorModel, c.colorModel);
-        EXPECT_EQ(d.image.rowBytes, c.rowBytes);
-        EXPECT_EQ(d.image.topDown, 0u);
-        EXPECT_EQ(d.colors.size(), c.colors);
-        if (c.colors) {
-            EXPECT_EQ(d.colors[1], (std::vector<uint8_t>{1, 2, 3}));
-        }
-        EXPECT_EQ(d.rows, Rows{c.row});
-    }
 }
 
-TEST_F(BitmapTest, RefusedFormatsFailTheRecord)
+using DeliveredFormats = CaseTest<BitmapTest, DeliveredFormatsCase>;
+
+TEST_P(DeliveredFormats, Case)
 {
-    struct Case {
-        const char *name;
-        int bitCount;
-        uint32_t compression;
-    };
-    const Case cases[] = {
+    const DeliveredFormatsCase &c = GetParam();
+    Metafile m;
+    m.stretchDib(dibBytes(simple(c.bitCount, c.compression, 3, 1, c.stored)));
+    const Decoded d = decode(services, m);
+    ASSERT_EQ(d.types, (Types{GO_IMAGE, GO_END}));
+    EXPECT_EQ(d.image.width, 3u);
+    EXPECT_EQ(d.image.height, 1u);
+    EXPECT_EQ(d.image.bitsPerPixel, c.bitsPerPixel);
+    EXPECT_EQ(d.image.colorModel, c.colorModel);
+    EXPECT_EQ(d.image.rowBytes, c.rowBytes);
+    EXPECT_EQ(d.image.topDown, 0u);
+    EXPECT_EQ(d.colors.size(), c.colors);
+    if (c.colors) {
+        EXPECT_EQ(d.colors[1], (std::vector<uint8_t>{1, 2, 3}));
+    }
+    EXPECT_EQ(d.rows, Rows{c.row});
+}
+
+INSTANTIATE_TEST_SUITE_P(BitmapTest, DeliveredFormats,
+                         ::testing::ValuesIn(deliveredFormatsCases()),
+                         caseName<DeliveredFormatsCase>);
+
+struct RefusedFormatsFailTheRecordCase {
+    const char *name;
+    int bitCount;
+    uint32_t compression;
+};
+
+std::vector<RefusedFormatsFailTheRecordCase> refusedFormatsFailTheRecordCases()
+{
+    return {
         {"16_rgb", 16, 0}, {"24_fields", 24, 3}, {"1_rle8", 1, 1},
         {"1_rle4", 1, 2}, {"8_rle4", 8, 2}, {"4_rle8", 4, 1}, {"8_fields", 8, 3},
         {"2_bits", 2, 0}, {"jpeg", 24, 4}, {"no_bits", 0, 0},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        Dib dib = simple(c.bitCount, c.compression, 2, 2, Bytes(64, 0));
-        if (c.compression == 3)
-            dib.masks = {0xF800, 0x07E0, 0x001F};
-        Metafile m;
-        m.rectangle(0, 0, 1, 1);
-        stretchDib(m, dibBytes(dib));
-        m.eof();
-        Session session(services, m.bare());
-        ASSERT_TRUE(session.open());
-        EXPECT_EQ(session.pullTypes(), (Types{GO_FILL, GO_RECT, 0}));
-    }
 }
+
+using RefusedFormatsFailTheRecord = CaseTest<BitmapTest, RefusedFormatsFailTheRecordCase>;
+
+TEST_P(RefusedFormatsFailTheRecord, Case)
+{
+    const RefusedFormatsFailTheRecordCase &c = GetParam();
+    Dib dib = simple(c.bitCount, c.compression, 2, 2, Bytes(64, 0));
+    if (c.compression == 3)
+        dib.masks = {0xF800, 0x07E0, 0x001F};
+    Metafile m;
+    m.rectangle(0, 0, 1, 1);
+    m.stretchDib(dibBytes(dib));
+    m.eof();
+    Session session(services, m.bare());
+    ASSERT_TRUE(session.open());
+    EXPECT_EQ(session.pullTypes(), (Types{GO_FILL, GO_RECT, 0}));
+}
+
+INSTANTIATE_TEST_SUITE_P(BitmapTest, RefusedFormatsFailTheRecord,
+                         ::testing::ValuesIn(refusedFormatsFailTheRecordCases()),
+                         caseName<RefusedFormatsFailTheRecordCase>);
 
 TEST_F(BitmapTest, SixteenBitPixels)
 {
@@ -199,7 +183,7 @@ TEST_F(BitmapTest, SixteenBitPixels)
         for (uint16_t p : c.pixels)
             dib.pixels.insert(dib.pixels.end(), {uint8_t(p), uint8_t(p >> 8)});
         Metafile m;
-        stretchDib(m, dibBytes(dib));
+        m.stretchDib(dibBytes(dib));
         EXPECT_EQ(decode(services, m).rows, Rows{c.row});
     }
 }
@@ -211,7 +195,7 @@ TEST_F(BitmapTest, ShortColourTable)
     dib.palette.resize(16);
     dib.colorsUsed = 16;
     Metafile m;
-    stretchDib(m, dibBytes(dib));
+    m.stretchDib(dibBytes(dib));
     const Decoded d = decode(services, m);
     ASSERT_EQ(d.colors.size(), 256u);
     EXPECT_EQ(d.colors[15], (std::vector<uint8_t>{15, 16, 17}));
@@ -223,7 +207,7 @@ TEST_F(BitmapTest, CoreHeader)
     Dib dib = simple(8, 0, 2, 2, paddedRows({{1, 2}, {3, 4}}));
     dib.core = true;
     Metafile m;
-    stretchDib(m, dibBytes(dib));
+    m.stretchDib(dibBytes(dib));
     const Decoded d = decode(services, m);
     ASSERT_EQ(d.colors.size(), 256u);
     EXPECT_EQ(d.colors[255], (std::vector<uint8_t>{255, 0, 1}));
@@ -233,7 +217,7 @@ TEST_F(BitmapTest, CoreHeader)
 TEST_F(BitmapTest, TopDownBitmap)
 {
     Metafile m;
-    stretchDib(m, dibBytes(simple(8, 0, 1, -3, paddedRows({{1}, {2}, {3}}))));
+    m.stretchDib(dibBytes(simple(8, 0, 1, -3, paddedRows({{1}, {2}, {3}}))));
     const Decoded d = decode(services, m);
     EXPECT_EQ(d.image.topDown, 1u);
     EXPECT_EQ(d.image.height, 3u);
@@ -250,7 +234,7 @@ TEST_F(BitmapTest, BilevelPadding)
         if (!blackFirst)
             dib.palette[0] = {255, 255, 255};
         Metafile m;
-        stretchDib(m, dibBytes(dib));
+        m.stretchDib(dibBytes(dib));
         const Decoded d = decode(services, m, 1);
         EXPECT_EQ(d.image.width, 16u);
         EXPECT_EQ(d.image.height, 8u);
@@ -281,7 +265,7 @@ TEST_F(BitmapTest, RunLengthEightBit)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Metafile m;
-        stretchDib(m, dibBytes(simple(8, 1, 4, c.height, c.stored)));
+        m.stretchDib(dibBytes(simple(8, 1, 4, c.height, c.stored)));
         EXPECT_EQ(decode(services, m).rows, c.rows);
     }
 }
@@ -303,7 +287,7 @@ TEST_F(BitmapTest, RunLengthFourBit)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Metafile m;
-        stretchDib(m, dibBytes(simple(4, 2, 5, 1, c.stored)));
+        m.stretchDib(dibBytes(simple(4, 2, 5, 1, c.stored)));
         EXPECT_EQ(decode(services, m).rows, Rows{c.row});
     }
 }
@@ -322,7 +306,7 @@ TEST_F(BitmapTest, SourceSizeCrops)
     Placement p;
     p.sourceWidth = p.sourceHeight = 10;
     Metafile m;
-    dibStretchBlt(m, dibBytes(simple(8, 0, 100, 100, paddedRows(stored))), p);
+    m.stretchBlt(dibBytes(simple(8, 0, 100, 100, paddedRows(stored))), p);
     const Decoded d = decode(services, m);
     ASSERT_EQ(d.rows.size(), 10u);
     EXPECT_EQ(d.image.width, 10u);
@@ -331,7 +315,7 @@ TEST_F(BitmapTest, SourceSizeCrops)
     // A source larger than the bitmap is refused.
     p.sourceWidth = 101;
     Metafile larger;
-    dibStretchBlt(larger, dibBytes(simple(8, 0, 100, 100, paddedRows(stored))), p);
+    larger.stretchBlt(dibBytes(simple(8, 0, 100, 100, paddedRows(stored))), p);
     EXPECT_EQ(decode(services, larger).types.front(), 0);
 }
 
@@ -355,7 +339,7 @@ TEST_F(BitmapTest, CornersAndRowOrder)
         Metafile m;
         if (c.flippedWindow)
             m.setWindowExt(1440, -1440);
-        stretchDib(m, dibBytes(simple(8, 0, 1, 1, {7, 0, 0, 0})), c.placement);
+        m.stretchDib(dibBytes(simple(8, 0, 1, 1, {7, 0, 0, 0})), c.placement);
         const Decoded d = decode(services, m);
         if (!c.flippedWindow) {
             const ImageFields &f = d.image;
@@ -383,8 +367,8 @@ TEST_F(BitmapTest, BlitRecordsWithoutABitmapArePatternBlits)
         {"bitblt_12_words", fn::BITBLT, Bytes(6, 0)},
         {"stretchblt_14_words", fn::STRETCHBLT, Bytes(10, 0)},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
+    // Each case is checked on its own, so that a case that fails stops only itself.
+    const auto check = [&](const Case &c) {
         Metafile m;
         m.record(c.function, Params().u32(0x00F00021).bytes(c.sourceWords).s16(20).s16(30).s16(40).s16(10));
         const std::vector<Object> objects = pullPicture(services, m);
@@ -393,6 +377,10 @@ TEST_F(BitmapTest, BlitRecordsWithoutABitmapArePatternBlits)
         const GoRect &rect = as<GoRect>(objects[1]);
         EXPECT_EQ(std::vector<int32_t>({rect.x1, rect.y1, rect.x2, rect.y2}),
                   std::vector<int32_t>({10, 1400, 40, 1380}));
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        check(c);
     }
     Metafile m;
     m.record(fn::STRETCHDIB, Bytes(18, 0)).lineTo(1, 1);
@@ -416,8 +404,8 @@ TEST_F(BitmapTest, PatternBlitFillsFollowTheRasterOperation)
         {"whiteness", 0x00FF0062, WMF_FILL_SOLID, 0xFFFFFF, 0},
     };
     for (uint16_t function : {fn::PATBLT, fn::DIBBITBLT}) {
-        for (const Case &c : cases) {
-            SCOPED_TRACE(std::string(c.name) + (function == fn::PATBLT ? " patblt" : " dibbitblt"));
+        // Each case is checked on its own, so that a case that fails stops only itself.
+        const auto check = [&](const Case &c) {
             Metafile m;
             m.brush(2, 0x10, 0x20, 0x30, 4).select(0).record(fn::SETROP2, {13});
             Params blit;
@@ -436,6 +424,10 @@ TEST_F(BitmapTest, PatternBlitFillsFollowTheRasterOperation)
             EXPECT_EQ(rgb(next.fillColor), 0x102030u);
             EXPECT_EQ(next.rasterOp, 0u);
             EXPECT_EQ(next.lineVisible, 1u);
+        };
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (function == fn::PATBLT ? " patblt" : " dibbitblt"));
+            check(c);
         }
         SCOPED_TRACE("destination kept");
         Metafile kept;
@@ -507,7 +499,7 @@ TEST_F(BitmapTest, BlitsThatChangeNothingAreNotDrawn)
         p.sourceWidth = c.sourceWidth;
         p.sourceHeight = c.sourceWidth ? 1 : 0;
         Metafile m;
-        dibStretchBlt(m, c.bitmap, p, c.function);
+        m.stretchBlt(c.bitmap, p, c.function);
         m.rectangle(0, 0, 1, 1);
         const Types rest = {GO_FILL, GO_RECT, GO_END};
         Types expected = c.drawn ? Types{GO_IMAGE} : Types{};
@@ -519,7 +511,7 @@ TEST_F(BitmapTest, BlitsThatChangeNothingAreNotDrawn)
 TEST_F(BitmapTest, BitBltTakesTheBitmapsOwnSize)
 {
     Metafile m;
-    dibBitBlt(m, dibBytes(simple(24, 0, 2, 1, {1, 2, 3, 4, 5, 6, 0, 0})), {0, 0, 5, 5});
+    m.bitBlt(dibBytes(simple(24, 0, 2, 1, {1, 2, 3, 4, 5, 6, 0, 0})), {0, 0, 5, 5});
     const Decoded d = decode(services, m);
     EXPECT_EQ(d.image.width, 2u);
     EXPECT_EQ(d.rows, (Rows{{3, 2, 1, 6, 5, 4}}));
@@ -530,7 +522,7 @@ TEST_F(BitmapTest, BitBltTakesTheBitmapsOwnSize)
 TEST_F(BitmapTest, TruncatedBitmaps)
 {
     Metafile plain;
-    stretchDib(plain, dibBytes(simple(8, 0, 4, 3, {1, 2, 3, 4, 5, 6})));
+    plain.stretchDib(dibBytes(simple(8, 0, 4, 3, {1, 2, 3, 4, 5, 6})));
     const Decoded d = decode(services, plain);
     EXPECT_EQ(d.rows, (Rows{{1, 2, 3, 4}, {5, 6, 0, 0}}));
     EXPECT_EQ(d.image.height, 3u);
@@ -542,7 +534,7 @@ TEST_F(BitmapTest, TruncatedBitmaps)
     Bytes pixels(16, 1);
     pixels.insert(pixels.end(), 12, 2);
     Metafile fields;
-    stretchDib(fields, dibBytes(simple(32, 3, 4, 2, pixels)), crop);
+    fields.stretchDib(dibBytes(simple(32, 3, 4, 2, pixels)), crop);
     EXPECT_EQ(decode(services, fields).rows, (Rows{Bytes(6, 1), Bytes(6, 2)}));
 }
 
@@ -550,13 +542,13 @@ TEST_F(BitmapTest, TruncatedBitmaps)
 TEST_F(BitmapTest, DeclaredRowsBeyondTheFileAreNotMade)
 {
     Metafile billion;
-    stretchDib(billion, dibBytes(simple(8, 0, 1, 1 << 30, {1, 0, 0, 0, 2, 0, 0, 0})));
+    billion.stretchDib(dibBytes(simple(8, 0, 1, 1 << 30, {1, 0, 0, 0, 2, 0, 0, 0})));
     const Decoded d = decode(services, billion);
     EXPECT_EQ(d.image.height, 1u << 30);
     EXPECT_EQ(d.rows, (Rows{{1}, {2}}));
 
     Metafile fields;
-    stretchDib(fields, dibBytes(simple(16, 3, 1, 1000, {0xFF, 0x7F, 0, 0})));
+    fields.stretchDib(dibBytes(simple(16, 3, 1, 1000, {0xFF, 0x7F, 0, 0})));
     EXPECT_EQ(decode(services, fields).rows, (Rows{{255, 255, 255}}));
 
     // A record whose size runs past the end of the stream.
@@ -588,17 +580,21 @@ TEST_F(BitmapTest, ThirtyTwoBitRowsAreDeliveredAsTwentyFour)
     crop.sourceWidth = 2;
     crop.sourceHeight = -2;
     for (int height : {3, -3}) {
-        for (const Placement &p : {Placement{}, crop}) {
-            SCOPED_TRACE(std::to_string(height) + " " + std::to_string(p.sourceWidth));
+        // Each case is checked on its own, so that a case that fails stops only itself.
+        const auto check = [&](const Placement &p) {
             Metafile m32, m24;
-            stretchDib(m32, dibBytes(simple(32, 0, 3, height, stored32)), p);
-            stretchDib(m24, dibBytes(simple(24, 0, 3, height, stored24)), p);
+            m32.stretchDib(dibBytes(simple(32, 0, 3, height, stored32)), p);
+            m24.stretchDib(dibBytes(simple(24, 0, 3, height, stored24)), p);
             const Decoded d32 = decode(services, m32), d24 = decode(services, m24);
             ASSERT_EQ(d32.types, (Types{GO_IMAGE, GO_END}));
             EXPECT_EQ(d32.rows, d24.rows);
             EXPECT_EQ(d32.image.width, d24.image.width);
             EXPECT_EQ(d32.image.topDown, d24.image.topDown);
             EXPECT_EQ(d32.image.bitsPerPixel, 24u);
+        };
+        for (const Placement &p : {Placement{}, crop}) {
+            SCOPED_TRACE(std::to_string(height) + " " + std::to_string(p.sourceWidth));
+            check(p);
         }
     }
 }
@@ -609,7 +605,7 @@ TEST_F(BitmapTest, DeviceDependentBitmaps)
 {
     const Bytes bitmap = ddbBytes(10, 2, 4, {{0xFF, 0xC0, 0xEE, 0xEE}, {0x01, 0x40, 0xEE, 0xEE}});
     Metafile m;
-    dibBitBlt(m, bitmap, {10, 20, 30, 40}, fn::BITBLT);
+    m.bitBlt(bitmap, {10, 20, 30, 40}, fn::BITBLT);
     Decoded d = decode(services, m);
     ASSERT_EQ(d.types, (Types{GO_IMAGE, GO_END}));
     const ImageFields &f = d.image;
@@ -627,7 +623,7 @@ TEST_F(BitmapTest, DeviceDependentBitmaps)
     Placement crop{0, 0, 8, 8, 4, 1};
     Metafile stretched;
     stretched.setWindowExt(1440, -1440);
-    dibStretchBlt(stretched, bitmap, crop, fn::STRETCHBLT);
+    stretched.stretchBlt(bitmap, crop, fn::STRETCHBLT);
     d = decode(services, stretched);
     EXPECT_EQ(d.image.width, 4u);
     EXPECT_EQ(d.image.topDown, 0u);
@@ -635,7 +631,7 @@ TEST_F(BitmapTest, DeviceDependentBitmaps)
 
     // Rows the record lacks are not made.
     Metafile shortRows;
-    dibBitBlt(shortRows, ddbBytes(8, 3, 2, {{1, 0}, {2, 0}}), {}, fn::BITBLT);
+    shortRows.bitBlt(ddbBytes(8, 3, 2, {{1, 0}, {2, 0}}), {}, fn::BITBLT);
     d = decode(services, shortRows);
     EXPECT_EQ(d.image.height, 3u);
     EXPECT_EQ(d.rows, (Rows{{1}, {2}}));
@@ -654,7 +650,7 @@ TEST_F(BitmapTest, DeviceDependentBitmaps)
     for (const Refused &r : refused) {
         SCOPED_TRACE(r.name);
         Metafile bad;
-        dibBitBlt(bad, r.bitmap, {}, fn::BITBLT);
+        bad.bitBlt(r.bitmap, {}, fn::BITBLT);
         EXPECT_EQ(decode(services, bad).types.front(), 0);
     }
 }
@@ -695,7 +691,7 @@ TEST_F(BitmapTest, OversizedAndMalformedHeadersAreRefused)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Metafile m;
-        stretchDib(m, c.dib);
+        m.stretchDib(c.dib);
         EXPECT_EQ(decode(services, m).types.front(), 0);
     }
 }
@@ -715,7 +711,7 @@ TEST_F(BitmapTest, TwentyFourBitRowsOfEveryWidth)
         }
         stored.resize((stored.size() + 3) / 4 * 4, 0xEE);
         Metafile m;
-        stretchDib(m, dibBytes(simple(24, 0, width, 1, stored)));
+        m.stretchDib(dibBytes(simple(24, 0, width, 1, stored)));
         EXPECT_EQ(decode(services, m).rows, Rows{expected});
     }
 }
@@ -729,7 +725,7 @@ TEST_F(BitmapTest, RowsLongerThanTheBuffer)
         for (int x = 0; x < width; ++x)
             pixels.insert(pixels.end(), {uint8_t(x), uint8_t(x >> 8), uint8_t(y)});
     Metafile m;
-    stretchDib(m, dibBytes(simple(24, 0, width, 2, pixels)));
+    m.stretchDib(dibBytes(simple(24, 0, width, 2, pixels)));
     const Decoded d = decode(services, m);
     ASSERT_EQ(d.rows.size(), 2u);
     for (int y = 0; y < 2; ++y) {
@@ -745,7 +741,7 @@ TEST_F(BitmapTest, RowsLongerThanTheBuffer)
 TEST_F(BitmapTest, RowsEndWhenTheHostMovesOn)
 {
     Metafile m;
-    stretchDib(m, dibBytes(simple(8, 0, 4, 3, paddedRows({{1, 1, 1, 1}, {2, 2, 2, 2}, {3, 3, 3, 3}}))));
+    m.stretchDib(dibBytes(simple(8, 0, 4, 3, paddedRows({{1, 1, 1, 1}, {2, 2, 2, 2}, {3, 3, 3, 3}}))));
     m.rectangle(0, 0, 1, 1).eof();
     Session session(services, m.bare());
     ASSERT_TRUE(session.open());
@@ -777,14 +773,14 @@ TEST_F(BitmapTest, PatternBlitPaintsWithoutOutline)
 TEST_F(BitmapTest, EveryAllocationFailureIsReleased)
 {
     Metafile m;
-    stretchDib(m, dibBytes(simple(8, 0, 4, 2, paddedRows({{1, 2, 3, 4}, {5, 6, 7, 8}}))));
+    m.stretchDib(dibBytes(simple(8, 0, 4, 2, paddedRows({{1, 2, 3, 4}, {5, 6, 7, 8}}))));
     m.record(fn::PATBLT, Params().u32(0).s16(20).s16(30).s16(40).s16(10));
-    stretchDib(m, dibBytes(simple(4, 2, 5, 1, {3, 0x12, 0, 1})));
-    stretchDib(m, dibBytes(simple(1, 0, 9, 9, {0xFF, 0x80})));
-    dibBitBlt(m, ddbBytes(10, 2, 2, {{0xFF, 0xC0}, {0x01, 0x40}}), {}, fn::BITBLT);
+    m.stretchDib(dibBytes(simple(4, 2, 5, 1, {3, 0x12, 0, 1})));
+    m.stretchDib(dibBytes(simple(1, 0, 9, 9, {0xFF, 0x80})));
+    m.bitBlt(ddbBytes(10, 2, 2, {{0xFF, 0xC0}, {0x01, 0x40}}), {}, fn::BITBLT);
     Placement noOp;
     noOp.rasterOp = kSrcPaint;
-    dibStretchBlt(m, dibBytes(simple(24, 0, 1, 1, {0, 0, 0, 0})), noOp);
+    m.stretchBlt(dibBytes(simple(24, 0, 1, 1, {0, 0, 0, 0})), noOp);
     m.record(fn::DIBBITBLT, Params().u32(0x00000042).zeros(6).s16(20).s16(30).s16(40).s16(10));
     m.eof();
     sweepAllocationFailures(services, m.bare());

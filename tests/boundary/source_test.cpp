@@ -27,32 +27,35 @@ std::vector<ContainerCase> containers()
     };
 }
 
-TEST_F(SourceTest, EveryContainerOpensEndsRewindsAndCloses)
-{
-    for (const ContainerCase &c : containers()) {
-        SCOPED_TRACE(c.name);
-        Session session(services, c.data);
-        ASSERT_TRUE(session.open());
-        const WMFsrcHeader &h = session.header();
-        EXPECT_EQ(h.magic, uint32_t{WMF_SOURCE_MAGIC});
-        EXPECT_EQ(h.stream, session.stream().table());
-        EXPECT_EQ(h.picInfo, &session.info());
-        EXPECT_EQ(h.getObject, &getWMFobject);
-        EXPECT_EQ(h.shutDown, &shutDownWMFsrc);
-        EXPECT_NE(h.rewind, nullptr);
-        EXPECT_EQ(h.reserved[0], 0u);
-        EXPECT_EQ(h.reserved[1], 0u);
-        EXPECT_EQ(h.services, services.table());
-        EXPECT_EQ(h.servicesData, 0x5A5A1234u);
+using EveryContainerOpensEndsRewindsAndCloses = CaseTest<SourceTest, ContainerCase>;
 
-        const std::vector<int32_t> picture{GO_FILL, GO_RECT, GO_END};
-        EXPECT_EQ(session.pullTypes(), picture);
-        EXPECT_EQ(session.rewind(1), 1);
-        EXPECT_EQ(session.pullTypes(), picture);
-        session.shutDown();
-        EXPECT_EQ(session.stream().counts().closes, 1);
-    }
+TEST_P(EveryContainerOpensEndsRewindsAndCloses, Case)
+{
+    const ContainerCase &c = GetParam();
+    Session session(services, c.data);
+    ASSERT_TRUE(session.open());
+    const WMFsrcHeader &h = session.header();
+    EXPECT_EQ(h.magic, uint32_t{WMF_SOURCE_MAGIC});
+    EXPECT_EQ(h.stream, session.stream().table());
+    EXPECT_EQ(h.picInfo, &session.info());
+    EXPECT_EQ(h.getObject, &getWMFobject);
+    EXPECT_EQ(h.shutDown, &shutDownWMFsrc);
+    EXPECT_NE(h.rewind, nullptr);
+    EXPECT_EQ(h.reserved[0], 0u);
+    EXPECT_EQ(h.reserved[1], 0u);
+    EXPECT_EQ(h.services, services.table());
+    EXPECT_EQ(h.servicesData, 0x5A5A1234u);
+
+    const std::vector<int32_t> picture{GO_FILL, GO_RECT, GO_END};
+    EXPECT_EQ(session.pullTypes(), picture);
+    EXPECT_EQ(session.rewind(1), 1);
+    EXPECT_EQ(session.pullTypes(), picture);
+    session.shutDown();
+    EXPECT_EQ(session.stream().counts().closes, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(SourceTest, EveryContainerOpensEndsRewindsAndCloses,
+                         ::testing::ValuesIn(containers()), caseName<ContainerCase>);
 
 TEST_F(SourceTest, PictureInfoCarriesSizeAndHostConstants)
 {
@@ -74,14 +77,15 @@ TEST_F(SourceTest, PictureInfoCarriesSizeAndHostConstants)
     EXPECT_EQ(info.hostData00[0], 0xDEADBEEF) << "a field of the host's was written";
 }
 
-TEST_F(SourceTest, PlaceableBoxGivesInchesWhenItCan)
+struct PlaceableBoxGivesInchesWhenItCanCase {
+    const char *name;
+    PlaceableBox box;
+    double width, height;
+};
+
+std::vector<PlaceableBoxGivesInchesWhenItCanCase> placeableBoxGivesInchesWhenItCanCases()
 {
-    struct Case {
-        const char *name;
-        PlaceableBox box;
-        double width, height;
-    };
-    const Case cases[] = {
+    return {
         {"box_and_units", {0, 0, 1440, 720, 720}, 2.0, 1.0},
         {"reversed_box", {1440, 720, 0, 0, 720}, 2.0, 1.0},
         {"negative_units", {0, 0, 1440, 720, -720}, -2.0, -1.0},
@@ -89,15 +93,23 @@ TEST_F(SourceTest, PlaceableBoxGivesInchesWhenItCan)
         {"empty_height", {0, 50, 1440, 50, 720}, 15.0, 15.0},
         {"no_units", {0, 0, 1440, 720, 0}, 15.0, 15.0},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        Session session(services, minimalPicture().placeable(c.box));
-        ASSERT_TRUE(session.open());
-        EXPECT_DOUBLE_EQ(session.info().widthInches, c.width);
-        EXPECT_DOUBLE_EQ(session.info().heightInches, c.height);
-        EXPECT_EQ(session.info().pixelWidth, 1440);
-    }
 }
+
+using PlaceableBoxGivesInchesWhenItCan = CaseTest<SourceTest, PlaceableBoxGivesInchesWhenItCanCase>;
+
+TEST_P(PlaceableBoxGivesInchesWhenItCan, Case)
+{
+    const PlaceableBoxGivesInchesWhenItCanCase &c = GetParam();
+    Session session(services, minimalPicture().placeable(c.box));
+    ASSERT_TRUE(session.open());
+    EXPECT_DOUBLE_EQ(session.info().widthInches, c.width);
+    EXPECT_DOUBLE_EQ(session.info().heightInches, c.height);
+    EXPECT_EQ(session.info().pixelWidth, 1440);
+}
+
+INSTANTIATE_TEST_SUITE_P(SourceTest, PlaceableBoxGivesInchesWhenItCan,
+                         ::testing::ValuesIn(placeableBoxGivesInchesWhenItCanCases()),
+                         caseName<PlaceableBoxGivesInchesWhenItCanCase>);
 
 // Records that reach META_EOF without drawing: the picture opens, sized as the prescan leaves
 // it, and is empty.

@@ -216,14 +216,11 @@ TEST_F(HostTest, TrackerReportsLeaksAndMisuseWithoutCarryingItOut) {
 }
 
 TEST_F(HostTest, NewObjectGivesAZeroedBlockOfTheLayoutWithItsTypeInTheHeader) {
-    const std::pair<int32_t, size_t> layouts[] = {
-        {GO_END, sizeof(GoEnd)},       {GO_POLYLINE, sizeof(GoPolyline)},
-        {GO_RECT, sizeof(GoRect)},     {GO_REGION, sizeof(GoRegion)},
-        {GO_IMAGE, sizeof(GoImage)},   {GO_PATTERN, sizeof(GoPattern)},
-        {GO_FILL, sizeof(GoFill)},     {GO_TEXT_CLIP, sizeof(GoTextClip)},
-    };
-    for (const auto &[type, size] : layouts) {
-        SCOPED_TRACE(type);
+#define LAYOUT_ROW(type, value, layout) {type, sizeof(layout)},
+    const std::pair<int32_t, size_t> layouts[] = {WMF_OBJECT_TYPES(LAYOUT_ROW)};
+#undef LAYOUT_ROW
+    // Each case is checked on its own, so that a case that fails stops only itself.
+    const auto check = [&](int32_t type, size_t size) {
         GraphicObject *object = h->newObject(h, type);
         ASSERT_NE(object, nullptr);
         EXPECT_EQ(wmfhost::objectType(object), type);
@@ -232,6 +229,10 @@ TEST_F(HostTest, NewObjectGivesAZeroedBlockOfTheLayoutWithItsTypeInTheHeader) {
         EXPECT_EQ(std::vector<uint8_t>(fields, fields + size - sizeof(GraphicObject)),
                   std::vector<uint8_t>(size - sizeof(GraphicObject), 0));
         h->freeObject(h, object);
+    };
+    for (const auto &[type, size] : layouts) {
+        SCOPED_TRACE(type);
+        check(type, size);
     }
 }
 
@@ -334,8 +335,8 @@ TEST_F(HostTest, CopyImagePullsEveryRowDuringTheCallIntoASelfContainedCopy) {
         {3, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
         {1, 2, {1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 0, 0}}, // the reader gives up after one row
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.deliverable);
+    // Each case is checked on its own, so that a case that fails stops only itself.
+    const auto check = [&](const Case &c) {
         TestRows rows = threeRows(c.deliverable);
         GoImage *source = makeTestImage(h, rows);
         auto *copy = reinterpret_cast<GoImage *>(h->copyImage(h, &source->object));
@@ -363,6 +364,10 @@ TEST_F(HostTest, CopyImagePullsEveryRowDuringTheCallIntoASelfContainedCopy) {
         EXPECT_EQ(pattern->image.readRow(&pattern->image, nullptr), -1); // all rows delivered
         h->freeObject(h, &pattern->object);
         EXPECT_EQ(services.leakReport(), "");
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.deliverable);
+        check(c);
     }
 }
 

@@ -25,6 +25,22 @@ cc -o "$scratch/pc_host" "$source_dir/tests/install/tiny_host/tiny_host.c" \
 
 "$scratch/prefix/bin/wmfsrc" info "$sample" >/dev/null || fail "the installed converter"
 
+# The manual page is installed, formats without a warning, and names every option of every
+# command's --help.
+page="$scratch/prefix/share/man/man1/wmfsrc.1"
+[ -f "$page" ] || fail "no manual page at $page"
+grep -q "wmfsrc $("$scratch/prefix/bin/wmfsrc" --version | cut -d' ' -f2)" "$page" ||
+  fail "the manual page has another version"
+warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null) || true
+[ -z "$warnings" ] || fail "the manual page: $warnings"
+text=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$page" 2>/dev/null | col -b)
+for command in "" info dump render; do
+  # shellcheck disable=SC2086
+  for option in $("$scratch/prefix/bin/wmfsrc" $command --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
+    grep -q -- "$option" <<<"$text" || fail "the manual page does not name $option (wmfsrc $command)"
+  done
+done
+
 # The example host is installed as source with the licence, and builds against the installed tree.
 docs="$scratch/prefix/share/doc/wmfsrc"
 [ -f "$docs/LICENSE" ] || fail "no LICENSE in $docs"

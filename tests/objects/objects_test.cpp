@@ -1,6 +1,6 @@
 // The object table, selection and the attribute objects: indices and their reuse, how stored
 // pens and brushes become GO_PEN and GO_FILL, the host code tables, the dirty flags, and the
-// overview's example picture.
+// state the prescan applies in front of the first rectangle.
 #include <gtest/gtest.h>
 
 #include "tests/support/harness.h"
@@ -91,9 +91,9 @@ TEST_F(ObjectsTest, EveryObjectKindTakesAnIndex)
     EXPECT_EQ(typesOf(objects), (Types{GO_PATTERN, GO_FILL, GO_RECT, GO_END}));
 }
 
-// The overview's example: the prescan applies the extent, the pen and its selection; the
-// rectangle comes after a GO_FILL with that pen and the default white brush.
-TEST_F(ObjectsTest, OverviewExample)
+// The prescan applies the extent, the pen and its selection in front of the first rectangle,
+// which comes after a GO_FILL with that pen and the default white brush.
+TEST_F(ObjectsTest, PenSelectedInThePrescanOutlinesTheFirstRectangle)
 {
     Metafile m;
     m.setWindowExt(1000, 500).pen(0, 2, 10, 20, 30).select(0).rectangle(100, 100, 300, 200);
@@ -139,8 +139,8 @@ TEST_F(ObjectsTest, PenStylesWidthsAndVisibility)
         {"inside_frame", 6, 2, WMF_LINE_SOLID, 2, 1},
         {"unknown_style", 77, 2, WMF_LINE_SOLID, 2, 1},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
+    // Each case is checked on its own, so that a case that fails stops only itself.
+    const auto check = [&](const Case &c) {
         Metafile m;
         m.pen(c.style, c.width, 1, 2, 3).select(0).lineTo(5, 5).rectangle(0, 0, 1, 1);
         const std::vector<Object> objects = pullPicture(services, m);
@@ -153,14 +153,18 @@ TEST_F(ObjectsTest, PenStylesWidthsAndVisibility)
         EXPECT_EQ(fill.lineStyle, c.lineStyle);
         EXPECT_EQ(fill.lineWidth, c.lineWidth);
         EXPECT_EQ(fill.lineVisible, c.lineVisible);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        check(c);
     }
 }
 
 // A viewport scale of 240 over a window of 960 scales pen widths by a quarter, rounding half up.
 TEST_F(ObjectsTest, PenWidthsFollowTheViewportScale)
 {
-    for (auto [width, scaled] : {std::pair{1, 0}, {2, 1}, {8, 2}}) {
-        SCOPED_TRACE(width);
+    // Each case is checked on its own, so that a case that fails stops only itself.
+    const auto check = [&](int width, int32_t scaled) {
         Metafile m;
         m.setMapMode(8).setWindowExt(960, 960).record(fn::SCALEVIEWPORTEXT, {4, 1, 4, 1});
         m.pen(0, width, 0, 0, 0).select(0).rectangle(0, 0, 1, 1);
@@ -168,6 +172,10 @@ TEST_F(ObjectsTest, PenWidthsFollowTheViewportScale)
         ASSERT_EQ(typeOf(objects[0]), GO_FILL);
         EXPECT_EQ(as<GoFill>(objects[0]).lineWidth, scaled);
         EXPECT_EQ(as<GoFill>(objects[0]).lineVisible, scaled ? 1u : 0u);
+    };
+    for (auto [width, scaled] : {std::pair{1, 0}, {2, 1}, {8, 2}}) {
+        SCOPED_TRACE(width);
+        check(width, scaled);
     }
 }
 
@@ -194,8 +202,8 @@ TEST_F(ObjectsTest, BrushStylesAndHatches)
         {"dib_pattern_without_pattern", 5, 0, WMF_FILL_SOLID},
         {"dib_pattern_far_position", 5, 31000, WMF_FILL_SOLID},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
+    // Each case is checked on its own, so that a case that fails stops only itself.
+    const auto check = [&](const Case &c) {
         Metafile m;
         m.brush(c.style, 9, 8, 7, c.hatch).select(0).rectangle(0, 0, 1, 1);
         const std::vector<Object> objects = pullPicture(services, m);
@@ -203,6 +211,10 @@ TEST_F(ObjectsTest, BrushStylesAndHatches)
         const GoFill &fill = as<GoFill>(objects[0]);
         EXPECT_EQ(fill.fillStyle, c.fillStyle);
         EXPECT_EQ(rgb(fill.fillColor), 0x090807u);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        check(c);
     }
 }
 
@@ -224,8 +236,8 @@ TEST_F(ObjectsTest, RasterOperationCodes)
 {
     // R2_ modes 1 to 16, then modes outside the table, which keep the operation in force.
     const uint32_t codes[] = {0, 3, 5, 1, 5, 6, 6, 5, 4, 7, 0xFFFF, 3, 0, 3, 2, 0};
-    for (int mode = 1; mode <= 16; ++mode) {
-        SCOPED_TRACE(mode);
+    // Each case is checked on its own, so that a case that fails stops only itself.
+    const auto check = [&](int mode) {
         Metafile m;
         m.record(fn::SETROP2, {2}).record(fn::SETROP2, {mode}).lineTo(1, 1);
         const std::vector<Object> objects = pullPicture(services, m);
@@ -238,6 +250,10 @@ TEST_F(ObjectsTest, RasterOperationCodes)
             EXPECT_EQ(pen.rasterOp, codes[mode - 1]);
             EXPECT_EQ(pen.lineWidth, 1);
         }
+    };
+    for (int mode = 1; mode <= 16; ++mode) {
+        SCOPED_TRACE(mode);
+        check(mode);
     }
     for (int mode : {0, 17, -3}) {
         SCOPED_TRACE(mode);
@@ -264,8 +280,8 @@ TEST_F(ObjectsTest, NothingDrawnFillCarriesOnlyItsStyles)
     EXPECT_EQ(fill.rasterOp, 0u);
 }
 
-// Which attribute object goes ahead of a line (GO_PEN) and of a rectangle (GO_FILL) after each
-// kind of change.
+// Which attribute object goes ahead of a line (GO_PEN), a rectangle (GO_FILL) and a text
+// (GO_FONT) after each kind of change.
 TEST_F(ObjectsTest, DirtyFlags)
 {
     struct Case {
@@ -288,23 +304,24 @@ TEST_F(ObjectsTest, DirtyFlags)
     Metafile saveRestore;
     saveRestore.record(fn::SAVEDC, {}).record(fn::RESTOREDC, {-1});
     const Case cases[] = {
-        {"pen", pen, {GO_PEN, GO_POLYLINE, GO_FILL, GO_RECT}},
-        {"brush", brush, {GO_POLYLINE, GO_FILL, GO_RECT}},
-        {"palette", palette, {GO_POLYLINE, GO_RECT}},
-        {"background", bkColor, {GO_POLYLINE, GO_FILL, GO_RECT}},
-        {"raster_operation", rop, {GO_PEN, GO_POLYLINE, GO_FILL, GO_RECT}},
-        {"text_colour", textColor, {GO_POLYLINE, GO_RECT}},
-        {"save_restore", saveRestore, {GO_PEN, GO_POLYLINE, GO_FILL, GO_RECT}},
+        {"pen", pen, {GO_PEN, GO_POLYLINE, GO_FILL, GO_RECT, GO_TEXT}},
+        {"brush", brush, {GO_POLYLINE, GO_FILL, GO_RECT, GO_TEXT}},
+        {"palette", palette, {GO_POLYLINE, GO_RECT, GO_TEXT}},
+        {"background", bkColor, {GO_POLYLINE, GO_FILL, GO_RECT, GO_TEXT}},
+        {"raster_operation", rop, {GO_PEN, GO_POLYLINE, GO_FILL, GO_RECT, GO_TEXT}},
+        {"text_colour", textColor, {GO_POLYLINE, GO_RECT, GO_FONT, GO_TEXT}},
+        {"save_restore", saveRestore, {GO_PEN, GO_POLYLINE, GO_FILL, GO_RECT, GO_FONT, GO_TEXT}},
     };
+    const Params text = Params().s16(1).u8('a').u8(0).s16(0).s16(0);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Metafile m;
         // Two objects at indices 0 and 1 so that the change's own object is index 2.
         m.pen(0, 1, 0, 0, 0).brush(0, 0, 0, 0);
-        m.lineTo(1, 1).rectangle(0, 0, 1, 1);
+        m.lineTo(1, 1).rectangle(0, 0, 1, 1).record(fn::TEXTOUT, text);
         m.raw(c.change.records());
-        m.lineTo(2, 2).rectangle(0, 0, 2, 2);
-        Types expected{GO_PEN, GO_POLYLINE, GO_FILL, GO_RECT};
+        m.lineTo(2, 2).rectangle(0, 0, 2, 2).record(fn::TEXTOUT, text);
+        Types expected{GO_PEN, GO_POLYLINE, GO_FILL, GO_RECT, GO_FONT, GO_TEXT};
         expected.insert(expected.end(), c.after.begin(), c.after.end());
         expected.push_back(GO_END);
         EXPECT_EQ(typesOf(pullPicture(services, m)), expected);

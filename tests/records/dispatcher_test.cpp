@@ -34,14 +34,18 @@ TEST_F(DispatcherTest, EveryDrawingRecordStopsThePrescan)
         fn::POLYPOLYGON, fn::ROUNDRECT, fn::PATBLT, fn::ARC, fn::PIE, fn::CHORD,
         fn::DIBBITBLT, fn::EXTTEXTOUT, fn::DIBSTRETCHBLT, fn::STRETCHDIB,
     };
-    for (uint16_t function : drawing) {
-        SCOPED_TRACE(function);
+    // Each case is checked on its own, so that a case that fails stops only itself.
+    const auto check = [&](uint16_t function) {
         Metafile m;
         // A malformed record after the first drawing record: only the dispatcher meets it.
         m.record(function, {0, 0, 0, 0}).recordWithSize(1, fn::SETMAPMODE, {}).eof();
         Session session(services, m.bare());
         ASSERT_TRUE(session.open());
         EXPECT_EQ(session.pullTypes().back(), 0);
+    };
+    for (uint16_t function : drawing) {
+        SCOPED_TRACE(function);
+        check(function);
     }
 }
 
@@ -103,8 +107,8 @@ TEST_F(DispatcherTest, UndersizedRecordEndsThePicture)
         // Unlike a whole META_EOF, it is not read on behind.
         {"eof_size_2", 2, fn::EOF_RECORD, kEnd},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
+    // Each case is checked on its own, so that a case that fails stops only itself.
+    const auto check = [&](const Case &c) {
         Metafile m;
         m.rectangle(0, 0, 10, 10).recordWithSize(c.sizeWords, c.function, {});
         m.rectangle(0, 0, 5, 5).eof();
@@ -122,6 +126,10 @@ TEST_F(DispatcherTest, UndersizedRecordEndsThePicture)
         }
         session.shutDown();
         sweepAllocationFailures(services, m.bare(), c.pulled.back() == 0);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        check(c);
     }
 }
 
@@ -149,8 +157,8 @@ TEST_F(DispatcherTest, PictureWithoutDrawingRecordsIsEmpty)
         {"skipped_records", skipped, Types{GO_END}},
         {"pattern_brushes", patterns, Types{GO_PATTERN, GO_PATTERN, GO_END}},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
+    // Each case is checked on its own, so that a case that fails stops only itself.
+    const auto check = [&](const Case &c) {
         Metafile m = c.records;
         const Bytes data = m.eof().bare();
         Session session(services, data);
@@ -162,6 +170,10 @@ TEST_F(DispatcherTest, PictureWithoutDrawingRecordsIsEmpty)
         EXPECT_EQ(session.pullTypes(), c.pulled);
         session.shutDown();
         sweepAllocationFailures(services, data);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        check(c);
     }
 }
 

@@ -99,7 +99,7 @@ bool dark(uint32_t c) { return ((c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF))
 class RenderTest : public HostTest {
 protected:
     // Opens the picture through the plug-in and draws every object at the scale.
-    Pixels draw(Metafile picture, double scale = 1)
+    Pixels draw(Metafile picture, double scale = 1, bool pixelHairlines = false)
     {
         picture.eof();
         Session session(services, picture.bare());
@@ -110,6 +110,7 @@ protected:
         cairo_t *cr = cairo_create(surface);
         {
             Renderer renderer(cr, session.info().pixelHeight, scale, scale);
+            renderer.strokeAtLeastAPixel(pixelHairlines);
             for (;;) {
                 Object object = session.next();
                 if (!object)
@@ -148,22 +149,35 @@ TEST_F(RenderTest, OutlineStrokesTheEdgeInThePenColour)
 // Pens keep their own width however small the picture is shown: a picture of 1000 x 500 units
 // shown at 100 x 50 pixels, a line along y = 255 units, the middle of pixel row 25. Drawn a whole
 // pixel wide, the width-1 pens of drawings made at a fine resolution would fill them black.
-TEST_F(RenderTest, PensNarrowerThanAPixelKeepTheirWidth)
+// A pen keeps its width however thin the picture is shown, unless the pixel floor is asked for;
+// a raised dashed pen is dashed as a thin pen is.
+TEST_F(RenderTest, PensNarrowerThanAPixelKeepTheirWidthUnlessFloored)
 {
     struct Case {
-        int width;  // device units, ten to the pixel
-        int rows;   // dark rows across the line
-    } cases[] = {{1, 0}, {2, 0}, {30, 3}};
+        int width;          // device units, ten to the pixel
+        int style;          // PS_SOLID or PS_DASH
+        bool floored;
+        int rows;           // dark rows across the line
+        bool gapAlongIt;    // white pixels on the line's middle row
+    } cases[] = {
+        {1, 0, false, 0, false}, {2, 0, false, 0, false}, {30, 0, false, 3, false},
+        {1, 0, true, 1, false},  {2, 0, true, 1, false},  {30, 0, true, 3, false},
+        {2, 1, true, 1, true},
+    };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.width);
+        SCOPED_TRACE(testing::Message() << c.width << (c.floored ? " floored" : ""));
         Metafile m = canvas(1000, 500);
-        m.pen(0, c.width, 0, 0, 0).select(0).moveTo(100, 255).lineTo(900, 255);
-        const Pixels pixels = draw(m, 0.1);
+        m.pen(c.style, c.width, 0, 0, 0).select(0).moveTo(100, 255).lineTo(900, 255);
+        const Pixels pixels = draw(m, 0.1, c.floored);
         int rows = 0;
         for (int y = 0; y < 50; ++y)
             rows += dark(pixels.at(50, y));
         EXPECT_EQ(rows, c.rows);
         EXPECT_NE(pixels.at(50, 25), kWhite);
+        bool gap = false;
+        for (int x = 15; x < 85; ++x)
+            gap = gap || pixels.at(x, 25) == kWhite;
+        EXPECT_EQ(gap, c.gapAlongIt);
     }
 }
 
@@ -232,7 +246,7 @@ TEST_F(RenderTest, HatchSpacingIsInOutputPixels)
             for (int i = 0; i < 64; ++i)
                 if (dark(c.alongColumn ? pixels.at(32, i) : pixels.at(i, 32)))
                     lines.push_back(i);
-            ASSERT_EQ(lines.size(), 8u);
+            EXPECT_EQ(lines.size(), 8u);
             for (size_t i = 1; i < lines.size(); ++i)
                 EXPECT_EQ(lines[i] - lines[i - 1], 8);
         }
@@ -288,16 +302,6 @@ TEST_F(RenderTest, ClipCutsAndIsReplacedNotIntersected)
     }
 }
 
-Params textRecord(int x, int y, const std::string &text)
-{
-    Params p;
-    p.s16(int(text.size()));
-    for (char c : text)
-        p.u8(uint8_t(c));
-    if (text.size() % 2)
-        p.u8(0);
-    return p.s16(y).s16(x);
-}
 
 // The ink of "HHHH" (no descenders) against its point (100, 50), for each alignment.
 TEST_F(RenderTest, TextSitsWhereItsAlignmentPutsIt)
@@ -320,17 +324,21 @@ TEST_F(RenderTest, TextSitsWhereItsAlignmentPutsIt)
         {"turned 90 degrees counter-clockwise: upwards, right of the point", 0x0000, 900,
          [](const Bounds &b) { return b[0] >= x && b[3] <= y && b[3] - b[1] > b[2] - b[0]; }},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
+    // Each case is checked on its own, so that a case that fails stops only itself.
+    const auto check = [&](const Case &c) {
         Metafile m = canvas(200, 100);
         m.font(-20, 0, c.escapement, 400, "Arial").select(0);
         m.record(fn::SETTEXTCOLOR, Params().color(0, 0, 255));
         m.record(fn::SETTEXTALIGN, {c.align});
-        m.record(fn::TEXTOUT, textRecord(x, y, "HHHH"));
+        m.record(fn::TEXTOUT, textOutParams(x, y, "HHHH"));
         const Bounds ink =
             draw(m).bounds([](uint32_t p) { return (p & 0xFF) > 128 && (p >> 16) < 128; });
         ASSERT_NE(ink[0], -1) << "no text drawn";
         EXPECT_TRUE(c.placed(ink)) << ink[0] << "," << ink[1] << " - " << ink[2] << "," << ink[3];
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        check(c);
     }
 }
 
@@ -344,7 +352,7 @@ TEST_F(RenderTest, TextClipCutsOnlyItsRecord)
     for (char c : std::string("HHHHHH"))
         ext.u8(uint8_t(c));
     m.record(fn::EXTTEXTOUT, ext).rectangle(150, 10, 190, 30);
-    m.record(fn::TEXTOUT, textRecord(100, 50, "HH"));
+    m.record(fn::TEXTOUT, textOutParams(100, 50, "HH"));
     const Pixels pixels = draw(m);
     int clippedLeft = 200, clippedRight = -1, after = 0;
     for (int y = 0; y < 100; ++y)
@@ -406,7 +414,7 @@ TEST_F(RenderTest, FontWidthScalesTheRunAcross)
     const auto ink = [&](int width) {
         Metafile m = canvas(400, 100);
         m.font(-40, width, 0, 400, "Arial").select(0);
-        m.record(fn::TEXTOUT, textRecord(10, 10, "HHHH"));
+        m.record(fn::TEXTOUT, textOutParams(10, 10, "HHHH"));
         return draw(m).bounds(dark);
     };
     const Bounds natural = ink(0);
@@ -443,16 +451,15 @@ TEST_F(RenderTest, UnderlineAndStrikeOutFollowTheCharacterHeight)
         {"strike-out", false, 60 - 12},
     };
     for (const int unitsPerPixel : {1, 10, 50}) {
-        for (const Case &c : cases) {
-            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(unitsPerPixel) +
-                         " units to the pixel");
+        // Each case is checked on its own, so that a case that fails stops only itself.
+        const auto check = [&](const Case &c) {
             const auto picture = [&](bool decorated) {
                 Metafile m = canvas(200 * unitsPerPixel, 100 * unitsPerPixel);
                 m.font(-40 * unitsPerPixel, 0, 0, 400, "Arial", 0, 0, 0,
                        decorated && c.underline, decorated && !c.underline)
                     .select(0);
                 m.record(fn::SETTEXTALIGN, {0x0018});
-                m.record(fn::TEXTOUT, textRecord(20 * unitsPerPixel, 60 * unitsPerPixel, "HHHH"));
+                m.record(fn::TEXTOUT, textOutParams(20 * unitsPerPixel, 60 * unitsPerPixel, "HHHH"));
                 return draw(m, 1.0 / unitsPerPixel);
             };
             const Pixels plain = picture(false), decorated = picture(true);
@@ -470,6 +477,11 @@ TEST_F(RenderTest, UnderlineAndStrikeOutFollowTheCharacterHeight)
             EXPECT_LE(rows.size(), 4u);                          // 40 / 14 is about 3 pixels
             EXPECT_EQ(rows.back() - rows.front() + 1, int(rows.size()));  // one bar
             EXPECT_NEAR((rows.front() + rows.back() + 1) / 2.0, c.middle, 1.5);
+        };
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(unitsPerPixel) +
+                         " units to the pixel");
+            check(c);
         }
     }
 }
@@ -500,12 +512,12 @@ TEST_F(RenderTest, TextClipEndsWithTheRunsOfItsRecord)
         {"a later run of the record is clipped", clippedRecord("HHHH", {30, 12, 12, 12}),
          std::nullopt, {62, 0, 199, 99}, false},
         {"the next record on another line is not", clippedRecord("HHHHHH", {}),
-         textRecord(10, 70, "HH"), {0, 62, 199, 99}, true},
+         textOutParams(10, 70, "HH"), {0, 62, 199, 99}, true},
         {"nor the next record further along the line", clippedRecord("HHHHHH", {}),
-         textRecord(120, 10, "HH"), {120, 0, 199, 99}, true},
+         textOutParams(120, 10, "HH"), {120, 0, 199, 99}, true},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
+    // Each case is checked on its own, so that a case that fails stops only itself.
+    const auto check = [&](const Case &c) {
         Metafile m = canvas(200, 100);
         m.font(-20, 0, 0, 400, "Arial").select(0);
         m.record(fn::EXTTEXTOUT, c.ext);
@@ -521,6 +533,10 @@ TEST_F(RenderTest, TextClipEndsWithTheRunsOfItsRecord)
             EXPECT_GT(ink, 20);
         else
             EXPECT_EQ(ink, 0);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        check(c);
     }
 }
 
@@ -551,15 +567,6 @@ TEST_F(RenderTest, ArcsRunCounterClockwiseFromStartToEnd)
         for (const auto &[x, y] : c.blank)
             EXPECT_EQ(pixels.at(x, y), kWhite) << x << "," << y;
     }
-}
-
-// The whole bitmap (a source size of 0) stretched over the destination.
-Metafile &stretchDib(Metafile &m, const Dib &dib, int x, int y, int width, int height)
-{
-    Params p;
-    p.u32(0x00CC0020).u16(0).s16(0).s16(0).s16(0).s16(0);
-    p.s16(height).s16(width).s16(y).s16(x).bytes(dibBytes(dib));
-    return m.record(fn::STRETCHDIB, p);
 }
 
 // A 2 x 2 bitmap stretched over 20,10 - 60,30: each pixel covers one quarter.
@@ -594,7 +601,7 @@ TEST_F(RenderTest, ImageLandsOnItsCornersTopRowUp)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Metafile m = canvas(100, 50);
-        stretchDib(m, c.dib, 20, 10, 40, 20);
+        m.stretchDib(dibBytes(c.dib), {20, 10, 40, 20});
         const Pixels pixels = draw(m);
         EXPECT_EQ(pixels.at(21, 11), c.quarters[0]);
         EXPECT_EQ(pixels.at(58, 11), c.quarters[1]);
@@ -607,8 +614,9 @@ TEST_F(RenderTest, ImageLandsOnItsCornersTopRowUp)
     }
 }
 
-// An 8 x 8 one-bit pattern brush, top half set bits, selected (objects 0 and 1).
-Metafile &patternBrush(Metafile &m)
+// An 8 x 8 one-bit pattern brush, top half set bits, selected with a null pen (objects 0
+// and 1).
+Metafile &halvesBrush(Metafile &m)
 {
     Dib pattern;
     pattern.width = pattern.height = 8;
@@ -618,8 +626,7 @@ Metafile &patternBrush(Metafile &m)
         rows.push_back({uint8_t(y < 4 ? 0x00 : 0xFF)});
     pattern.pixels = paddedRows(rows);
     m.pen(PS_NULL, 0, 0, 0, 0).select(0);
-    return m.record(fn::DIBCREATEPATTERNBRUSH, Params().s16(5).s16(0).bytes(dibBytes(pattern)))
-        .select(1);
+    return patternBrush(m, pattern).select(1);
 }
 
 // Set bits take the second colour, clear bits the first, rows from the top of the picture,
@@ -627,7 +634,7 @@ Metafile &patternBrush(Metafile &m)
 TEST_F(RenderTest, PatternBrushRepeatsItsBitmapInItsColours)
 {
     Metafile m = canvas(32, 32);
-    patternBrush(m).rectangle(0, 0, 32, 32);
+    halvesBrush(m).rectangle(0, 0, 32, 32);
     const Pixels pixels = draw(m);
     for (int y : {0, 3, 8, 11, 24})
         EXPECT_EQ(pixels.at(5, y), kBlue) << y;
@@ -638,11 +645,7 @@ TEST_F(RenderTest, PatternBrushRepeatsItsBitmapInItsColours)
 // Two bands: 10..90 by 5..25, and 40..60 by 25..45.
 Params twoBandRegion()
 {
-    Params region;
-    region.s16(0).s16(6).u32(0).s16(0).s16(2).s16(0).s16(10).s16(5).s16(90).s16(45);
-    region.s16(2).s16(5).s16(25).s16(10).s16(90).s16(2);
-    region.s16(2).s16(25).s16(45).s16(40).s16(60).s16(2);
-    return region;
+    return regionParams({{5, 25, 10, 90}, {25, 45, 40, 60}}, {10, 5, 90, 45});
 }
 
 TEST_F(RenderTest, RegionsCoverTheirSpans)
@@ -731,8 +734,8 @@ TEST(FontFamilies, CommonFacesResolveToTheirStandIns)
     };
     PangoFontMap *map = pango_cairo_font_map_get_default();
     PangoContext *context = pango_font_map_create_context(map);
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.face);
+    // Each case is checked on its own, so that a case that fails stops only itself.
+    const auto check = [&](const Case &c) {
         FontDesc desc{};
         snprintf(desc.faceName, sizeof desc.faceName, "%s", c.face);
         PangoFontDescription *wanted = pango_font_description_new();
@@ -745,6 +748,10 @@ TEST(FontFamilies, CommonFacesResolveToTheirStandIns)
         pango_font_description_free(got);
         g_object_unref(font);
         pango_font_description_free(wanted);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.face);
+        check(c);
     }
     g_object_unref(context);
 }
@@ -796,7 +803,7 @@ Bytes smallPicture()
     m.brush(BS_HATCHED, 0, 128, 0, 4).select(2);
     m.record(fn::ELLIPSE, {90, 150, 20, 70});
     m.font(-18, 0, 0, 700, "Arial").select(3);
-    m.record(fn::SETBKMODE, {1}).record(fn::TEXTOUT, textRecord(12, 70, "wmfsrc"));
+    m.record(fn::SETBKMODE, {1}).record(fn::TEXTOUT, textOutParams(12, 70, "wmfsrc"));
     m.eof();
     return m.bare();
 }
@@ -825,7 +832,7 @@ std::string readFile(const std::string &file);
 Bytes patternPicture()
 {
     Metafile m = canvas(64, 48);
-    patternBrush(m).rectangle(8, 8, 56, 40);
+    halvesBrush(m).rectangle(8, 8, 56, 40);
     m.eof();
     return m.bare();
 }
@@ -847,8 +854,8 @@ Bytes imagePicture()
     }
     large.pixels = paddedRows(rows);
     Metafile m = canvas(120, 60);
-    stretchDib(m, small, 10, 10, 40, 40);
-    stretchDib(m, large, 70, 20, 20, 20);
+    m.stretchDib(dibBytes(small), {10, 10, 40, 40});
+    m.stretchDib(dibBytes(large), {70, 20, 20, 20});
     m.eof();
     return m.bare();
 }
@@ -882,11 +889,11 @@ Bytes escapementPicture()
     Metafile m = canvas(200, 120);
     m.record(fn::SETBKMODE, {1});
     m.font(-24, 0, 300, 700, "Times New Roman").select(0);
-    m.record(fn::TEXTOUT, textRecord(20, 100, "Turned"));
+    m.record(fn::TEXTOUT, textOutParams(20, 100, "Turned"));
     m.font(-20, 0, 0, 400, "Courier New", 0, 0, 1, 1, 1).select(1);
-    m.record(fn::TEXTOUT, textRecord(100, 20, "Lined"));
+    m.record(fn::TEXTOUT, textOutParams(100, 20, "Lined"));
     m.font(-16, 16, 0, 400, "Arial").select(2);
-    m.record(fn::TEXTOUT, textRecord(110, 70, "Wide"));
+    m.record(fn::TEXTOUT, textOutParams(110, 70, "Wide"));
     m.eof();
     return m.bare();
 }
@@ -903,7 +910,7 @@ Bytes clippedTextPicture()
     for (char c : std::string("HHHHHH"))
         ext.u8(uint8_t(c));
     m.record(fn::EXTTEXTOUT, ext);
-    m.record(fn::SETBKMODE, {1}).record(fn::TEXTOUT, textRecord(120, 10, "HH"));
+    m.record(fn::SETBKMODE, {1}).record(fn::TEXTOUT, textOutParams(120, 10, "HH"));
     m.eof();
     return m.bare();
 }
@@ -1034,9 +1041,9 @@ TEST_F(RenderFileTest, SvgTextIsEscapedAndPlacedByCharacter)
 {
     Metafile m = canvas(300, 60);
     m.font(-20, 0, 0, 400, "Ar\"ial<&>").select(0);
-    m.record(fn::TEXTOUT, textRecord(10, 40, "a<b&c\x01\"d\xe9"));
+    m.record(fn::TEXTOUT, textOutParams(10, 40, "a<b&c\x01\"d\xe9"));
     m.font(-20, 0, 0, 400, "Arial").select(1);
-    m.record(fn::TEXTOUT, textRecord(150, 40, "  two  "));
+    m.record(fn::TEXTOUT, textOutParams(150, 40, "  two  "));
     m.eof();
     const std::string input = write("text.wmf", m.bare());
     ASSERT_TRUE(wmfcli::renderFile(input, path("text.svg"), wmfcli::ImageFormat::Svg, {}).written);
@@ -1128,15 +1135,15 @@ TEST_F(RenderFileTest, BitmapsBeyondTheBudgetAreLeftOut)
     for (size_t i = 2; i < red.pixels.size(); i += 3)
         red.pixels[i] = 255;
     Metafile m = canvas(100, 100);
-    stretchDib(m, red, 0, 0, 100, 100);
+    m.stretchDib(dibBytes(red), {0, 0, 100, 100});
     m.eof();
     const std::string input = write("image.wmf", m.bare());
     struct Case {
         uint64_t budget;
         uint32_t middle;
     } cases[] = {{2u << 20, kRed}, {1u << 20, kWhite}};
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.budget);
+    // Each case is checked on its own, so that a case that fails stops only itself.
+    const auto check = [&](const Case &c) {
         wmfcli::RenderOptions options;
         options.maxMemory = c.budget;
         const wmfcli::RenderOutcome outcome =
@@ -1145,6 +1152,10 @@ TEST_F(RenderFileTest, BitmapsBeyondTheBudgetAreLeftOut)
         const Pixels pixels = readPng(path("image.png"));
         ASSERT_EQ(pixels.width(), 100);
         EXPECT_EQ(pixels.at(50, 50), c.middle);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.budget);
+        check(c);
     }
 }
 
@@ -1177,13 +1188,17 @@ TEST_F(RenderFileTest, PngSizeAndResolutionFollowTheInchesAndTheOptions)
         {"bare: its units at 96 dpi", bare, {}, {160, 100, 3780, 3780}, false},
         {"unusable inches: its units", unusable, {}, {40, 30, 3780, 3780}, true},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
+    // Each case is checked on its own, so that a case that fails stops only itself.
+    const auto check = [&](const Case &c) {
         const auto outcome =
             wmfcli::renderFile(c.input, path("out.png"), wmfcli::ImageFormat::Png, c.options);
         ASSERT_TRUE(outcome.written) << outcome.error;
         EXPECT_EQ(pngHeader(path("out.png")), c.png);
         EXPECT_EQ(!outcome.sizeWarning.empty(), c.warned) << outcome.sizeWarning;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        check(c);
     }
     // The picture fills its output: the red quarter ends halfway across and down.
     wmfcli::renderFile(twoInches, path("out.png"), wmfcli::ImageFormat::Png, options(96, 0, 0));
@@ -1193,7 +1208,8 @@ TEST_F(RenderFileTest, PngSizeAndResolutionFollowTheInchesAndTheOptions)
 TEST_F(RenderFileTest, SvgAndPdfAreThePhysicalSizeAtAnyResolution)
 {
     const std::string input = write("two.wmf", placeablePicture(200, 400, 300));
-    for (const double dpi : {96.0, 300.0}) {
+    // Each case is checked on its own, so that a case that fails stops only itself.
+    const auto check = [&](double dpi) {
         wmfcli::RenderOptions options;
         options.dpi = dpi;
         ASSERT_TRUE(wmfcli::renderFile(input, path("out.svg"), wmfcli::ImageFormat::Svg, options)
@@ -1205,6 +1221,10 @@ TEST_F(RenderFileTest, SvgAndPdfAreThePhysicalSizeAtAnyResolution)
                   std::string::npos)
             << svg.substr(0, 300);
         EXPECT_NE(readFile(path("out.pdf")).find("/MediaBox [ 0 0 144 108 ]"), std::string::npos);
+    };
+    for (const double dpi : {96.0, 300.0}) {
+        SCOPED_TRACE(dpi);
+        check(dpi);
     }
 }
 
@@ -1279,8 +1299,8 @@ TEST_F(RenderFileTest, PngWriterKeepsCairosPixels)
             return CAIRO_STATUS_WRITE_ERROR;
         }
     };
-    for (const double alpha : {1.0, 0.4}) {
-        SCOPED_TRACE(alpha);
+    // Each case is checked on its own, so that a case that fails stops only itself.
+    const auto check = [&](double alpha) {
         cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 61, 37);
         cairo_t *cr = cairo_create(surface);
         cairo_set_source_rgba(cr, 0.2, 0.7, 0.9, alpha);
@@ -1309,6 +1329,10 @@ TEST_F(RenderFileTest, PngWriterKeepsCairosPixels)
                   0);
         cairo_surface_destroy(a);
         cairo_surface_destroy(b);
+    };
+    for (const double alpha : {1.0, 0.4}) {
+        SCOPED_TRACE(alpha);
+        check(alpha);
     }
 }
 

@@ -69,14 +69,15 @@ TEST_F(ShapesTest, LinesFromTheCurrentPosition)
         EXPECT_EQ(line->zero, 0u);
 }
 
-TEST_F(ShapesTest, PointCountsAreCutToTheRecord)
+struct PointCountsAreCutToTheRecordCase {
+    const char *name;
+    Params params;
+    Values points;  // empty: no object
+};
+
+std::vector<PointCountsAreCutToTheRecordCase> pointCountsAreCutToTheRecordCases()
 {
-    struct Case {
-        const char *name;
-        Params params;
-        Values points;  // empty: no object
-    };
-    const Case cases[] = {
+    return {
         {"one_point", points16({1, 7, 8}), {7, 1432}},
         {"count_beyond_record", points16({5, 1, 2, 3, 4}), {1, 1438, 3, 1436}},
         {"count_0", points16({0, 1, 2}), {}},
@@ -84,39 +85,48 @@ TEST_F(ShapesTest, PointCountsAreCutToTheRecord)
         {"no_count", Params(), {}},
         {"half_a_point", points16({1, 9}), {}},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        for (uint16_t function : {fn::POLYLINE, fn::POLYGON}) {
-            Metafile m;
-            m.record(function, c.params).rectangle(0, 0, 1, 1);
-            const std::vector<Object> objects = pullPicture(services, m);
-            ASSERT_EQ(typeOf(objects.back()), GO_END);
-            const int32_t type = function == fn::POLYLINE ? GO_POLYLINE : GO_POLYGON;
-            Values got;
-            for (const Object &object : objects) {
-                if (typeOf(object) == GO_POLYLINE)
-                    got = points(as<GoPolyline>(object).points);
-                if (typeOf(object) == GO_POLYGON)
-                    got = points(as<GoPolygon>(object).points);
-            }
-            EXPECT_EQ(got, c.points);
-            if (c.points.empty()) {
-                EXPECT_EQ(objectsOf<GoPolygon>(objects, type).size(), 0u);
-            }
+}
+
+using PointCountsAreCutToTheRecord = CaseTest<ShapesTest, PointCountsAreCutToTheRecordCase>;
+
+TEST_P(PointCountsAreCutToTheRecord, Case)
+{
+    const PointCountsAreCutToTheRecordCase &c = GetParam();
+    for (uint16_t function : {fn::POLYLINE, fn::POLYGON}) {
+        Metafile m;
+        m.record(function, c.params).rectangle(0, 0, 1, 1);
+        const std::vector<Object> objects = pullPicture(services, m);
+        ASSERT_EQ(typeOf(objects.back()), GO_END);
+        const int32_t type = function == fn::POLYLINE ? GO_POLYLINE : GO_POLYGON;
+        Values got;
+        for (const Object &object : objects) {
+            if (typeOf(object) == GO_POLYLINE)
+                got = points(as<GoPolyline>(object).points);
+            if (typeOf(object) == GO_POLYGON)
+                got = points(as<GoPolygon>(object).points);
+        }
+        EXPECT_EQ(got, c.points);
+        if (c.points.empty()) {
+            EXPECT_EQ(objectsOf<GoPolygon>(objects, type).size(), 0u);
         }
     }
 }
 
-TEST_F(ShapesTest, RectanglesAndEllipses)
+INSTANTIATE_TEST_SUITE_P(ShapesTest, PointCountsAreCutToTheRecord,
+                         ::testing::ValuesIn(pointCountsAreCutToTheRecordCases()),
+                         caseName<PointCountsAreCutToTheRecordCase>);
+
+struct RectanglesAndEllipsesCase {
+    const char *name;
+    uint16_t function;
+    std::vector<int> params;  // record order
+    int32_t type;
+    Values values;
+};
+
+std::vector<RectanglesAndEllipsesCase> rectanglesAndEllipsesCases()
 {
-    struct Case {
-        const char *name;
-        uint16_t function;
-        std::vector<int> params;  // record order
-        int32_t type;
-        Values values;
-    };
-    const Case cases[] = {
+    return {
         {"rectangle", fn::RECTANGLE, {50, 100, 0, 0}, GO_RECT, {100, Y, 0, 1440}},
         {"ellipse", fn::ELLIPSE, {50, 100, 0, 0}, GO_ELLIPSE,
          {50, 1440 - 25, 100, 1440 - 25, 50, 1440}},
@@ -134,18 +144,26 @@ TEST_F(ShapesTest, RectanglesAndEllipses)
         {"roundrect_tall_corner", fn::ROUNDRECT, {90, 5, 50, 100, 0, 0}, GO_ROUNDRECT,
          {0, Y, 100, 1440, 5, 25}},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        Metafile m;
-        Params p;
-        for (int v : c.params)
-            p.s16(v);
-        m.record(c.function, p);
-        const Object shape = shapeOf(services, m, c.type);
-        ASSERT_NE(shape, nullptr);
-        EXPECT_EQ(fields(shape, c.values.size()), c.values);
-    }
 }
+
+using RectanglesAndEllipses = CaseTest<ShapesTest, RectanglesAndEllipsesCase>;
+
+TEST_P(RectanglesAndEllipses, Case)
+{
+    const RectanglesAndEllipsesCase &c = GetParam();
+    Metafile m;
+    Params p;
+    for (int v : c.params)
+        p.s16(v);
+    m.record(c.function, p);
+    const Object shape = shapeOf(services, m, c.type);
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(fields(shape, c.values.size()), c.values);
+}
+
+INSTANTIATE_TEST_SUITE_P(ShapesTest, RectanglesAndEllipses,
+                         ::testing::ValuesIn(rectanglesAndEllipsesCases()),
+                         caseName<RectanglesAndEllipsesCase>);
 
 // A window extent changed after drawing began rescales the corner size by the frame ratio.
 TEST_F(ShapesTest, RoundRectCornerFollowsTheFrame)
@@ -157,19 +175,20 @@ TEST_F(ShapesTest, RoundRectCornerFollowsTheFrame)
     EXPECT_EQ(fields(shape, 6), (Values{0, 0, 300, 300, 20, 20}));
 }
 
-TEST_F(ShapesTest, ArcsPiesAndChords)
+struct ArcsPiesAndChordsCase {
+    const char *name;
+    uint16_t function;
+    Params params;
+    int32_t type;
+    Values values;
+};
+
+std::vector<ArcsPiesAndChordsCase> arcsPiesAndChordsCases()
 {
     // end y, end x, start y, start x, bottom, right, top, left
     const Params circleBox = points16({0, 50, 50, 100, 100, 100, 0, 0});
     const Params wideBox = points16({0, 50, 50, 100, 100, 200, 0, 0});
-    struct Case {
-        const char *name;
-        uint16_t function;
-        Params params;
-        int32_t type;
-        Values values;
-    };
-    const Case cases[] = {
+    return {
         {"circle_arc", fn::ARC, circleBox, GO_CIRCLE_ARC, {1, 50, Y, 100, Y, 50, 1440, 50}},
         {"circle_pie", fn::PIE, circleBox, GO_CIRCLE_PIE, {1, 0, 50, Y, 50, 0, 0, 50, 50}},
         {"circle_chord", fn::CHORD, circleBox, GO_CIRCLE_PIE,
@@ -181,15 +200,23 @@ TEST_F(ShapesTest, ArcsPiesAndChords)
         {"ellipse_arc", fn::ARC, wideBox, GO_ELLIPSE_ARC,
          {100, Y, 200, Y, 100, 1440, 100, Y, 50, 1440}},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        Metafile m;
-        m.record(c.function, c.params);
-        const Object shape = shapeOf(services, m, c.type);
-        ASSERT_NE(shape, nullptr);
-        EXPECT_EQ(fields(shape, c.values.size()), c.values);
-    }
 }
+
+using ArcsPiesAndChords = CaseTest<ShapesTest, ArcsPiesAndChordsCase>;
+
+TEST_P(ArcsPiesAndChords, Case)
+{
+    const ArcsPiesAndChordsCase &c = GetParam();
+    Metafile m;
+    m.record(c.function, c.params);
+    const Object shape = shapeOf(services, m, c.type);
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(fields(shape, c.values.size()), c.values);
+}
+
+INSTANTIATE_TEST_SUITE_P(ShapesTest, ArcsPiesAndChords,
+                         ::testing::ValuesIn(arcsPiesAndChordsCases()),
+                         caseName<ArcsPiesAndChordsCase>);
 
 TEST_F(ShapesTest, ShapesGoOutOnTheirAttributePaths)
 {
@@ -265,28 +292,37 @@ TEST_F(ShapesTest, PolyPolygonJoinsAndThenOutlines)
     EXPECT_EQ(rgb(as<GoFill>(objects[8]).lineColor), 0x010203u);
 }
 
-TEST_F(ShapesTest, PolyPolygonWithoutOutlines)
+struct PolyPolygonWithoutOutlinesCase {
+    const char *name;
+    int penStyle;
+    std::vector<std::vector<int>> polygons;
+    int32_t points;
+};
+
+std::vector<PolyPolygonWithoutOutlinesCase> polyPolygonWithoutOutlinesCases()
 {
-    struct Case {
-        const char *name;
-        int penStyle;
-        std::vector<std::vector<int>> polygons;
-        int32_t points;
-    };
-    const Case cases[] = {
+    return {
         {"two_polygons_no_bridge", 5, {{0, 0, 1, 1}, {2, 2, 3, 3, 4, 4}}, 7},
         {"single_polygon", 0, {{0, 0, 1, 1, 2, 2}}, 4},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        Metafile m;
-        m.pen(c.penStyle, 1, 9, 9, 9).select(0).record(fn::POLYPOLYGON, polyPolygonParams(c.polygons));
-        const std::vector<Object> objects = pullPicture(services, m);
-        ASSERT_EQ(typesOf(objects), (Types{GO_FILL, GO_POLYGON, GO_END}));
-        EXPECT_EQ(as<GoPolygon>(objects[1]).points->count, c.points);
-        EXPECT_EQ(rgb(as<GoFill>(objects[0]).lineColor), 0x090909u) << "the pen is not replaced";
-    }
 }
+
+using PolyPolygonWithoutOutlines = CaseTest<ShapesTest, PolyPolygonWithoutOutlinesCase>;
+
+TEST_P(PolyPolygonWithoutOutlines, Case)
+{
+    const PolyPolygonWithoutOutlinesCase &c = GetParam();
+    Metafile m;
+    m.pen(c.penStyle, 1, 9, 9, 9).select(0).record(fn::POLYPOLYGON, polyPolygonParams(c.polygons));
+    const std::vector<Object> objects = pullPicture(services, m);
+    ASSERT_EQ(typesOf(objects), (Types{GO_FILL, GO_POLYGON, GO_END}));
+    EXPECT_EQ(as<GoPolygon>(objects[1]).points->count, c.points);
+    EXPECT_EQ(rgb(as<GoFill>(objects[0]).lineColor), 0x090909u) << "the pen is not replaced";
+}
+
+INSTANTIATE_TEST_SUITE_P(ShapesTest, PolyPolygonWithoutOutlines,
+                         ::testing::ValuesIn(polyPolygonWithoutOutlinesCases()),
+                         caseName<PolyPolygonWithoutOutlinesCase>);
 
 // Record coordinates to device points, in the default mapping.
 Values device(const std::vector<int> &polygon)

@@ -113,8 +113,8 @@ TEST_F(MappingTest, PictureSizeFollowsTheViewportExtent)
         // roundHalfUp(-189.12) = -188: half a unit up before truncation toward zero.
         {"lometric", lometric, 189, 188},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
+    // Each case is checked on its own, so that a case that fails stops only itself.
+    const auto check = [&](const Case &c) {
         Metafile m = c.prefix;
         probe(m, 1, 1).eof();
         Session session(services, m.bare());
@@ -123,6 +123,10 @@ TEST_F(MappingTest, PictureSizeFollowsTheViewportExtent)
         EXPECT_EQ(session.info().pixelHeight, c.height);
         EXPECT_DOUBLE_EQ(session.info().widthInches, c.width / 96.0);
         EXPECT_DOUBLE_EQ(session.info().heightInches, c.height / 96.0);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        check(c);
     }
 }
 
@@ -180,6 +184,55 @@ TEST_F(MappingTest, ZeroExtentsAndDenominatorsAreIgnored)
         probe(m, 30, 40);
         EXPECT_EQ(probes(services, m), (Points{{30, 1400}, {30, 1400}}));
     }
+}
+
+// Point lists are mapped in a loop of their own: each axis loses its own window origin.
+TEST_F(MappingTest, PointListsTakeEachWindowOriginOffItsOwnAxis)
+{
+    struct Case {
+        const char *name;
+        int orgX, orgY;
+        Points mapped;  // of (130, 10), (-5, 300), (100, -40)
+    };
+    const Case cases[] = {
+        {"x_positive_y_negative", 100, -40, {{30, 1390}, {-105, 1100}, {0, 1440}}},
+        {"x_negative_y_positive", -25, 60, {{155, 1490}, {20, 1200}, {125, 1540}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (uint16_t function : {fn::POLYLINE, fn::POLYGON}) {
+            Metafile m;
+            m.setWindowOrg(c.orgX, c.orgY);
+            m.record(function, Params().s16(3).s16(130).s16(10).s16(-5).s16(300).s16(100).s16(-40));
+            const std::vector<Object> objects = pullPicture(services, m);
+            const PointList *list = nullptr;
+            for (const Object &object : objects) {
+                if (typeOf(object) == GO_POLYLINE)
+                    list = as<GoPolyline>(object).points;
+                if (typeOf(object) == GO_POLYGON)
+                    list = as<GoPolygon>(object).points;
+            }
+            ASSERT_NE(list, nullptr);
+            Points points;
+            for (int32_t i = 0; i < list->count; ++i)
+                points.emplace_back(list->point[i].x, list->point[i].y);
+            EXPECT_EQ(points, c.mapped);
+        }
+    }
+}
+
+// A restore brings back whether the window extent had changed since drawing began: here the
+// snapshot was taken while it had, and the extent set after the snapshot matches the frame again.
+TEST_F(MappingTest, SavedStateRestoresTheWindowChange)
+{
+    Metafile m;
+    m.setMapMode(MM_ANISOTROPIC).setWindowExt(300, 300);
+    probe(m, 100, 100);
+    m.setWindowExt(600, 600).record(fn::SAVEDC, {}).setWindowExt(300, 300);
+    probe(m, 100, 100);
+    m.record(fn::RESTOREDC, {-1});
+    probe(m, 100, 100);
+    EXPECT_EQ(probes(services, m), (Points{{100, 200}, {100, 200}, {50, 250}}));
 }
 
 TEST_F(MappingTest, SavedStateRestoresTheMapping)

@@ -86,19 +86,4 @@ void driveMetafile(const std::vector<uint8_t> &metafile)
     }
 }
 
-std::vector<uint8_t> bareMetafile(const std::vector<uint8_t> &records)
-{
-    static const uint8_t kHeader[18] = {1, 0, 9, 0, 0, 3};
-    static const uint8_t kEnd[6] = {3, 0, 0, 0, 0, 0};
-    std::vector<uint8_t> out;
-    out.reserve(sizeof kHeader + records.size() + sizeof kEnd);
-    for (uint8_t b : kHeader)
-        out.push_back(b);
-    for (uint8_t b : records)
-        out.push_back(b);
-    for (uint8_t b : kEnd)
-        out.push_back(b);
-    return out;
-}
-
 } // namespace wmffuzz

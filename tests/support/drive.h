@@ -12,7 +12,4 @@ namespace wmffuzz {
 
 void driveMetafile(const std::vector<uint8_t> &metafile);
 
-// A bare metafile around the given records (a header in front, META_EOF behind).
-std::vector<uint8_t> bareMetafile(const std::vector<uint8_t> &records);
-
 } // namespace wmffuzz

@@ -97,6 +97,11 @@ Dib patternDib()
     return dib;
 }
 
+Metafile &patternBrush(Metafile &m, const Dib &dib, int style)
+{
+    return m.patternBrush(dibBytes(dib), style);
+}
+
 Metafile minimalPicture()
 {
     Metafile m;

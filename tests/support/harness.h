@@ -8,6 +8,7 @@
 #include <stdint.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "host/services.h"
@@ -92,12 +93,27 @@ protected:
     wmfhost::Services services;
 };
 
+// A fixture over a table of cases, one test per case: TEST_P(Name, Case) with
+// INSTANTIATE_TEST_SUITE_P(Fixture, Name, ::testing::ValuesIn(cases), caseName<Case>), so that
+// a case that fails stops only itself and the output names it.
+template <class Fixture, class Case>
+class CaseTest : public Fixture, public ::testing::WithParamInterface<Case> {};
+
+// A case's name as the test's name gives it: the case's own, of letters, digits and '_'.
+template <class Case> std::string caseName(const ::testing::TestParamInfo<Case> &info)
+{
+    return info.param.name;
+}
+
 // The rows an image's row reader delivers, in order, until it returns -1; each return value
 // must count the rows still to come.
 std::vector<Bytes> readRows(const ImageFields &image, size_t limit = 100000);
 
 // A black-and-white 8 x 8 bitmap for pattern brushes.
 Dib patternDib();
+
+// A pattern brush of the bitmap, by default the one above.
+Metafile &patternBrush(Metafile &m, const Dib &dib = patternDib(), int style = 5);
 
 // A picture that opens: one rectangle, then META_EOF.
 Metafile minimalPicture();

@@ -22,17 +22,6 @@ bool writeFile(const std::string &path, const Bytes &data)
     return fclose(file) == 0 && ok;
 }
 
-Params textParams(const std::string &s)
-{
-    Params p;
-    p.s16(int(s.size()));
-    for (char c : s)
-        p.u8(uint8_t(c));
-    if (s.size() % 2)
-        p.u8(0);
-    return p;
-}
-
 Dib dibOf(int bitCount, uint32_t compression, int width, int height, Bytes pixels)
 {
     Dib dib;
@@ -67,24 +56,9 @@ std::vector<std::pair<std::string, Bytes>> dibs()
     };
 }
 
-Params region(std::vector<std::vector<int>> scans)
+Params region(const std::vector<std::vector<int>> &scans)
 {
-    Params p;
-    p.s16(0).s16(6).u32(0).s16(0).s16(int(scans.size())).s16(0).s16(0).s16(0).s16(50).s16(50);
-    for (const auto &scan : scans) {
-        p.s16(int(scan.size()) - 2);
-        for (int v : scan)
-            p.s16(v);
-        p.s16(int(scan.size()) - 2);
-    }
-    return p;
-}
-
-Metafile &stretchDib(Metafile &m, const Bytes &dib)
-{
-    return m.record(fn::STRETCHDIB,
-                    Params().u32(0xCC0020).u16(0).s16(0).s16(0).s16(0).s16(0).s16(-20).s16(20)
-                        .s16(5).s16(5).bytes(dib));
+    return regionParams(scans, {0, 0, 50, 50});
 }
 
 std::vector<std::pair<std::string, Metafile>> metafiles()
@@ -136,7 +110,7 @@ std::vector<std::pair<std::string, Metafile>> metafiles()
     out.emplace_back("shapes", shapes);
 
     Metafile text;
-    text.font(-16, 8).select(0).record(fn::TEXTOUT, textParams("hello").s16(10).s16(10));
+    text.font(-16, 8).select(0).textOut(10, 10, "hello");
     for (unsigned options : {0u, 2u, 4u, 6u}) {
         Params p;
         p.s16(30).s16(10).s16(6).u16(options);
@@ -153,25 +127,22 @@ std::vector<std::pair<std::string, Metafile>> metafiles()
 
     Metafile bitmaps;
     for (const auto &[name, dib] : dibs())
-        stretchDib(bitmaps, dib);
-    bitmaps.record(fn::DIBBITBLT, Params().u32(0xCC0020).s16(0).s16(0).s16(2).s16(2).s16(0)
-                                      .s16(0).bytes(dibs()[3].second));
-    bitmaps.record(fn::DIBSTRETCHBLT, Params().u32(0xCC0020).s16(2).s16(2).s16(0).s16(0)
-                                          .s16(8).s16(8).s16(0).s16(0).bytes(dibs()[6].second));
+        bitmaps.stretchDib(dib, {5, 5, 20, -20});
+    bitmaps.bitBlt(dibs()[3].second, {0, 0, 2, 2});
+    bitmaps.stretchBlt(dibs()[6].second, {0, 0, 8, 8, 2, 2});
     bitmaps.record(fn::DIBBITBLT, Bytes(18, 0));
     bitmaps.record(fn::PATBLT, Params().u32(0xF00021).s16(10).s16(10).s16(0).s16(0));
     out.emplace_back("bitmaps", bitmaps);
 
     Metafile patterns;
-    patterns.record(fn::DIBCREATEPATTERNBRUSH, Params().s16(5).s16(0).bytes(dibs()[0].second));
-    patterns.record(fn::DIBCREATEPATTERNBRUSH, Params().s16(3).s16(0).bytes(dibs()[6].second));
+    patterns.patternBrush(dibs()[0].second).patternBrush(dibs()[6].second, 3);
     patterns.select(0).rectangle(0, 0, 10, 10).select(1).rectangle(0, 0, 10, 10);
     out.emplace_back("patterns", patterns);
 
     Metafile regions;
     regions.record(fn::CREATEREGION, region({{0, 10, 0, 10, 20, 30}, {10, 20, 5, 15}}));
     regions.brush(0, 9, 9, 9);
-    regions.record(fn::DIBCREATEPATTERNBRUSH, Params().s16(5).s16(0).bytes(dibs()[0].second));
+    regions.patternBrush(dibs()[0].second);
     regions.record(fn::PAINTREGION, {0}).record(fn::INVERTREGION, {0});
     regions.record(fn::FILLREGION, {0, 1}).record(fn::FILLREGION, {0, 2});
     regions.record(fn::SELECTCLIPREGION, {0}).rectangle(0, 0, 5, 5);

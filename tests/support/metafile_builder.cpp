@@ -155,8 +155,67 @@ Metafile &Metafile::font(int height, int width, int escapement, int weight, cons
     return record(fn::CREATEFONTINDIRECT, p);
 }
 
+Metafile &Metafile::textOut(int x, int y, const std::string &text)
+{
+    return record(fn::TEXTOUT, textOutParams(x, y, text));
+}
+
+Metafile &Metafile::stretchDib(const Bytes &dib, const Placement &p)
+{
+    Params params;
+    params.u32(p.rasterOp).u16(0).s16(p.sourceHeight).s16(p.sourceWidth).s16(0).s16(0);
+    params.s16(p.height).s16(p.width).s16(p.y).s16(p.x).bytes(dib);
+    return record(fn::STRETCHDIB, params);
+}
+
+Metafile &Metafile::stretchBlt(const Bytes &bitmap, const Placement &p, uint16_t function)
+{
+    Params params;
+    params.u32(p.rasterOp).s16(p.sourceHeight).s16(p.sourceWidth).s16(0).s16(0);
+    params.s16(p.height).s16(p.width).s16(p.y).s16(p.x).bytes(bitmap);
+    return record(function, params);
+}
+
+Metafile &Metafile::bitBlt(const Bytes &bitmap, const Placement &p, uint16_t function)
+{
+    Params params;
+    params.u32(p.rasterOp).s16(0).s16(0).s16(p.height).s16(p.width).s16(p.y).s16(p.x);
+    return record(function, params.bytes(bitmap));
+}
+
+Metafile &Metafile::patternBrush(const Bytes &dib, int style)
+{
+    return record(fn::DIBCREATEPATTERNBRUSH, Params().s16(style).s16(0).bytes(dib));
+}
+
 Metafile &Metafile::select(int index) { return record(fn::SELECTOBJECT, {index}); }
 Metafile &Metafile::deleteObject(int index) { return record(fn::DELETEOBJECT, {index}); }
+
+Params textOutParams(int x, int y, const std::string &text)
+{
+    Params p;
+    p.s16(int(text.size()));
+    for (char c : text)
+        p.u8(static_cast<uint8_t>(c));
+    if (text.size() % 2)
+        p.u8(0);
+    return p.s16(y).s16(x);
+}
+
+Params regionParams(const std::vector<std::vector<int>> &scans, RegionBounds bounds)
+{
+    Params p;
+    p.s16(0).s16(6).u32(0).s16(0).s16(int(scans.size())).s16(0);
+    p.s16(bounds.left).s16(bounds.top).s16(bounds.right).s16(bounds.bottom);
+    for (const std::vector<int> &scan : scans) {
+        const int count = int(scan.size()) - 2;
+        p.s16(count);
+        for (int v : scan)
+            p.s16(v);
+        p.s16(count);
+    }
+    return p;
+}
 
 Bytes metaHeader(const MetaHeader &header, uint32_t sizeWords)
 {

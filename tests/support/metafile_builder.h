@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 namespace wmftest {
@@ -82,6 +83,26 @@ private:
     Bytes data_;
 };
 
+// Where an image record puts its bitmap: the destination, the part of the bitmap it takes and
+// the raster operation.
+struct Placement {
+    int x = 0, y = 0, width = 10, height = 10;
+    int sourceWidth = 0, sourceHeight = 0;  // 0: the bitmap's own
+    uint32_t rasterOp = 0x00CC0020;         // SRCCOPY
+};
+
+// The parameters of META_TEXTOUT: the string's length, the string padded to a whole word, then
+// the position, y before x.
+Params textOutParams(int x, int y, const std::string &text);
+
+// A stored region as META_CREATEREGION holds it: 22 bytes of header with the scan count and the
+// bounds, then each scan as a count, top, bottom, the left and right of each span, the count
+// again. A scan is given as {top, bottom, left, right, left, right...}.
+struct RegionBounds {
+    int left = 0, top = 0, right = 10, bottom = 10;
+};
+Params regionParams(const std::vector<std::vector<int>> &scans, RegionBounds bounds = {});
+
 struct MetaHeader {
     uint16_t type = 1;          // memory
     uint16_t headerSize = 9;    // words
@@ -123,6 +144,22 @@ public:
     Metafile &font(int height, int width = 0, int escapement = 0, int weight = 400,
                    const char *face = "Arial", uint8_t charset = 0, uint8_t pitchAndFamily = 0,
                    uint8_t italic = 0, uint8_t underline = 0, uint8_t strikeOut = 0);
+    Metafile &textOut(int x, int y, const std::string &text);
+    // META_STRETCHDIB: raster operation, colour usage, source height and width, source origin,
+    // destination height and width, destination origin, then the DIB.
+    Metafile &stretchDib(const Bytes &dib, const Placement &placement = {});
+    // META_DIBSTRETCHBLT, or META_STRETCHBLT with a device-dependent bitmap: raster operation,
+    // source height and width, source origin, destination height and width, destination
+    // origin, then the bitmap.
+    Metafile &stretchBlt(const Bytes &bitmap, const Placement &placement,
+                         uint16_t function = fn::DIBSTRETCHBLT);
+    // META_DIBBITBLT, or META_BITBLT with a device-dependent bitmap: raster operation, source
+    // origin, destination height and width, destination origin, then the bitmap.
+    Metafile &bitBlt(const Bytes &bitmap, const Placement &placement,
+                     uint16_t function = fn::DIBBITBLT);
+    // META_DIBCREATEPATTERNBRUSH: the brush style (5, BS_DIBPATTERNPT, by default), the colour
+    // usage, then the bitmap.
+    Metafile &patternBrush(const Bytes &dib, int style = 5);
     Metafile &select(int index);
     Metafile &deleteObject(int index);
 

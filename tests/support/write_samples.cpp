@@ -19,16 +19,8 @@ bool writeFile(const std::string &path, const Bytes &data)
     return fclose(file) == 0 && ok;
 }
 
-Params font(int height, int weight, const char *face)
-{
-    Params p;
-    p.s16(height).s16(0).s16(0).s16(0).s16(weight);
-    p.u8(0).u8(0).u8(0).u8(0).u8(0).u8(0).u8(0).u8(0x22);
-    for (const char *c = face; *c; ++c)
-        p.u8(static_cast<uint8_t>(*c));
-    p.u8(0);
-    return p;
-}
+// Variable pitch, swiss family.
+constexpr uint8_t kPitchAndFamily = 0x22;
 
 Metafile shapes()
 {
@@ -39,7 +31,7 @@ Metafile shapes()
     m.record(fn::CREATEPENINDIRECT, Params().s16(0).s16(3).s16(0).color(0, 0, 128));
     m.record(fn::CREATEBRUSHINDIRECT, Params().s16(0).color(255, 200, 0).s16(0));
     m.record(fn::CREATEBRUSHINDIRECT, Params().s16(2).color(0, 128, 0).s16(4));
-    m.record(fn::CREATEFONTINDIRECT, font(-24, 700, "Arial"));
+    m.font(-24, 0, 0, 700, "Arial", 0, kPitchAndFamily);
     m.record(fn::SELECTOBJECT, {0}).record(fn::SELECTOBJECT, {1});
     m.rectangle(20, 20, 180, 120);
     m.record(fn::SELECTOBJECT, {2});
@@ -59,29 +51,6 @@ Metafile shapes()
     return m;
 }
 
-Params textRecord(int x, int y, const std::string &bytes)
-{
-    Params p;
-    p.s16(int(bytes.size()));
-    for (char c : bytes)
-        p.u8(static_cast<uint8_t>(c));
-    if (bytes.size() % 2)
-        p.u8(0);
-    p.s16(y).s16(x);
-    return p;
-}
-
-Params fontRecord(int height, int weight, uint8_t charset, const char *face, int escapement = 0)
-{
-    Params p;
-    p.s16(height).s16(0).s16(escapement).s16(escapement).s16(weight);
-    p.u8(0).u8(0).u8(0).u8(charset).u8(0).u8(0).u8(0).u8(0x22);
-    for (const char *c = face; *c; ++c)
-        p.u8(static_cast<uint8_t>(*c));
-    p.u8(0);
-    return p;
-}
-
 // Text in two character sets, aligned three ways, and a rotated line.
 Metafile text()
 {
@@ -89,19 +58,19 @@ Metafile text()
     m.record(fn::SETMAPMODE, {8});
     m.setWindowExt(400, 200).record(fn::SETVIEWPORTEXT, {200, 400});
     m.record(fn::SETBKMODE, {1});
-    m.record(fn::CREATEFONTINDIRECT, fontRecord(-28, 400, 0, "Times New Roman"));
-    m.record(fn::CREATEFONTINDIRECT, fontRecord(-28, 700, 0xCC, "Arial"));
-    m.record(fn::CREATEFONTINDIRECT, fontRecord(-20, 400, 0, "Courier New", 300));
+    m.font(-28, 0, 0, 400, "Times New Roman", 0, kPitchAndFamily);
+    m.font(-28, 0, 0, 700, "Arial", 0xCC, kPitchAndFamily);
+    m.font(-20, 0, 300, 400, "Courier New", 0, kPitchAndFamily);
     m.record(fn::SELECTOBJECT, {0});
     m.record(fn::SETTEXTALIGN, {0x0018});
-    m.record(fn::TEXTOUT, textRecord(20, 50, "Caf\xe9 na\xefve"));
+    m.textOut(20, 50, "Caf\xe9 na\xefve");
     m.record(fn::SELECTOBJECT, {1}).record(fn::SETTEXTCOLOR, Params().color(160, 0, 0));
     m.record(fn::SETTEXTALIGN, {0x0006 | 0x0018});
     // "Привет, мир" in code page 1251.
-    m.record(fn::TEXTOUT, textRecord(200, 110, "\xcf\xf0\xe8\xe2\xe5\xf2, \xec\xe8\xf0"));
+    m.textOut(200, 110, "\xcf\xf0\xe8\xe2\xe5\xf2, \xec\xe8\xf0");
     m.record(fn::SELECTOBJECT, {2}).record(fn::SETTEXTCOLOR, Params().color(0, 0, 160));
     m.record(fn::SETTEXTALIGN, {0x0018});
-    m.record(fn::TEXTOUT, textRecord(250, 190, "rotated"));
+    m.textOut(250, 190, "rotated");
     m.eof();
     return m;
 }
@@ -136,12 +105,8 @@ Metafile bitmap()
         rows.push_back(row);
     }
     palette.pixels = paddedRows(rows);
-    for (const auto &[dib, x] : {std::pair{rgb, 10}, std::pair{palette, 160}}) {
-        Params p;
-        p.u32(0x00CC0020).u16(0).s16(dib.height).s16(dib.width).s16(0).s16(0);
-        p.s16(130).s16(130).s16(10).s16(x).bytes(dibBytes(dib));
-        m.record(fn::STRETCHDIB, p);
-    }
+    for (const auto &[dib, x] : {std::pair{rgb, 10}, std::pair{palette, 160}})
+        m.stretchDib(dibBytes(dib), {x, 10, 130, 130, dib.width, dib.height});
     m.eof();
     return m;
 }
@@ -159,15 +124,12 @@ Metafile patternRegionClip()
     for (int y = 0; y < 8; ++y)
         rows.push_back({uint8_t(y < 4 ? 0xF0 : 0x0F)});
     pattern.pixels = paddedRows(rows);
-    m.record(fn::DIBCREATEPATTERNBRUSH, Params().s16(5).s16(0).bytes(dibBytes(pattern)));
+    m.patternBrush(dibBytes(pattern));
     m.record(fn::SELECTOBJECT, {0});
     m.rectangle(10, 10, 140, 90);
     // A region of two bands: 160..290 by 10..50 and 200..250 by 50..90.
-    Params region;
-    region.s16(0).s16(6).u32(0).s16(0).s16(2).s16(0).s16(160).s16(10).s16(290).s16(90);
-    region.s16(2).s16(10).s16(50).s16(160).s16(290).s16(2);
-    region.s16(2).s16(50).s16(90).s16(200).s16(250).s16(2);
-    m.record(fn::CREATEREGION, region);
+    m.record(fn::CREATEREGION,
+             regionParams({{10, 50, 160, 290}, {50, 90, 200, 250}}, {160, 10, 290, 90}));
     m.brush(0, 200, 60, 0);
     m.record(fn::FILLREGION, {1, 2});
     m.record(fn::SAVEDC, {});

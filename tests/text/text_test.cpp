@@ -13,18 +13,6 @@ using TextTest = HostTest;
 using Types = std::vector<int32_t>;
 constexpr unsigned ETO_OPAQUE = 2, ETO_CLIPPED = 4;
 
-Metafile &textOut(Metafile &m, int x, int y, const std::string &s)
-{
-    Params p;
-    p.s16(int(s.size()));
-    for (char c : s)
-        p.u8(uint8_t(c));
-    if (s.size() % 2)
-        p.u8(0);
-    p.s16(y).s16(x);
-    return m.record(fn::TEXTOUT, p);
-}
-
 struct Rect {
     int left, top, right, bottom;
 };
@@ -76,7 +64,7 @@ TEST_F(TextTest, FontSelectionAndGoFont)
     Metafile m;
     m.font(-12, 0, 0, 700, "Courier New", 0, 0x31, 1, 1, 1).select(0);
     m.record(fn::SETTEXTCOLOR, Params().color(1, 2, 3)).record(fn::SETTEXTALIGN, {0x1E});
-    textOut(m, 0, 0, "a");
+    m.textOut(0, 0, "a");
     const std::vector<Object> objects = pullPicture(services, m);
     ASSERT_EQ(typesOf(objects), (Types{GO_FONT, GO_TEXT, GO_END}));
     const GoFont &font = as<GoFont>(objects[0]);
@@ -102,7 +90,7 @@ TEST_F(TextTest, FontSelectionAndGoFont)
 TEST_F(TextTest, DefaultFontAfterARewind)
 {
     Metafile m;
-    textOut(m, 0, 0, "a");
+    m.textOut(0, 0, "a");
     const std::vector<Object> objects = pullPicture(services, m);
     ASSERT_EQ(typeOf(objects[0]), GO_FONT);
     const GoFont &font = as<GoFont>(objects[0]);
@@ -116,40 +104,50 @@ TEST_F(TextTest, DefaultFontAfterARewind)
     EXPECT_EQ(font.vAlign, uint32_t{WMF_VALIGN_TOP});
 }
 
-TEST_F(TextTest, FontSizesWeightsFamiliesAndCharsets)
+struct FontSizesWeightsFamiliesAndCharsetsCase {
+    const char *name;
+    int height, width, weight;
+    uint8_t charset, pitchAndFamily;
+    int32_t fontHeight, fontWidth;
+    uint32_t bold, family, pitch, charsetCode;
+};
+
+std::vector<FontSizesWeightsFamiliesAndCharsetsCase> fontSizesWeightsFamiliesAndCharsetsCases()
 {
-    struct Case {
-        const char *name;
-        int height, width, weight;
-        uint8_t charset, pitchAndFamily;
-        int32_t fontHeight, fontWidth;
-        uint32_t bold, family, pitch, charsetCode;
-    };
-    const Case cases[] = {
+    return {
         {"height_only", -12, 0, 400, 0, 0x22, 12, 7, 0, 2, 2, 1},
         {"width_only", 0, 6, 401, 1, 0x31, 10, 6, 1, 3, 1, 0},
         {"neither", 0, 0, 700, 2, 0x06, 0, 0, 1, 0, 0, 3},
         {"other_charset", 20, -8, 0, 128, 0x50, 20, 8, 0, 5, 0, 2},
         {"dont_care_family", 20, 8, 0, 204, 0x60, 20, 8, 0, 0, 0, 2},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        Metafile m;
-        m.font(c.height, c.width, 0, c.weight, "F", c.charset, c.pitchAndFamily).select(0);
-        textOut(m, 0, 0, "a");
-        const std::vector<Object> objects = pullPicture(services, m);
-        ASSERT_EQ(typeOf(objects[0]), GO_FONT);
-        const GoFont &font = as<GoFont>(objects[0]);
-        EXPECT_EQ(font.height, c.fontHeight);
-        EXPECT_EQ(font.width, c.fontWidth);
-        EXPECT_EQ(font.fontDesc->logFont.lfHeight, -c.fontHeight);
-        EXPECT_EQ(font.fontDesc->logFont.lfWidth, c.width);
-        EXPECT_EQ(font.fontDesc->bold, c.bold);
-        EXPECT_EQ(font.fontDesc->family, c.family);
-        EXPECT_EQ(font.fontDesc->pitch, c.pitch);
-        EXPECT_EQ(font.fontDesc->charset, c.charsetCode);
-    }
 }
+
+using FontSizesWeightsFamiliesAndCharsets =
+    CaseTest<TextTest, FontSizesWeightsFamiliesAndCharsetsCase>;
+
+TEST_P(FontSizesWeightsFamiliesAndCharsets, Case)
+{
+    const FontSizesWeightsFamiliesAndCharsetsCase &c = GetParam();
+    Metafile m;
+    m.font(c.height, c.width, 0, c.weight, "F", c.charset, c.pitchAndFamily).select(0);
+    m.textOut(0, 0, "a");
+    const std::vector<Object> objects = pullPicture(services, m);
+    ASSERT_EQ(typeOf(objects[0]), GO_FONT);
+    const GoFont &font = as<GoFont>(objects[0]);
+    EXPECT_EQ(font.height, c.fontHeight);
+    EXPECT_EQ(font.width, c.fontWidth);
+    EXPECT_EQ(font.fontDesc->logFont.lfHeight, -c.fontHeight);
+    EXPECT_EQ(font.fontDesc->logFont.lfWidth, c.width);
+    EXPECT_EQ(font.fontDesc->bold, c.bold);
+    EXPECT_EQ(font.fontDesc->family, c.family);
+    EXPECT_EQ(font.fontDesc->pitch, c.pitch);
+    EXPECT_EQ(font.fontDesc->charset, c.charsetCode);
+}
+
+INSTANTIATE_TEST_SUITE_P(TextTest, FontSizesWeightsFamiliesAndCharsets,
+                         ::testing::ValuesIn(fontSizesWeightsFamiliesAndCharsetsCases()),
+                         caseName<FontSizesWeightsFamiliesAndCharsetsCase>);
 
 TEST_F(TextTest, Escapement)
 {
@@ -160,18 +158,22 @@ TEST_F(TextTest, Escapement)
     };
     const Case cases[] = {{-900, false, 2700}, {3600, false, 0}, {4500, false, 900},
                           {0, true, 3600}, {900, true, 2700}, {-7300, false, 2 * 3600 - 7300 + 3600}};
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.escapement);
+    // Each case is checked on its own, so that a case that fails stops only itself.
+    const auto check = [&](const Case &c) {
         Metafile m;
         if (c.flippedWindow)
             m.setWindowExt(100, -100);
         m.font(10, 0, c.escapement).select(0);
-        textOut(m, 0, 0, "a");
+        m.textOut(0, 0, "a");
         const std::vector<Object> objects = pullPicture(services, m);
         ASSERT_EQ(typeOf(objects[0]), GO_FONT);
         EXPECT_EQ(as<GoFont>(objects[0]).angle, c.angle);
         EXPECT_EQ(as<GoFont>(objects[0]).fontDesc->logFont.lfEscapement, c.escapement);
         EXPECT_EQ(as<GoFont>(objects[0]).fontDesc->logFont.lfOrientation, c.escapement);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.escapement);
+        check(c);
     }
 }
 
@@ -200,16 +202,20 @@ TEST_F(TextTest, FaceNamesAreCutAndNeverReadPastTheCopy)
         {"no_face_at_all", fontRecord("", false), ""},
         {"cut_in_the_sizes", Params().s16(14).s16(0), ""},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
+    // Each case is checked on its own, so that a case that fails stops only itself.
+    const auto check = [&](const Case &c) {
         Metafile m;
         m.record(fn::CREATEFONTINDIRECT, c.record).select(0);
-        textOut(m, 0, 0, "a");
+        m.textOut(0, 0, "a");
         const std::vector<Object> objects = pullPicture(services, m);
         ASSERT_EQ(typeOf(objects[0]), GO_FONT);
         EXPECT_EQ(std::string(as<GoFont>(objects[0]).fontDesc->faceName), c.face);
         EXPECT_EQ(std::string(as<GoFont>(objects[0]).fontDesc->logFont.lfFaceName, c.face.size()),
                   c.face);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        check(c);
     }
 }
 
@@ -225,7 +231,7 @@ TEST_F(TextTest, AlignmentCodes)
         SCOPED_TRACE(c.align);
         Metafile m;
         m.record(fn::SETTEXTALIGN, {c.align});
-        textOut(m, 0, 0, "a");
+        m.textOut(0, 0, "a");
         const std::vector<Object> objects = pullPicture(services, m);
         EXPECT_EQ(as<GoFont>(objects[0]).vAlign, c.vAlign);
         EXPECT_EQ(as<GoFont>(objects[0]).hAlign, c.hAlign);
@@ -236,13 +242,13 @@ TEST_F(TextTest, TextOutPositionsAndCurrentPosition)
 {
     Metafile m;
     m.font(20, 10).select(0);
-    textOut(m, 30, 40, "hello");           // odd: one padding byte before y
-    textOut(m, 5, 5, "");
+    m.textOut(30, 40, "hello");           // odd: one padding byte before y
+    m.textOut(5, 5, "");
     m.moveTo(100, 100).record(fn::SETTEXTALIGN, {0x0001});
-    textOut(m, 0, 0, "abcde");             // at the current position, which moves by 5 x 10
-    textOut(m, 0, 0, "xy");
+    m.textOut(0, 0, "abcde");             // at the current position, which moves by 5 x 10
+    m.textOut(0, 0, "xy");
     m.record(fn::SAVEDC, {}).record(fn::SETTEXTALIGN, {0x0000}).record(fn::RESTOREDC, {-1});
-    textOut(m, 0, 0, "z");                 // the restore brought TA_UPDATECP back
+    m.textOut(0, 0, "z");                 // the restore brought TA_UPDATECP back
     const std::vector<Object> objects = pullPicture(services, m);
     EXPECT_EQ(runs(objects), (std::vector<TextRun>{{"hello", 30, 1400}, {"", 5, 1435},
                                                {"abcde", 100, 1340}, {"xy", 150, 1340},
@@ -256,7 +262,7 @@ TEST_F(TextTest, RunsOfEveryShortLengthArriveWhole)
     Metafile m;
     std::vector<TextRun> expected;
     for (size_t length = 0; length <= alphabet.size(); ++length) {
-        textOut(m, 0, 0, alphabet.substr(0, length));
+        m.textOut(0, 0, alphabet.substr(0, length));
         expected.push_back({alphabet.substr(0, length), 0, 1440});
     }
     EXPECT_EQ(runs(pullPicture(services, m)), expected);
@@ -350,7 +356,7 @@ TEST_F(TextTest, ExtTextRunsAdvanceTheCurrentPosition)
     Metafile m;
     m.font(20, 10).select(0).moveTo(100, 0).record(fn::SETTEXTALIGN, {0x0001});
     extTextOut(m, 0, 0, 0, "abcdefghi", {10, 10, 25, 10, 30, 10, 10, 10, 10});
-    textOut(m, 0, 0, "x");
+    m.textOut(0, 0, "x");
     const std::vector<Object> objects = pullPicture(services, m);
     // Runs 3, 2, 4 long with gaps 25 and 30: each placed where the position stood.
     EXPECT_EQ(runs(objects), (std::vector<TextRun>{{"fghi", 100 + 45 + 40, 1440},
@@ -397,7 +403,7 @@ TEST_F(TextTest, ExtTextRunsMoveOnByTheirAdvances)
             m.moveTo(100, 0).record(fn::SETTEXTALIGN, {0x0001});
         extTextOut(m, c.updateCurPos ? 0 : 30, 0, 0, "abcdef", c.dx);
         if (c.updateCurPos)
-            textOut(m, 0, 0, "x");
+            m.textOut(0, 0, "x");
         EXPECT_EQ(runs(pullPicture(services, m)), c.runs);
     }
 }
@@ -445,8 +451,8 @@ TEST_F(TextTest, TurnedRunsMoveAlongTheirAngle)
         {"no_advances_300_at_position", kYDown, 300, true, {}, 300,
          {{"abcdef", 100, 1440}, {"x", 160, 1440}}},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
+    // Each case is checked on its own, so that a case that fails stops only itself.
+    const auto check = [&](const Case &c) {
         Metafile m;
         switch (c.mapping) {
         case kYDown: break;
@@ -461,11 +467,15 @@ TEST_F(TextTest, TurnedRunsMoveAlongTheirAngle)
             m.moveTo(100, 0).record(fn::SETTEXTALIGN, {0x0001});
         extTextOut(m, c.updateCurPos ? 0 : 30, 0, 0, "abcdef", c.dx);
         if (c.updateCurPos)
-            textOut(m, 0, 0, "x");
+            m.textOut(0, 0, "x");
         const std::vector<Object> objects = pullPicture(services, m);
         ASSERT_EQ(typeOf(objects[0]), GO_FONT);
         EXPECT_EQ(as<GoFont>(objects[0]).angle, c.angle);
         EXPECT_EQ(runs(objects), c.runs);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        check(c);
     }
 }
 
@@ -579,7 +589,7 @@ TEST_F(TextTest, RunCharsetCodes)
         SCOPED_TRACE(int(c.lfCharSet));
         Metafile m;
         m.font(10, 0, 0, 400, "F", c.lfCharSet).select(0);
-        textOut(m, 0, 0, "a");
+        m.textOut(0, 0, "a");
         extTextOut(m, 0, 0, 0, "b");
         const std::vector<Object> objects = pullPicture(services, m);
         for (const GoText *t : objectsOf<GoText>(objects, GO_TEXT))
@@ -591,7 +601,7 @@ TEST_F(TextTest, EveryAllocationFailureIsReleased)
 {
     Metafile m;
     m.font(20, 10).select(0);
-    textOut(m, 1, 1, "ab");
+    m.textOut(1, 1, "ab");
     extTextOut(m, 30, 0, ETO_OPAQUE | ETO_CLIPPED, "abcdef", {10, 10, 25, 10, 30, 10}, {1, 2, 3, 4});
     extTextOut(m, 30, 0, ETO_CLIPPED, "abcdef", {10, 10, 25, 10, 30, 10}, {1, 2, 3, 4});
     extTextOut(m, 30, 0, 0, "abcdef", {10, 10, 25, 10, 30, 10});

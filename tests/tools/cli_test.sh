@@ -77,8 +77,8 @@ cp "$samples/shapes.wmf" "$scratch/self.png"
 "$cli" render "$scratch/self.png" -o "$scratch/self.png" 2>/dev/null && fail "wrote over input"
 cmp -s "$samples/shapes.wmf" "$scratch/self.png" || fail "the input was changed"
 "$cli" render "$samples/shapes.wmf" -o "$scratch/x.txt" 2>/dev/null && fail "unknown extension"
-# A bitmap the plug-in refuses (16-bit BI_RGB) in the middle: the rest is still rendered, with a
-# warning naming the object count.
+# A bitmap the plug-in refuses (16-bit BI_RGB) in the middle: the rest is still rendered, with
+# one warning naming the object count and where the record stands.
 header='\x01\x00\x09\x00\x00\x03\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00'
 rect='\x07\x00\x00\x00\x1b\x04\x0a\x00\x0a\x00\x00\x00\x00\x00'
 dib='\x24\x00\x00\x00\x43\x0f\x20\x00\xcc\x00\x00\x00\x01\x00\x01\x00\x00\x00\x00\x00'
@@ -89,8 +89,16 @@ end='\x03\x00\x00\x00\x00\x00'
 printf "$header$rect$dib$rect$end" > "$scratch/refused.wmf"
 "$cli" dump "$scratch/refused.wmf" 2>"$scratch/dumplog" | grep -c GO_RECT | grep -q '^2$' \
   || fail "dump did not go past the refused bitmap: $(cat "$scratch/dumplog")"
-grep -q "warning: $scratch/refused.wmf: the reader failed after 2 objects" "$scratch/dumplog" \
-  || fail "dump warning: $(cat "$scratch/dumplog")"
+[ "$(cat "$scratch/dumplog")" = "wmfsrc: warning: $scratch/refused.wmf: the reader failed after 2 \
+objects, on the record at byte 32 (function 0x0F43)" ] || fail "dump warning: $(cat "$scratch/dumplog")"
+# Two refused bitmaps in a placeable file: still one warning, which counts the second.
+placeable='\xd7\xcd\xc6\x9a\x00\x00\x00\x00\x00\x00\x64\x00\x64\x00\x60\x00\x00\x00\x00\x00'
+placeable+='\x71\x57'  # the checksum: the XOR of the ten words before it
+printf "$placeable$header$rect$dib$rect$dib$rect$end" > "$scratch/refused-twice.wmf"
+"$cli" dump "$scratch/refused-twice.wmf" 2>"$scratch/dumplog" >/dev/null
+[ "$(cat "$scratch/dumplog")" = "wmfsrc: warning: $scratch/refused-twice.wmf: the reader failed \
+after 2 objects, on the record at byte 54 (function 0x0F43), and on 1 more record after that one" ] \
+  || fail "dump warning of two failures: $(cat "$scratch/dumplog")"
 "$cli" render "$scratch/refused.wmf" -o "$scratch/refused.png" 2>"$scratch/log" \
   || fail "render status after a refused record"
 grep -q "refused.wmf: the reader failed after 2 objects" "$scratch/log" || fail "render warning"
@@ -102,7 +110,8 @@ printf "$header$rect"'\x00\x00\x00\x00\x03\x01'"$rect$end" > "$scratch/undersize
 "$cli" render "$scratch/undersized.wmf" -o "$scratch/undersized.png" 2>"$scratch/log" \
   || fail "render status after an undersized record"
 [ "$(grep -c warning "$scratch/log")" -eq 1 ] || fail "warnings: $(cat "$scratch/log")"
-grep -q "undersized.wmf: the reader failed after 2 objects, and the picture ends there" \
+grep -q "undersized.wmf: the reader failed after 2 objects, on the record at byte 32 (function \
+0x0103, its size cannot be right), and the picture ends there" \
   "$scratch/log" || fail "undersized warning: $(cat "$scratch/log")"
 # Records that reach META_EOF without drawing: an empty picture, without a warning.
 printf "$header$end" > "$scratch/empty.wmf"
@@ -233,6 +242,7 @@ done <<EOF2
 100 75|-w 100 -o $scratch/form.png
 200 150|-H 150 -o $scratch/form.png
 200 150|--height=150 -j 1 --strict --bounds=frame -o $scratch/form.png
+200 150|--height=150 --hairlines=pixel -o $scratch/form.png
 EOF2
 "$cli" render "$samples/shapes.wmf" "$samples/text.wmf" -f svg -o "$scratch/svgs" 2>/dev/null \
   && [ -s "$scratch/svgs/shapes.svg" ] && [ -s "$scratch/svgs/text.svg" ] || fail "-f svg"
@@ -268,6 +278,7 @@ done <<'EOF2'
 --format gif|--format: gif is not a format; give png, svg or pdf
 -f PNG|--format: PNG is not a format; give png, svg or pdf
 --bounds=page|--bounds: page is not a frame; give frame or objects
+--hairlines thick|--hairlines: thick is not a line rule; give exact or pixel
 --background red|--background: red is not a colour; give #RRGGBB, white, black or none
 --background=#12345|--background: #12345 is not a colour; give #RRGGBB, white, black or none
 EOF2

@@ -2,8 +2,11 @@
 #include "container.h"
 
 #include <stdio.h>
+#include <stdint.h>
 #include <string.h>
 #include <sys/stat.h>
+
+#include <algorithm>
 
 namespace wmfcli {
 
@@ -21,7 +24,7 @@ bool readAt(FILE *file, long offset, uint8_t *dst, size_t n)
 }
 
 // The metafile header at offset: placeable or not, and its version.
-void sniffMetafile(FILE *file, long offset, bool eps, FileKind &kind)
+void sniffMetafile(FILE *file, long offset, bool eps, int64_t end, FileKind &kind)
 {
     uint8_t h[22];
     if (!readAt(file, offset, h, 4))
@@ -39,6 +42,8 @@ void sniffMetafile(FILE *file, long offset, bool eps, FileKind &kind)
                          : (placeable ? Container::Placeable : Container::Bare);
     kind.version = static_cast<uint16_t>(h[4] | (h[5] << 8));
     kind.headerValid = typeAndSize && (kind.version == 0x0100 || kind.version == 0x0300);
+    kind.recordsOffset = offset + 18;
+    kind.recordsEnd = end;
 }
 
 } // namespace
@@ -50,13 +55,17 @@ FileKind sniffFile(const std::string &path)
     if (!file)
         return kind;
     uint8_t h[20];
+    struct stat st;
+    const int64_t size = fstat(fileno(file), &st) == 0 ? int64_t(st.st_size) : INT64_MAX;
     if (readAt(file, 0, h, 4)) {
         if (memcmp(h, "\xC5\xD0\xD3\xC6", 4) == 0) {
             if (readAt(file, 0, h, 20) && le32(h + 12) != 0 && le32(h + 16) != 0 &&
                 le32(h + 12) <= 0x7FFFFFFF)
-                sniffMetafile(file, static_cast<long>(le32(h + 12)), true, kind);
+                sniffMetafile(file, static_cast<long>(le32(h + 12)), true,
+                              std::min<int64_t>(size, int64_t(le32(h + 12)) + le32(h + 16)),
+                              kind);
         } else {
-            sniffMetafile(file, 0, false, kind);
+            sniffMetafile(file, 0, false, size, kind);
         }
     }
     fclose(file);

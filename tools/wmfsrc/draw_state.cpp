@@ -62,6 +62,12 @@ std::vector<double> dashesOf(uint32_t style, bool wide)
     }
 }
 
+StrokeWidth strokeWidthOf(const Line &line, double pixel, bool pixelFloor)
+{
+    const bool raised = line.width <= 0 || (pixelFloor && line.width < pixel);
+    return {raised ? pixel : double(line.width), line.width > 1 && !raised};
+}
+
 bool roundCaps(uint32_t style) { return dashesOf(style, false).empty(); }
 
 HatchLines hatchLinesOf(uint32_t style)

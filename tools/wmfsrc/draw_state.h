@@ -55,6 +55,17 @@ ColorSlot mixedColor(const ColorSlot &color, uint32_t rasterOp);
 // wide pens, whose dashes grow with the width. Empty for a solid line.
 std::vector<double> dashesOf(uint32_t style, bool wide);
 
+// The width a line is stroked at, pixel being an output pixel in the same units: a width of 0
+// is the thinnest line the output shows, a pixel; with the pixel floor every line is at least
+// that wide. wide says whether the line takes the dashes of a wide pen: one raised to the pixel
+// is dashed as a thin pen is.
+struct StrokeWidth {
+    double width;
+    bool wide;
+};
+
+StrokeWidth strokeWidthOf(const Line &line, double pixel, bool pixelFloor);
+
 // A solid line ends round, a dashed one square at its dashes; both join round.
 bool roundCaps(uint32_t style);
 

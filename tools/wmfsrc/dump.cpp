@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "damage.h"
 #include "host/object_json.h"
 #include "pull.h"
 #include "scratch_files.h"
@@ -22,11 +23,11 @@ namespace {
 // Prints one pass; false when it counts as failed: with strict, cut short by a record that
 // could not be handled. Without strict the objects before and after such a record are printed,
 // with a warning naming the file, as render draws them.
-bool dumpPass(Source &source, const std::string &name, const wmfhost::JsonOptions &options,
-              bool strict)
+bool dumpPass(Source &source, const std::string &path, const std::string &name,
+              const wmfhost::JsonOptions &options, bool strict)
 {
     HostServices *services = source.services();
-    const PullResult result = pullObjects(source.get(), services, strict, [&](GraphicObject *o) {
+    PullResult result = pullObjects(source.get(), services, strict, [&](GraphicObject *o) {
         const std::string line = wmfhost::objectJson(o, options);
         fwrite(line.data(), 1, line.size(), stdout);
         fputc('\n', stdout);
@@ -34,6 +35,7 @@ bool dumpPass(Source &source, const std::string &name, const wmfhost::JsonOption
     });
     if (result.ended)
         fputs("{\"type\":\"GO_END\"}\n", stdout);
+    nameFailedRecord(path, result);
     for (const std::string &warning : result.warnings)
         fprintf(stderr, "wmfsrc: warning: %s: %s\n", name.c_str(), warning.c_str());
     if (!result.ended && result.warnings.empty())
@@ -78,18 +80,19 @@ int runDump(int argc, char **argv)
         fprintf(stderr, "wmfsrc dump: %s\n", error.c_str());
         return 1;
     }
-    Source source(stdinCopy.empty() ? files[0] : stdinCopy);
+    const std::string path = stdinCopy.empty() ? files[0] : stdinCopy;
+    Source source(path);
     if (!source.ok()) {
         fprintf(stderr, "wmfsrc: %s\n", asNamed(source.error(), stdinCopy).c_str());
         return 1;
     }
-    int status = dumpPass(source, files[0], options, strict) ? 0 : 1;
+    int status = dumpPass(source, path, files[0], options, strict) ? 0 : 1;
     if (rewind) {
         if (!source.rewind()) {
             fprintf(stderr, "wmfsrc: %s: the rewind failed\n", files[0].c_str());
             return 1;
         }
-        if (!dumpPass(source, files[0], options, strict))
+        if (!dumpPass(source, path, files[0], options, strict))
             status = 1;
     }
     return status;

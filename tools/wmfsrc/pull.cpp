@@ -5,6 +5,20 @@
 
 namespace wmfcli {
 
+std::string failureWarning(const PullResult &r, const std::string &where)
+{
+    std::string text = "the reader failed after " + std::to_string(r.objectsBeforeFailure) +
+                       (r.objectsBeforeFailure == 1 ? " object" : " objects");
+    if (!where.empty())
+        text += ", " + where;
+    if (r.failures > 1)
+        text += ", and on " + std::to_string(r.failures - 1) +
+                (r.failures == 2 ? " more record" : " more records") + " after that one";
+    if (r.endedAtFailure)
+        text += ", and the picture ends there";
+    return text;
+}
+
 PullResult pullObjects(WMFsrc *src, HostServices *services, bool strict,
                        const std::function<void(GraphicObject *)> &take)
 {
@@ -13,25 +27,26 @@ PullResult pullObjects(WMFsrc *src, HostServices *services, bool strict,
     for (;;) {
         GraphicObject *object = getWMFobject(src);
         if (!object) {
-            ++result.failures;
+            if (result.failures++ == 0)
+                result.objectsBeforeFailure = result.objects;
             ++inARow;
-            result.warnings.push_back("the reader failed after " + std::to_string(result.objects) +
-                                      " objects");
             if (strict || inARow >= kMaxFailuresInARow || result.failures >= kMaxFailures)
-                return result;
+                break;
             continue;
         }
         if (wmfhost::objectType(object) == GO_END) {
             services->freeObject(services, object);
-            if (inARow > 0)
-                result.warnings.back() += ", and the picture ends there";
             result.ended = true;
-            return result;
+            result.endedAtFailure = inARow > 0;
+            break;
         }
         inARow = 0;
         ++result.objects;
         take(object);
     }
+    if (result.failures > 0)
+        result.warnings.push_back(failureWarning(result));
+    return result;
 }
 
 } // namespace wmfcli

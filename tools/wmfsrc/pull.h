@@ -1,10 +1,10 @@
 // Pulling a picture out of the plug-in as a converter does: every object in order, calling on
 // past records the plug-in could not handle. A null from getWMFobject leaves the source usable
 // (the queue comes out next, the rest of the failed record is skipped), so the puller calls
-// again and keeps everything after the failure, with a warning naming the object count. After
-// a record that cannot be passed (one shorter than its own header) the next call ends the
-// picture, and the warning says that it ends there. It stops after 16 nulls in a row or 1,000
-// in all, or at the first with strict.
+// again and keeps everything after the failure. One warning tells of the failures: the object
+// count at the first, how many records failed after it, and whether the picture ends there
+// (after a record that cannot be passed, one shorter than its own header, the next call ends
+// the picture). It stops after 16 nulls in a row or 1,000 in all, or at the first with strict.
 #pragma once
 
 #include <stdint.h>
@@ -20,9 +20,15 @@ namespace wmfcli {
 struct PullResult {
     uint64_t objects = 0;          // objects handed out, GO_END not counted
     uint64_t failures = 0;         // null results
+    uint64_t objectsBeforeFailure = 0;  // objects handed out before the first null
     bool ended = false;            // GO_END was reached
-    std::vector<std::string> warnings;
+    bool endedAtFailure = false;   // GO_END came right after a null
+    std::vector<std::string> warnings;  // failureWarning(), when there were failures
 };
+
+// The warning about the failures, with where the first failed record stands when known ("on
+// the record at byte 98 (function 0x0F43)").
+std::string failureWarning(const PullResult &result, const std::string &where = "");
 
 constexpr uint64_t kMaxFailuresInARow = 16;
 constexpr uint64_t kMaxFailures = 1000;

@@ -433,6 +433,7 @@ RenderOutcome renderFile(const std::string &input, const std::string &output, Im
             page.outputPixel = page.unitsWide / (size.widthInches * kScreenPixelsPerInch);
             SvgWriter writer(page, options.background, TemporaryFile::write, &*file);
             writer.limitBitmaps(options.maxMemory);
+            writer.strokeAtLeastAPixel(options.pixelHairlines);
             HostServices *services = source.services();
             outcome.pull = pullObjects(source.get(), services, options.strict,
                                        [&](GraphicObject *object) {
@@ -460,6 +461,7 @@ RenderOutcome renderFile(const std::string &input, const std::string &output, Im
                 limitFallback(surface, size, perInch, pageBytes);
             renderer.limitBitmaps(options.maxMemory > pageBytes ? options.maxMemory - pageBytes
                                                                 : 0);
+            renderer.strokeAtLeastAPixel(options.pixelHairlines);
             HostServices *services = source.services();
             outcome.pull = pullObjects(source.get(), services, options.strict,
                                        [&](GraphicObject *object) {

@@ -32,6 +32,7 @@ struct RenderOptions {
     uint64_t maxMemory = uint64_t(512) << 20;  // bytes an image surface may take
     bool strict = false;   // stop at the first record the plug-in could not handle
     bool boundsByObjects = false;  // frame the picture by what it draws, not by its header
+    bool pixelHairlines = false;   // stroke every pen at least one output pixel wide
     Background background;  // of a PNG or an SVG; a PDF's page stays white
 };
 
@@ -87,6 +88,10 @@ public:
     // The patterns kept and the image being drawn take at most bytes together; a bitmap that
     // would take more is left out.
     void limitBitmaps(uint64_t bytes);
+
+    // Strokes every pen at least one output pixel wide, as a screen shows the thinnest pens;
+    // otherwise a pen keeps its width however thin the picture is shown.
+    void strokeAtLeastAPixel(bool on);
 
     // Draws one object, or takes in the state it carries. The object stays the caller's; the
     // rows of an image or pattern are read here, so draw it before the next getWMFobject.

@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "damage.h"
 #include "render.h"
 #include "scratch_files.h"
 
@@ -139,6 +140,9 @@ const char kUsage[] =
     "  -j, --jobs N             worker processes for several inputs, 1 to 1024\n"
     "      --background COLOR   the page of a PNG or SVG: #RRGGBB, white, black or none\n"
     "                           (transparent); white unless given, always white in a PDF\n"
+    "      --hairlines exact|pixel  pens keep their width however small the picture\n"
+    "                           is shown (exact), or are at least one output pixel wide,\n"
+    "                           as a screen shows them (pixel)\n"
     "      --strict             stop a file at the first record that could not be handled\n"
     "  -h, --help               this text\n";
 
@@ -157,7 +161,7 @@ int badValue(const char *option, const char *value, const char *what, const char
 // 0 on success, -1 after --help, otherwise the exit status for a usage error.
 int parseArgs(int argc, char **argv, RenderArgs &r)
 {
-    enum { kMaxMemory = 256, kBounds, kStrict, kBackground };
+    enum { kMaxMemory = 256, kBounds, kStrict, kBackground, kHairlines };
     static const option kOptions[] = {{"output", required_argument, nullptr, 'o'},
                                       {"dpi", required_argument, nullptr, 'd'},
                                       {"width", required_argument, nullptr, 'w'},
@@ -168,6 +172,7 @@ int parseArgs(int argc, char **argv, RenderArgs &r)
                                       {"jobs", required_argument, nullptr, 'j'},
                                       {"strict", no_argument, nullptr, kStrict},
                                       {"background", required_argument, nullptr, kBackground},
+                                      {"hairlines", required_argument, nullptr, kHairlines},
                                       {"help", no_argument, nullptr, 'h'},
                                       {}};
     static const struct {
@@ -218,6 +223,13 @@ int parseArgs(int argc, char **argv, RenderArgs &r)
             if (name != "frame" && name != "objects")
                 return badValue("--bounds", optarg, "a frame", "frame or objects");
             r.options.boundsByObjects = name == "objects";
+            break;
+        }
+        case kHairlines: {
+            const std::string name = optarg;
+            if (name != "exact" && name != "pixel")
+                return badValue("--hairlines", optarg, "a line rule", "exact or pixel");
+            r.options.pixelHairlines = name == "pixel";
             break;
         }
         case kStrict:
@@ -328,7 +340,8 @@ std::string shownInput(const Job &job)
 
 Report renderJob(const Job &job, const RenderOptions &options)
 {
-    const RenderOutcome outcome = renderFile(job.input, job.output, job.format, options);
+    RenderOutcome outcome = renderFile(job.input, job.output, job.format, options);
+    nameFailedRecord(job.input, outcome.pull);
     Report report;
     report.objects = outcome.pull.objects;
     const std::string input = shownInput(job);
@@ -544,6 +557,7 @@ std::vector<size_t> dispatchOrder(const std::vector<Job> &jobs)
     std::stable_sort(sized.begin(), sized.end(),
                      [](const auto &a, const auto &b) { return a.first > b.first; });
     std::vector<size_t> order;
+    order.reserve(sized.size());
     for (const auto &entry : sized)
         order.push_back(entry.second);
     return order;

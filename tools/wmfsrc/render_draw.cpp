@@ -72,6 +72,7 @@ struct Renderer::State : ObjectSink {
     cairo_t *cr = nullptr;
     double pictureHeight = 0;
     double outputPixel = 1;  // context units
+    bool pixelFloor = false; // no line thinner than outputPixel
     DrawState state;
     cairo_pattern_t *patternPaint = nullptr;  // the source of a pattern fill, or null
     PatternTable patterns;
@@ -174,7 +175,7 @@ void Renderer::State::setClip(const GoClip &object)
     cairo_clip(cr);
 }
 
-// Strokes the current path and clears it. A width of 0 is the thinnest line the output shows.
+// Strokes the current path and clears it.
 void Renderer::State::stroke(const Line &line)
 {
     if (line.style == WMF_LINE_NONE) {
@@ -182,9 +183,10 @@ void Renderer::State::stroke(const Line &line)
         return;
     }
     cairo_save(cr);
-    const double width = line.width > 0 ? line.width : outputPixelInUser();
+    const StrokeWidth stroke = strokeWidthOf(line, outputPixelInUser(), pixelFloor);
+    const double width = stroke.width;
     cairo_set_line_width(cr, width);
-    std::vector<double> dashes = dashesOf(line.style, line.width > 1);
+    std::vector<double> dashes = dashesOf(line.style, stroke.wide);
     for (double &dash : dashes)
         dash *= width;
     cairo_set_dash(cr, dashes.data(), int(dashes.size()), 0);
@@ -368,6 +370,8 @@ Renderer::Renderer(cairo_t *cr, int32_t pixelHeight, double scaleX, double scale
 Renderer::~Renderer() = default;
 
 void Renderer::limitBitmaps(uint64_t bytes) { state_->patterns.limit(bytes); }
+
+void Renderer::strokeAtLeastAPixel(bool on) { state_->pixelFloor = on; }
 
 void Renderer::draw(GraphicObject *object)
 {

@@ -122,7 +122,7 @@ std::string standardInputCopy(std::string &error)
 std::string standardOutputFile(const char *extension, std::string &error)
 {
     int fd;
-    const std::string path = makeFile("wmfsrc-stdout", extension, fd, error);
+    std::string path = makeFile("wmfsrc-stdout", extension, fd, error);
     if (path.empty())
         return "";
     close(fd);

@@ -382,6 +382,7 @@ struct Shape {
 
 struct SvgWriter::State : ObjectSink {
     SvgPage page;
+    bool pixelFloor = false;  // no line thinner than an output pixel
     cairo_write_func_t write = nullptr;
     void *closure = nullptr;
     std::string out;
@@ -445,7 +446,7 @@ struct SvgWriter::State : ObjectSink {
     // Whether the shape, with a stroke of the line around it, shows nowhere on the page.
     bool offPage(const Shape &shape, const Line *line) const
     {
-        const double reach = line ? std::max<double>(line->width, page.outputPixel) : 0;
+        const double reach = line ? strokeWidthOf(*line, page.outputPixel, pixelFloor).width : 0;
         return shape.bounds.outside(page.unitsWide, page.unitsHigh, reach);
     }
     void paint(const Shape &shape, bool outlined);
@@ -629,10 +630,11 @@ void SvgWriter::State::appendPng(cairo_surface_t *surface)
 
 std::string SvgWriter::State::strokeAttributes(const Line &line) const
 {
-    const double width = line.width > 0 ? line.width : page.outputPixel;
+    const StrokeWidth stroke = strokeWidthOf(line, page.outputPixel, pixelFloor);
+    const double width = stroke.width;
     std::string attributes = " stroke=\"" + hexColor(mixedColor(line.color, line.rasterOp)) +
                              "\" stroke-width=\"" + number(width) + "\"";
-    const std::vector<double> dashes = dashesOf(line.style, line.width > 1);
+    const std::vector<double> dashes = dashesOf(line.style, stroke.wide);
     if (!dashes.empty()) {
         attributes += " stroke-dasharray=\"";
         for (size_t i = 0; i < dashes.size(); ++i)
@@ -825,6 +827,8 @@ SvgWriter::SvgWriter(const SvgPage &page, const Background &background,
 SvgWriter::~SvgWriter() = default;
 
 void SvgWriter::limitBitmaps(uint64_t bytes) { state_->patterns.limit(bytes); }
+
+void SvgWriter::strokeAtLeastAPixel(bool on) { state_->pixelFloor = on; }
 
 void SvgWriter::draw(GraphicObject *object)
 {

@@ -37,6 +37,9 @@ public:
     // would take more is left out.
     void limitBitmaps(uint64_t bytes);
 
+    // Strokes every pen at least one output pixel wide, as Renderer::strokeAtLeastAPixel does.
+    void strokeAtLeastAPixel(bool on);
+
     // Writes one object, or takes in the state it carries. The object stays the caller's; the
     // rows of an image or pattern are read here, so draw it before the next getWMFobject.
     void draw(GraphicObject *object);

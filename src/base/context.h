@@ -38,6 +38,10 @@ struct RecordStream {
     int32_t undersizedRecordMet;
 };
 
+// Mapping, Attributes, CurrentObjects and ClipState hold the drawing state that META_SAVEDC
+// saves, and nothing else: a snapshot copies each of them whole (DrawingState, below), so that
+// no field can be saved and not restored. What a restore leaves alone lives beside them.
+
 struct Mapping {
     int32_t mapMode;
     int32_t windowOrgX, windowOrgY;
@@ -45,19 +49,24 @@ struct Mapping {
     int32_t viewportOrgX, viewportOrgY;
     int32_t viewportExtX, viewportExtY;
     int32_t scaledViewportExtX, scaledViewportExtY;
-    int32_t frameExtX, frameExtY;
     int32_t windowExtSet;
     int32_t viewportExtSet;
     int32_t viewportScaled;
     int32_t extChanged;
-    int32_t drawingStarted;
     Transform transform;
+};
+
+// The frame: the window extent as it stood when drawing began. Not saved, since a restore does
+// not make drawing begin again; window extents restored after that are measured against it.
+struct Frame {
+    int32_t frameExtX, frameExtY;
+    int32_t drawingStarted;
 };
 
 struct Attributes {
     Color textColor;
     int32_t textAlign;
-    int32_t updateCurPos;
+    int32_t updateCurPos;      // follows textAlign, so a snapshot holds the value of its own
     Color bkColor;
     int32_t bkMode;
     int32_t rasterOp;          // host coding: 0 to 7, or kRasterOpNothing
@@ -111,8 +120,15 @@ struct ObjectTable {
 };
 
 struct ClipState {
-    int32_t clipActive;
     int32_t clipRect[4];
+};
+
+// Everything a META_SAVEDC snapshot keeps, in the order a restore puts it back.
+struct DrawingState {
+    Attributes attributes;
+    CurrentObjects current;
+    Mapping mapping;
+    ClipState clip;
 };
 
 // A poly-polygon whose outlines are still being handed out, one per call.
@@ -166,6 +182,7 @@ struct WMFsrc {
     wmfsrc::RecordStream records;
     ObjectQueue *pending;      // objects waiting to be handed out, null when none
     wmfsrc::Mapping mapping;
+    wmfsrc::Frame frame;
     wmfsrc::Attributes attributes;
     wmfsrc::SavedState *savedStates;
     wmfsrc::CurrentObjects current;
@@ -173,6 +190,9 @@ struct WMFsrc {
     wmfsrc::ObjectTable objects;
     int32_t curPosX, curPosY;  // the current position, device units
     wmfsrc::ClipState clip;
+    // 1 once a clip record has run. Not saved: the host holds a clip from then on, and a
+    // restore that changes the rectangle sends it the restored one.
+    int32_t clipActive;
     wmfsrc::PolyPolygonState polyPolygon;
     wmfsrc::PatternTable patterns;
     wmfsrc::DIBReader dibReader;

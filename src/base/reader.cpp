@@ -3,7 +3,7 @@
 // The buffer holds at most kBufferData bytes of stream data; readPtr walks through it, and a
 // record larger than that can be skipped (by seeking) but never buffered whole. The stream
 // position always stands right after the last byte read into the buffer.
-#include "records/reader.h"
+#include "base/reader.h"
 
 #include <string.h>
 
