@@ -195,6 +195,21 @@ private:
     bool created_ = false;  // the temporary file exists and is still ours to remove
 };
 
+// Pulls every object of the source into the output (a Renderer or an SvgWriter), its bitmaps
+// within bitmapBytes.
+template <class Output>
+PullResult drawAll(Source &source, const RenderOptions &options, uint64_t bitmapBytes,
+                   Output &output)
+{
+    output.limitBitmaps(bitmapBytes);
+    output.strokeAtLeastAPixel(options.pixelHairlines);
+    HostServices *services = source.services();
+    return pullObjects(source.get(), services, options.strict, [&](GraphicObject *object) {
+        output.draw(object);
+        services->freeObject(services, object);
+    });
+}
+
 // The outcome once the output was written with the status: renamed into place, or why not.
 RenderOutcome committed(TemporaryFile &file, cairo_status_t status, RenderOutcome &outcome)
 {
@@ -432,14 +447,7 @@ RenderOutcome renderFile(const std::string &input, const std::string &output, Im
             page.unitsHigh = std::max(frame.info.pixelHeight, 1);
             page.outputPixel = page.unitsWide / (size.widthInches * kScreenPixelsPerInch);
             SvgWriter writer(page, options.background, TemporaryFile::write, &*file);
-            writer.limitBitmaps(options.maxMemory);
-            writer.strokeAtLeastAPixel(options.pixelHairlines);
-            HostServices *services = source.services();
-            outcome.pull = pullObjects(source.get(), services, options.strict,
-                                       [&](GraphicObject *object) {
-                                           writer.draw(object);
-                                           services->freeObject(services, object);
-                                       });
+            outcome.pull = drawAll(source, options, options.maxMemory, writer);
             return committed(*file, writer.finish(), outcome);
         }
         surface = createSurface(format, *file, size);
@@ -459,15 +467,10 @@ RenderOutcome renderFile(const std::string &input, const std::string &output, Im
                 format == ImageFormat::Png ? imageBytes(size) : options.maxMemory / 2;
             if (format != ImageFormat::Png)
                 limitFallback(surface, size, perInch, pageBytes);
-            renderer.limitBitmaps(options.maxMemory > pageBytes ? options.maxMemory - pageBytes
-                                                                : 0);
-            renderer.strokeAtLeastAPixel(options.pixelHairlines);
-            HostServices *services = source.services();
-            outcome.pull = pullObjects(source.get(), services, options.strict,
-                                       [&](GraphicObject *object) {
-                                           renderer.draw(object);
-                                           services->freeObject(services, object);
-                                       });
+            outcome.pull = drawAll(source, options,
+                                   options.maxMemory > pageBytes ? options.maxMemory - pageBytes
+                                                                 : 0,
+                                   renderer);
         }
         cairo_destroy(cr);
     }  // the source is shut down here, before the output is written
