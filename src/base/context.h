@@ -7,6 +7,7 @@
 
 #include "common/cursor.h"
 #include "common/host_api.h"
+#include "common/outcome.h"
 #include "wmfsrc/host.h"
 
 namespace wmfsrc {

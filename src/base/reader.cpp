@@ -11,8 +11,8 @@ namespace wmfsrc {
 
 namespace {
 
-constexpr int32_t kHeaderBytes = 6;
-constexpr int32_t kEscapedHeaderBytes = 7;
+constexpr uint32_t kHeaderBytes = 6;
+constexpr uint32_t kEscapedHeaderBytes = 7;
 
 // Some writers escaped a leading 0x0A byte as backslash-n; the two bytes stand for one.
 constexpr uint8_t kEscape0 = 0x5C;
@@ -42,53 +42,57 @@ void loadBuffer(WMFsrc *src)
     refillBuffer(src);
 }
 
-int32_t ensureRecordRefilling(WMFsrc *src)
+bool ensureRecordRefilling(WMFsrc *src)
 {
     const int32_t need = src->records.recordLeft;
     if (need < 0)
-        return 0;
+        return false;
     if (need <= bufferedBytes(src))
-        return 1;
+        return true;
     refillBuffer(src);
-    return need <= bufferedBytes(src) ? 1 : 0;
+    return need <= bufferedBytes(src);
 }
 
-int32_t skipRecord(WMFsrc *src)
+bool skipRecord(WMFsrc *src)
 {
     RecordStream &r = src->records;
     if (r.recordLeft < 0)
-        return 0;
+        return false;
     const int32_t available = bufferedBytes(src);
     if (available > r.recordLeft) {
         r.readPtr += r.recordLeft;
         r.recordLeft = 0;
-        return 1;
+        return true;
     }
     if (!Stream(src->header.stream).seekForward(r.recordLeft - available))
-        return 0;
+        return false;
     r.recordLeft = 0;
     r.readPtr = r.endPtr;
     refillBuffer(src);
-    return 1;
+    return true;
 }
 
 void readRecordHeaderRefilling(WMFsrc *src)
 {
     RecordStream &r = src->records;
-    if (bufferedBytes(src) < kHeaderBytes)
+    if (bufferedData(src).left() < kHeaderBytes)
         refillBuffer(src);
-    const bool escaped = bufferedBytes(src) >= 2 && r.readPtr[0] == kEscape0 &&
-                         r.readPtr[1] == kEscape1;
-    if (escaped && bufferedBytes(src) < kEscapedHeaderBytes)
+    FixedFields<2> start;
+    const bool escaped = bufferedData(src).fixed(start) && start.byteAt<0>() == kEscape0 &&
+                         start.byteAt<1>() == kEscape1;
+    if (escaped && bufferedData(src).left() < kEscapedHeaderBytes)
         refillBuffer(src);
-    const int32_t need = escaped ? kEscapedHeaderBytes : kHeaderBytes;
-    if (bufferedBytes(src) < need) {
+    // The size in words and the function; escaped, the escape stands for the size's low byte.
+    FixedFields<kHeaderBytes> plain;
+    FixedFields<kEscapedHeaderBytes> escapedForm;
+    RecordCursor buffered = bufferedData(src);
+    if (escaped ? !buffered.fixed(escapedForm) : !buffered.fixed(plain)) {
         // The data ends inside a header: the picture ends here. The slack behind the buffer's
         // data has room for the synthetic record.
         static constexpr uint8_t kEndRecord[kHeaderBytes] = {3, 0, 0, 0, 0, 0};
         memcpy(r.readPtr, kEndRecord, sizeof kEndRecord);
         r.readPtr += kHeaderBytes;
-        r.headerBytes = kHeaderBytes;
+        r.headerBytes = static_cast<int32_t>(kHeaderBytes);
         r.recordFunction = 0;
         r.recordLeft = 0;
         r.dataEnded = 1;
@@ -96,17 +100,17 @@ void readRecordHeaderRefilling(WMFsrc *src)
     }
     uint32_t sizeWords;
     if (escaped) {
-        sizeWords = 0x0Au | (static_cast<uint32_t>(r.readPtr[2]) << 8) |
-                    (static_cast<uint32_t>(r.readPtr[3]) << 16) |
-                    (static_cast<uint32_t>(r.readPtr[4]) << 24);
-        r.readPtr += 5;
+        sizeWords = 0x0Au | (uint32_t{escapedForm.byteAt<2>()} << 8) |
+                    (uint32_t{escapedForm.byteAt<3>()} << 16) |
+                    (uint32_t{escapedForm.byteAt<4>()} << 24);
+        r.recordFunction = escapedForm.shortAt<5>();
+        r.headerBytes = static_cast<int32_t>(kEscapedHeaderBytes);
     } else {
-        sizeWords = readLong(r.readPtr);
-        r.readPtr += 4;
+        sizeWords = plain.longAt<0>();
+        r.recordFunction = plain.shortAt<4>();
+        r.headerBytes = static_cast<int32_t>(kHeaderBytes);
     }
-    r.recordFunction = readShort(r.readPtr);
-    r.readPtr += 2;
-    r.headerBytes = need;
+    r.readPtr += r.headerBytes;
     // 32-bit arithmetic, as the format's size field is: a size below 3 words is negative.
     r.recordLeft = static_cast<int32_t>(sizeWords * 2u - 6u);
 }

@@ -62,20 +62,41 @@ constexpr PatternFill kPatternFills[] = {
     {kWhiteness, kR2CopyPen, true, kWhite},
 };
 
-// Where the parameters in front of a record's bitmap stand, as offsets from the record's first
-// parameter byte (the 32-bit raster operation first; -1 for a field the record lacks).
+// The parameters in front of a record's bitmap, in record order: the 32-bit raster operation,
+// the colour usage (META_STRETCHDIB), the source's height and width (the stretching records),
+// the source's y and x, then the destination's height, width, y and x.
 struct BitmapLayout {
-    uint32_t paramBytes;
-    int32_t sourceHeight, sourceWidth;
-    int32_t destHeight, destWidth, destY, destX;
+    bool colorUsage;
+    bool sourceSize;
     bool deviceDependent;      // the older records' bitmap instead of a DIB
 };
 
-constexpr BitmapLayout kBitBlt = {16, -1, -1, 8, 10, 12, 14, true};
-constexpr BitmapLayout kStretchBlt = {20, 4, 6, 12, 14, 16, 18, true};
-constexpr BitmapLayout kDibBitBlt = {16, -1, -1, 8, 10, 12, 14, false};
-constexpr BitmapLayout kDibStretchBlt = {20, 4, 6, 12, 14, 16, 18, false};
-constexpr BitmapLayout kStretchDib = {22, 6, 8, 14, 16, 18, 20, false};
+constexpr BitmapLayout kBitBlt = {false, false, true};
+constexpr BitmapLayout kStretchBlt = {false, true, true};
+constexpr BitmapLayout kDibBitBlt = {false, false, false};
+constexpr BitmapLayout kDibStretchBlt = {false, true, false};
+constexpr BitmapLayout kStretchDib = {true, true, false};
+
+constexpr uint32_t parameterBytes(const BitmapLayout &layout)
+{
+    return 16u + (layout.colorUsage ? 2u : 0u) + (layout.sourceSize ? 4u : 0u);
+}
+
+struct BitmapParams {
+    uint32_t rasterOp;
+    int32_t sourceHeight, sourceWidth;   // 0 where the record has none
+    int32_t destHeight, destWidth, destY, destX;
+};
+
+bool readBitmapParams(RecordCursor params, const BitmapLayout &layout, BitmapParams &p)
+{
+    p.sourceHeight = p.sourceWidth = 0;
+    return params.readLong(p.rasterOp) && (!layout.colorUsage || params.skip(2)) &&
+           (!layout.sourceSize ||
+            (params.readShort(p.sourceHeight) && params.readShort(p.sourceWidth))) &&
+           params.skip(4) && params.readShort(p.destHeight) && params.readShort(p.destWidth) &&
+           params.readShort(p.destY) && params.readShort(p.destX);
+}
 
 // True when the operation leaves the destination as it was with this image as the source.
 bool blitChangesNothing(WMFsrc *src, uint32_t rasterOp, const ImageFields &image)
@@ -86,43 +107,41 @@ bool blitChangesNothing(WMFsrc *src, uint32_t rasterOp, const ImageFields &image
     return false;
 }
 
-int32_t bitmapRecord(WMFsrc *src, GraphicObject **object, const BitmapLayout &layout)
+Outcome bitmapRecord(WMFsrc *src, GraphicObject **object, const BitmapLayout &layout)
 {
     *object = nullptr;
     // The parameters and the first bytes of the bitmap, within the record.
-    if (!bufferRecordBytes(src, layout.paramBytes + 4))
-        return 0;
-    const uint8_t *p = src->records.readPtr;
-    const uint32_t rasterOp = readLong(p);
+    const uint32_t paramBytes = parameterBytes(layout);
+    RecordCursor ahead, params;
+    BitmapParams blit;
+    if (!peekRecordBytes(src, paramBytes + 4, ahead) || !ahead.sub(paramBytes, params) ||
+        !readBitmapParams(params, layout, blit))
+        return Outcome::Failed;
     // The destination kept: nothing to draw, whatever the bitmap holds.
-    if (rasterOp == kDestinationKept)
-        return 1;
-    auto field = [p](int32_t offset) { return offset < 0 ? 0 : readShort(p + offset); };
-    const int32_t sourceHeight = field(layout.sourceHeight);
-    const int32_t destHeight = field(layout.destHeight);
-    const int32_t destWidth = field(layout.destWidth);
-    int32_t p1[2] = {field(layout.destX), field(layout.destY)};
-    int32_t p2[2] = {p1[0] + destWidth, p1[1] + destHeight};
+    if (blit.rasterOp == kDestinationKept)
+        return Outcome::Done;
+    int32_t p1[2] = {blit.destX, blit.destY};
+    int32_t p2[2] = {p1[0] + blit.destWidth, p1[1] + blit.destHeight};
     DIBReader &reader = src->dibReader;
-    reader.width = field(layout.sourceWidth);
-    reader.height = sourceHeight;
-    consumeRecordBytes(src, layout.paramBytes);
+    reader.width = blit.sourceWidth;
+    reader.height = blit.sourceHeight;
+    consumeRecordBytes(src, paramBytes);
 
     const Host host = src->host();
     GoImage *image = host.newObject<GoImage>();
     if (!image)
-        return 0;
+        return Outcome::Failed;
     ImageFields &f = image->image;
-    const int32_t read = layout.deviceDependent ? readDDB(src, &f, &reader)
+    const Outcome read = layout.deviceDependent ? readDDB(src, &f, &reader)
                                                 : readDIB(src, &f, &reader);
-    if (!read) {
+    if (read == Outcome::Failed) {
         host.freeObject(image);
-        return 0;
+        return Outcome::Failed;
     }
-    if (blitChangesNothing(src, rasterOp, f)) {
+    if (blitChangesNothing(src, blit.rasterOp, f)) {
         host.freeObject(image);
         reader.rowsDone = -1;
-        return 1;
+        return Outcome::Done;
     }
     mapPoint(src, p1);
     mapPoint(src, p2);
@@ -136,24 +155,25 @@ int32_t bitmapRecord(WMFsrc *src, GraphicObject **object, const BitmapLayout &la
     f.corner3Y = maxY;
     // A source and a destination of opposite heights flip the rows, and so does a window whose
     // y grows downwards.
-    if (sourceHeight != 0 && (sourceHeight > 0) != (destHeight > 0) && destHeight != 0)
+    if (blit.sourceHeight != 0 && (blit.sourceHeight > 0) != (blit.destHeight > 0) &&
+        blit.destHeight != 0)
         f.topDown ^= 1;
     if (src->mapping.windowExtY < 0)
         f.topDown ^= 1;
     *object = &image->object;
-    return 1;
+    return Outcome::Done;
 }
 
 // The rectangle of a pattern blit and the fill ahead of it; no object for an operation that
 // keeps the destination.
-int32_t patternBlit(WMFsrc *src, GraphicObject **object, uint32_t rasterOp, int32_t h, int32_t w,
+Outcome patternBlit(WMFsrc *src, GraphicObject **object, uint32_t rasterOp, int32_t h, int32_t w,
                     int32_t y, int32_t x)
 {
     if (rasterOp == kDestinationKept)
-        return 1;
+        return Outcome::Done;
     GoRect *rect = src->host().newObject<GoRect>();
     if (!rect)
-        return 0;
+        return Outcome::Failed;
     int32_t p1[2] = {x, y};
     int32_t p2[2] = {x + w, y + h};
     mapPoint(src, p1);
@@ -172,65 +192,66 @@ int32_t patternBlit(WMFsrc *src, GraphicObject **object, uint32_t rasterOp, int3
             overrideBrush(src, kBrushSolid, fill.color, src->current.brushHatch);
     }
     *object = &rect->object;
-    return 1;
+    return Outcome::Done;
 }
 
 } // namespace
 
-int32_t bitBlt(WMFsrc *src, GraphicObject **object)
+Outcome bitBlt(WMFsrc *src, GraphicObject **object)
 {
     return bitmapRecord(src, object, kBitBlt);
 }
 
-int32_t stretchBlt(WMFsrc *src, GraphicObject **object)
+Outcome stretchBlt(WMFsrc *src, GraphicObject **object)
 {
     return bitmapRecord(src, object, kStretchBlt);
 }
 
-int32_t dibBitBlt(WMFsrc *src, GraphicObject **object)
+Outcome dibBitBlt(WMFsrc *src, GraphicObject **object)
 {
     return bitmapRecord(src, object, kDibBitBlt);
 }
 
-int32_t dibStretchBlt(WMFsrc *src, GraphicObject **object)
+Outcome dibStretchBlt(WMFsrc *src, GraphicObject **object)
 {
     return bitmapRecord(src, object, kDibStretchBlt);
 }
 
-int32_t stretchDIB(WMFsrc *src, GraphicObject **object)
+Outcome stretchDIB(WMFsrc *src, GraphicObject **object)
 {
     return bitmapRecord(src, object, kStretchDib);
 }
 
-int32_t patBlt(WMFsrc *src, GraphicObject **object)
+Outcome patBlt(WMFsrc *src, GraphicObject **object)
 {
     *object = nullptr;
     RecordCursor cursor;
     // A record that cannot be buffered stays unread; the next call skips it.
     if (!takeRecord(src, cursor))
-        return 0;
-    const uint8_t *rasterOp = cursor.take(4);
+        return Outcome::Failed;
+    uint32_t rasterOp;
     int32_t h, w, y, x;
-    if (!rasterOp || !cursor.readShort(h) || !cursor.readShort(w) || !cursor.readShort(y) ||
-        !cursor.readShort(x))
-        return 1;
-    return patternBlit(src, object, readLong(rasterOp), h, w, y, x);
+    if (!cursor.readLong(rasterOp) || !cursor.readShort(h) || !cursor.readShort(w) ||
+        !cursor.readShort(y) || !cursor.readShort(x))
+        return Outcome::Done;
+    return patternBlit(src, object, rasterOp, h, w, y, x);
 }
 
-int32_t blitWithoutBitmap(WMFsrc *src, GraphicObject **object)
+Outcome blitWithoutBitmap(WMFsrc *src, GraphicObject **object)
 {
     *object = nullptr;
     RecordCursor cursor;
     if (!takeRecord(src, cursor))
-        return 0;
+        return Outcome::Failed;
     // The raster operation first; the destination's height, width, y and x last.
     const uint32_t size = cursor.left();
-    const uint8_t *rasterOp = cursor.take(4);
+    uint32_t rasterOp;
     int32_t h, w, y, x;
-    if (!rasterOp || size < 12 || !cursor.skip(size - 12) || !cursor.readShort(h) ||
-        !cursor.readShort(w) || !cursor.readShort(y) || !cursor.readShort(x))
-        return 1;
-    return patternBlit(src, object, readLong(rasterOp), h, w, y, x);
+    if (!cursor.readLong(rasterOp) || size < 12 || !cursor.skip(size - 12) ||
+        !cursor.readShort(h) || !cursor.readShort(w) || !cursor.readShort(y) ||
+        !cursor.readShort(x))
+        return Outcome::Done;
+    return patternBlit(src, object, rasterOp, h, w, y, x);
 }
 
 } // namespace wmfsrc

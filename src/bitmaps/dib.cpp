@@ -29,6 +29,10 @@ constexpr uint32_t kDeviceBitmapHeaderBytes = 10;
 
 enum Compression : int32_t { kRGB = 0, kRLE8 = 1, kRLE4 = 2, kBitfields = 3 };
 
+// What a row reader answers the host when it delivered no row; otherwise it answers the rows
+// still to come.
+constexpr int32_t kNoRow = -1;
+
 int32_t readRowPlain(ImageFields *image, uint8_t *row);
 int32_t readRowRLE8(ImageFields *image, uint8_t *row);
 int32_t readRowRLE4(ImageFields *image, uint8_t *row);
@@ -76,15 +80,15 @@ DIBReader &readerOf(ImageFields *image) { return *static_cast<DIBReader *>(image
 
 int32_t rowsOf(const DIBReader &r) { return r.height < 0 ? -r.height : r.height; }
 
-// The common frame of the row readers: -1 when no row is to be delivered, else the rows that
+// The common frame of the row readers: kNoRow when no row is to be delivered, else the rows that
 // will still come after this one; rowsDone counts the row about to be decoded.
 int32_t beginRow(DIBReader &r, int32_t extraRows)
 {
     if (r.rowsDone < 0)
-        return -1;
+        return kNoRow;
     const int32_t rows = rowsOf(r);
     if (r.rowsDone >= rows)
-        return -1;
+        return kNoRow;
     const int64_t after = int64_t{rows} - r.rowsDone - 1 + extraRows;
     ++r.rowsDone;
     return after > INT32_MAX ? INT32_MAX : static_cast<int32_t>(after);
@@ -95,8 +99,7 @@ int32_t beginRow(DIBReader &r, int32_t extraRows)
 bool nextRowHeld(DIBReader &r)
 {
     // The common case first: the buffer holds more of the record.
-    const RecordStream &records = r.src->records;
-    if (records.recordLeft > 0 && records.readPtr < records.endPtr)
+    if (recordByteBuffered(r.src))
         return true;
     if (r.strideBytes == 0 || bufferRecordBytesRefilling(r.src, 1))
         return true;
@@ -171,12 +174,12 @@ int32_t readRowPlain(ImageFields *image, uint8_t *row)
 {
     DIBReader &r = readerOf(image);
     if (r.rowsDone < 0)
-        return -1;
+        return kNoRow;
     const uint32_t rowBytes = static_cast<uint32_t>(r.rowBytes);
     if (r.rowsDone >= rowsOf(r)) {
         // The rows that pad a one-bit image to a multiple of 8, below it.
         if (r.padRowsLeft == 0)
-            return -1;
+            return kNoRow;
         ++r.rowsDone;
         --r.padRowsLeft;
         memset(row, r.padFill, rowBytes);
@@ -184,7 +187,7 @@ int32_t readRowPlain(ImageFields *image, uint8_t *row)
         return r.padRowsLeft;
     }
     if (!nextRowHeld(r))
-        return -1;
+        return kNoRow;
     const int32_t after = beginRow(r, r.padRows);
     copyStored(r.src, row, rowBytes);
     if (r.bitCount == 24)
@@ -202,7 +205,7 @@ constexpr uint8_t scale6(uint32_t v) { return static_cast<uint8_t>((v & 63) * 25
 // The red, green and blue of a 16-bit pixel stored low byte first at p.
 inline void decode16(const uint8_t *p, bool rgb555, uint8_t *out)
 {
-    const uint32_t v = static_cast<uint32_t>(p[0] | (p[1] << 8));
+    const uint32_t v = readUShort(p);
     out[0] = rgb555 ? scale5(v >> 10) : scale5(v >> 11);
     out[1] = rgb555 ? scale5(v >> 5) : scale6(v >> 5);
     out[2] = scale5(v);
@@ -212,10 +215,10 @@ int32_t readRowBitfields(ImageFields *image, uint8_t *row)
 {
     DIBReader &r = readerOf(image);
     if (r.rowsDone < 0 || !nextRowHeld(r))
-        return -1;
+        return kNoRow;
     const int32_t after = beginRow(r, 0);
-    if (after < 0)
-        return -1;
+    if (after == kNoRow)
+        return kNoRow;
     WMFsrc *src = r.src;
     memset(row, 0, static_cast<size_t>(r.rowBytes));
     const uint32_t bytesPerPixel = r.bitCount == 32 ? 4 : 2;
@@ -257,7 +260,7 @@ bool nextPair(WMFsrc *src, uint8_t &count, uint8_t &value)
 int32_t finishRunRow(DIBReader &r, RunEnd end, int32_t after)
 {
     if (end == RunEnd::Delta)
-        return -1;
+        return kNoRow;
     if (end == RunEnd::Bitmap)
         r.rowsDone = rowsOf(r);
     return after;
@@ -267,8 +270,8 @@ int32_t readRowRLE8(ImageFields *image, uint8_t *row)
 {
     DIBReader &r = readerOf(image);
     const int32_t after = beginRow(r, 0);
-    if (after < 0)
-        return -1;
+    if (after == kNoRow)
+        return kNoRow;
     WMFsrc *src = r.src;
     const uint32_t rowBytes = static_cast<uint32_t>(r.rowBytes);
     memset(row, 0, rowBytes);
@@ -304,8 +307,8 @@ int32_t readRowRLE4(ImageFields *image, uint8_t *row)
 {
     DIBReader &r = readerOf(image);
     const int32_t after = beginRow(r, 0);
-    if (after < 0)
-        return -1;
+    if (after == kNoRow)
+        return kNoRow;
     WMFsrc *src = r.src;
     const uint32_t rowBytes = static_cast<uint32_t>(r.rowBytes);
     const uint32_t width = static_cast<uint32_t>(r.width);
@@ -443,47 +446,54 @@ bool sameColor(uint8_t red, uint8_t green, uint8_t blue, Color color)
 
 } // namespace
 
-int32_t readDIB(WMFsrc *src, ImageFields *image, DIBReader *reader)
+Outcome readDIB(WMFsrc *src, ImageFields *image, DIBReader *reader)
 {
-    RecordStream &rs = src->records;
-    if (!bufferRecordBytes(src, 4))
-        return 0;
-    const uint32_t headerBytes = readLong(rs.readPtr);
-    consumeRecordBytes(src, 4);
+    RecordCursor size;
+    uint32_t headerBytes = 0;
+    if (!takeRecordBytes(src, 4, size) || !size.readLong(headerBytes))
+        return Outcome::Failed;
     const bool core = headerBytes == kCoreHeaderBytes;
     if (!core && headerBytes < kInfoHeaderBytes)
-        return 0;
-    if (!bufferRecordBytes(src, headerBytes - 4))
-        return 0;
-    // The header's fields, at their offsets less the 4 bytes of the size already consumed.
-    const uint8_t *h = rs.readPtr;
+        return Outcome::Failed;
+    // The rest of the header, behind its size; its fields at their offsets less the 4 bytes.
+    RecordCursor header;
+    if (!takeRecordBytes(src, headerBytes - 4, header))
+        return Outcome::Failed;
     int32_t width, height, bitCount, compression = kRGB;
     uint32_t colorsUsed = 0;
     if (core) {
-        width = readShort(h + 0);
-        height = readShort(h + 2);
-        bitCount = readShort(h + 6);
+        // Width, height, planes and bit count, 16 bits each.
+        FixedFields<kCoreHeaderBytes - 4> h;
+        if (!header.fixed(h))
+            return Outcome::Failed;
+        width = h.shortAt<0>();
+        height = h.shortAt<2>();
+        bitCount = h.shortAt<6>();
     } else {
-        width = static_cast<int32_t>(readLong(h + 0));
-        height = static_cast<int32_t>(readLong(h + 4));
-        bitCount = readShort(h + 10);
-        const uint32_t stored = readLong(h + 12);
+        // Width, height, planes, bit count, compression, image size, resolution in x and y,
+        // colours used and colours important; a longer header's further fields are not used.
+        FixedFields<kInfoHeaderBytes - 4> h;
+        if (!header.fixed(h))
+            return Outcome::Failed;
+        width = static_cast<int32_t>(h.longAt<0>());
+        height = static_cast<int32_t>(h.longAt<4>());
+        bitCount = h.shortAt<10>();
+        const uint32_t stored = h.longAt<12>();
         if (stored > kBitfields)
-            return 0;
+            return Outcome::Failed;
         compression = static_cast<int32_t>(stored);
-        colorsUsed = readLong(h + 28);
+        colorsUsed = h.longAt<28>();
     }
-    consumeRecordBytes(src, headerBytes - 4);
     reader->coreHeader = core ? 1 : 0;
     reader->bitCount = bitCount;
     reader->compression = compression;
 
     if (!takeSourceSize(reader, width, height))
-        return 0;
+        return Outcome::Failed;
     const DeliveredFormat *format = deliveredFormat(bitCount, compression);
     // Stored rows are padded to a multiple of 4 bytes.
     if (!format || !takeRowSizes(reader, *format, (pixelBytes(width, bitCount) + 3) / 4 * 4))
-        return 0;
+        return Outcome::Failed;
 
     ColorTable *table = nullptr;
     reader->storedColors = 0;
@@ -491,65 +501,69 @@ int32_t readDIB(WMFsrc *src, ImageFields *image, DIBReader *reader)
         const uint32_t storedEntries = core || colorsUsed == 0
                                            ? static_cast<uint32_t>(format->colorCount)
                                            : colorsUsed;
+        // Blue, green, red, and a fourth byte but in a core header.
         const uint32_t entryBytes = core ? 3 : 4;
-        if (storedEntries > UINT32_MAX / entryBytes ||
-            !bufferRecordBytes(src, storedEntries * entryBytes))
-            return 0;
+        uint32_t tableBytes = 0;
+        RecordCursor colors;
+        if (!checkedMultiply(storedEntries, entryBytes, tableBytes) ||
+            !peekRecordBytes(src, tableBytes, colors))
+            return Outcome::Failed;
         table = src->host().newColorTable(format->colorCount);
         if (!table)
-            return 0;
-        const uint8_t *stored = rs.readPtr;
+            return Outcome::Failed;
         const uint32_t filled = storedEntries < static_cast<uint32_t>(format->colorCount)
                                     ? storedEntries
                                     : static_cast<uint32_t>(format->colorCount);
+        const uint8_t *stored = colors.takeArray(filled, entryBytes);
         for (uint32_t i = 0; i < filled; ++i, stored += entryBytes)
             table->entry[i] = ColorEntry{stored[2], stored[1], stored[0]};
         reader->storedColors = static_cast<int32_t>(filled);
-        consumeRecordBytes(src, storedEntries * entryBytes);
+        consumeRecordBytes(src, tableBytes);
     } else if (compression == kBitfields) {
-        if (!bufferRecordBytes(src, kMaskBytes))
-            return 0;
+        RecordCursor masks;
+        uint32_t redMask = 0;
+        if (!takeRecordBytes(src, kMaskBytes, masks) || !masks.readLong(redMask))
+            return Outcome::Failed;
         // Only the red mask tells 5-5-5 (0x7C00) from 5-6-5.
-        reader->rgb555 = rs.readPtr[1] == 0x7C ? 1 : 0;
-        consumeRecordBytes(src, kMaskBytes);
+        reader->rgb555 = (redMask >> 8 & 0xFF) == 0x7C ? 1 : 0;
     }
 
     attachRows(src, image, reader, *format, table);
-    return 1;
+    return Outcome::Done;
 }
 
-int32_t readDDB(WMFsrc *src, ImageFields *image, DIBReader *reader)
+Outcome readDDB(WMFsrc *src, ImageFields *image, DIBReader *reader)
 {
-    if (!bufferRecordBytes(src, kDeviceBitmapHeaderBytes))
-        return 0;
     // The type, then width, height, bytes per row, planes and bits per pixel.
-    const uint8_t *h = src->records.readPtr;
-    const int32_t width = readShort(h + 2);
-    const int32_t height = readShort(h + 4);
-    const int32_t widthBytes = readShort(h + 6);
-    const uint8_t planes = h[8];
-    const uint8_t bitsPixel = h[9];
-    consumeRecordBytes(src, kDeviceBitmapHeaderBytes);
+    RecordCursor header;
+    FixedFields<kDeviceBitmapHeaderBytes> h;
+    if (!takeRecordBytes(src, kDeviceBitmapHeaderBytes, header) || !header.fixed(h))
+        return Outcome::Failed;
+    const int32_t width = h.shortAt<2>();
+    const int32_t height = h.shortAt<4>();
+    const int32_t widthBytes = h.shortAt<6>();
+    const uint8_t planes = h.byteAt<8>();
+    const uint8_t bitsPixel = h.byteAt<9>();
     reader->coreHeader = 0;
     reader->bitCount = 1;
     reader->compression = kRGB;
     // Deeper bitmaps hold the colours of a device that the file does not describe.
     if (planes != 1 || bitsPixel != 1 || height < 0 || !takeSourceSize(reader, width, height))
-        return 0;
+        return Outcome::Failed;
     const DeliveredFormat &format = *deliveredFormat(1, kRGB);
     if (widthBytes < pixelBytes(width, 1) || !takeRowSizes(reader, format, widthBytes))
-        return 0;
+        return Outcome::Failed;
     // The rows stand top row first, whatever the sign of the preset.
     if (reader->height > 0)
         reader->height = -reader->height;
     ColorTable *table = src->host().newColorTable(2);
     if (!table)
-        return 0;
+        return Outcome::Failed;
     table->entry[0] = ColorEntry{0, 0, 0};
     table->entry[1] = ColorEntry{255, 255, 255};
     reader->storedColors = 2;
     attachRows(src, image, reader, format, table);
-    return 1;
+    return Outcome::Done;
 }
 
 bool rowsAllOf(WMFsrc *src, const DIBReader &reader, const ColorTable *table, Color color)
@@ -561,14 +575,20 @@ bool rowsAllOf(WMFsrc *src, const DIBReader &reader, const ColorTable *table, Co
     const uint32_t stride = static_cast<uint32_t>(reader.strideBytes);
     if (rows == 0 || width == 0)
         return true;
-    // Every row within the record and, all at once, in the buffer.
-    const int64_t need = int64_t{rows - 1} * stride + pixelBytes(width, reader.bitCount);
-    if (need > src->records.recordLeft || !bufferRecordBytes(src, static_cast<uint32_t>(need)))
+    // Every row within the record and, all at once, in the buffer; the last one ends with its
+    // pixels.
+    const int64_t lastRowBytes = pixelBytes(width, reader.bitCount);
+    const int64_t need = int64_t{rows - 1} * stride + lastRowBytes;
+    RecordCursor held;
+    if (need > src->records.recordLeft || !peekRecordBytes(src, static_cast<uint32_t>(need), held))
         return false;
-    const uint8_t *first = src->records.readPtr;
+    const uint32_t pixelRowBytes = static_cast<uint32_t>(lastRowBytes);
     auto everyPixel = [&](auto pixelIs) {
+        RecordCursor stored = held;
         for (uint32_t y = 0; y < rows; ++y) {
-            const uint8_t *row = first + static_cast<size_t>(y) * stride;
+            const uint8_t *row = stored.take(y + 1 < rows ? stride : pixelRowBytes);
+            if (!row)
+                return false;
             for (uint32_t x = 0; x < width; ++x)
                 if (!pixelIs(row, x))
                     return false;

@@ -10,15 +10,15 @@
 namespace wmfsrc {
 
 // Reads the DIB that starts at the read position of the current record. The reader's width
-// and height hold the caller's preset source size (0 for the bitmap's own). 1 on success, with
-// the read position at the first pixel row; 0 when the bitmap is refused or does not fit,
-// with nothing allocated.
-int32_t readDIB(WMFsrc *src, ImageFields *image, DIBReader *reader);
+// and height hold the caller's preset source size (0 for the bitmap's own). Done with the read
+// position at the first pixel row; Failed when the bitmap is refused or does not fit, with
+// nothing allocated.
+Outcome readDIB(WMFsrc *src, ImageFields *image, DIBReader *reader);
 
 // Reads the device-dependent bitmap of META_BITBLT and META_STRETCHBLT the same way: one plane
-// of one bit per pixel, delivered as a black-and-white one-bit image, top row first; 0 for any
-// other depth.
-int32_t readDDB(WMFsrc *src, ImageFields *image, DIBReader *reader);
+// of one bit per pixel, delivered as a black-and-white one-bit image, top row first; Failed
+// for any other depth.
+Outcome readDDB(WMFsrc *src, ImageFields *image, DIBReader *reader);
 
 // True when every pixel that the image's rows would deliver stands for the colour. Judged only
 // for uncompressed bitmaps whose rows the record holds and the buffer takes whole (it may

@@ -43,11 +43,12 @@ bool reservePattern(WMFsrc *src)
 
 GoPattern *createPatternBrush(WMFsrc *src, int32_t objectIndex)
 {
-    if (!bufferRecordBytes(src, 4))
+    // The brush style, then the colour usage, which is not used: the colour table is always
+    // read as RGB entries.
+    RecordCursor params;
+    int32_t style;
+    if (!takeRecordBytes(src, 4, params) || !params.readShort(style))
         return nullptr;
-    const int32_t style = readShort(src->records.readPtr);
-    // The colour usage is not used: the colour table is always read as RGB entries.
-    consumeRecordBytes(src, 4);
 
     const Host host = src->host();
     GoImage *image = host.newObject<GoImage>();
@@ -58,7 +59,7 @@ GoPattern *createPatternBrush(WMFsrc *src, int32_t objectIndex)
         return nullptr;
     DIBReader reader;
     memset(&reader, 0, sizeof reader);
-    if (!readDIB(src, &image->image, &reader))
+    if (readDIB(src, &image->image, &reader) == Outcome::Failed)
         return nullptr;
     if ((uint64_t{image->image.rowBytes} + 1) * image->image.height > kMaxPatternBytes)
         return nullptr;
@@ -95,17 +96,17 @@ GoPattern *createPatternBrush(WMFsrc *src, int32_t objectIndex)
 
 } // namespace
 
-int32_t dibCreatePatternBrush(WMFsrc *src, GraphicObject **object)
+Outcome dibCreatePatternBrush(WMFsrc *src, GraphicObject **object)
 {
     *object = nullptr;
-    const int32_t index = createObjectSlot(src, 1);
+    const int32_t index = createObjectSlot(src, true);
     if (index < 0)
-        return 0;
+        return Outcome::Failed;
     GoPattern *pattern = createPatternBrush(src, index);
     if (!pattern)
-        return 0;
+        return Outcome::Failed;
     *object = &pattern->object;
-    return 1;
+    return Outcome::Done;
 }
 
 } // namespace wmfsrc

@@ -5,7 +5,7 @@
 
 namespace wmfsrc {
 
-// Takes the brush's object index; 1 with the object for the host (or null), 0 on failure.
-int32_t dibCreatePatternBrush(WMFsrc *src, GraphicObject **object);
+// Takes the brush's object index; Done with the object for the host (or with null).
+Outcome dibCreatePatternBrush(WMFsrc *src, GraphicObject **object);
 
 } // namespace wmfsrc

@@ -15,11 +15,12 @@ namespace wmfsrc {
 
 namespace {
 
-constexpr uint8_t kEpsMagic[4] = {0xC5, 0xD0, 0xD3, 0xC6};
-constexpr uint8_t kPlaceableMagic[4] = {0xD7, 0xCD, 0xC6, 0x9A};
-constexpr int32_t kEpsHeaderRest = 16;        // file bytes 4 to 19
-constexpr int32_t kPlaceableHeaderRest = 18;  // handle, box, units, reserved, checksum
-constexpr int32_t kMetaHeaderBytes = 18;
+// The first four bytes of the container, low byte first: C5 D0 D3 C6 and D7 CD C6 9A.
+constexpr uint32_t kEpsMagic = 0xC6D3D0C5;
+constexpr uint32_t kPlaceableMagic = 0x9AC6CDD7;
+constexpr uint32_t kEpsHeaderRest = 16;       // file bytes 4 to 19
+constexpr uint32_t kPlaceableHeaderRest = 18; // handle, box, units, reserved, checksum
+constexpr uint32_t kMetaHeaderBytes = 18;
 constexpr double kInchesPerDeviceUnit = 1.0 / 96.0;
 
 // The constants the host expects in its picture-information record.
@@ -34,37 +35,45 @@ struct Inches {
 };
 
 // mtType memory (1) or disk (2), mtHeaderSize 9 words, mtVersion 0x0100 or 0x0300.
-bool metaHeaderValid(const uint8_t *h)
+bool metaHeaderValid(const FixedFields<kMetaHeaderBytes> &h)
 {
-    return (h[0] == 1 || h[0] == 2) && h[1] == 0 && h[2] == 9 && h[3] == 0 && h[4] == 0 &&
-           (h[5] == 1 || h[5] == 3);
+    const uint32_t type = h.ushortAt<0>();
+    const uint32_t version = h.ushortAt<4>();
+    return (type == 1 || type == 2) && h.ushortAt<2>() == 9 &&
+           (version == 0x0100 || version == 0x0300);
 }
 
 // Reads the container headers up to and including the metafile header. The four bytes in the
 // buffer are the start of the stream.
 bool readContainer(const Stream &stream, uint8_t *buffer, Inches &inches)
 {
-    if (memcmp(buffer, kEpsMagic, 4) == 0) {
+    uint32_t magic = 0;
+    RecordCursor(buffer, 4).readLong(magic);
+    if (magic == kEpsMagic) {
         uint8_t eps[kEpsHeaderRest];
         if (!stream.readExactly(eps, kEpsHeaderRest))
             return false;
-        const uint32_t offset = readLong(eps + 8);
-        const uint32_t length = readLong(eps + 12);
+        // The metafile section's offset and length, file bytes 12 and 16.
+        const FixedFields<kEpsHeaderRest> header(eps);
+        const uint32_t offset = header.longAt<8>();
+        const uint32_t length = header.longAt<12>();
         // Stream positions are signed 32-bit: a section beyond them cannot be reached.
         if (offset == 0 || length == 0 || offset > INT32_MAX)
             return false;
         if (!stream.seekTo(static_cast<int32_t>(offset)) || !stream.readExactly(buffer, 4))
             return false;
+        RecordCursor(buffer, 4).readLong(magic);
     }
-    if (memcmp(buffer, kPlaceableMagic, 4) == 0) {
+    if (magic == kPlaceableMagic) {
         uint8_t placeable[kPlaceableHeaderRest];
         if (!stream.readExactly(placeable, kPlaceableHeaderRest))
             return false;
-        const int32_t left = readShort(placeable + 2);
-        const int32_t top = readShort(placeable + 4);
-        const int32_t right = readShort(placeable + 6);
-        const int32_t bottom = readShort(placeable + 8);
-        const int32_t units = readShort(placeable + 10);
+        const FixedFields<kPlaceableHeaderRest> header(placeable);
+        const int32_t left = header.shortAt<2>();
+        const int32_t top = header.shortAt<4>();
+        const int32_t right = header.shortAt<6>();
+        const int32_t bottom = header.shortAt<8>();
+        const int32_t units = header.shortAt<10>();
         if (right != left && bottom != top && units != 0) {
             // Only the difference is made absolute: negative units give negative sizes.
             inches = Inches{true, absValue(right - left) / static_cast<double>(units),
@@ -137,8 +146,9 @@ extern "C" WMFsrc *startSrcWMF(InputStream *stream, PictureInfo *info)
 
     uint8_t *buffer = src->records.buffer;
     Inches inches{false, 0, 0};
+    FixedFields<kMetaHeaderBytes> metaHeader;
     if (!input.readExactly(buffer, 4) || !readContainer(input, buffer, inches) ||
-        !metaHeaderValid(buffer))
+        !RecordCursor(buffer, kMetaHeaderBytes).fixed(metaHeader) || !metaHeaderValid(metaHeader))
         return nullptr;
     src->records.firstRecordPos = input.tell();
 
@@ -148,7 +158,7 @@ extern "C" WMFsrc *startSrcWMF(InputStream *stream, PictureInfo *info)
     info->hostWord60 = kInfoWord60;
     info->hostWord08 = kInfoWord08;
     info->hostWord58 = kInfoWord58;
-    if (!rewindWMFsrc(src, 1))
+    if (rewindWMFsrc(src, kRewindRestart) != kRewound)
         return nullptr;
 
     info->originX = info->originY = 0;

@@ -85,21 +85,23 @@ ObjectSlot *findObjectSlot(WMFsrc *src, int32_t index)
     return &t.slots[index];
 }
 
-int32_t createObjectSlot(WMFsrc *src, int32_t referenceOnly)
+int32_t createObjectSlot(WMFsrc *src, bool referenceOnly)
 {
     RecordStream &r = src->records;
-    if (!referenceOnly && !ensureRecord(src))
-        return -1;
+    // The parameters to copy, the whole record.
+    RecordCursor params;
+    if (!referenceOnly && !peekRecord(src, params))
+        return kNoObjectIndex;
     ObjectTable &t = src->objects;
     int32_t index;
     if (t.freeSlots > 0) {
         --t.freeSlots;
         if (t.freeHeapSize == 0)
-            return -1;
+            return kNoObjectIndex;
         index = heapPop(t);
     } else {
         if (!reserveSlot(src))
-            return -1;
+            return kNoObjectIndex;
         index = t.slotCount++;
         t.slots[index] = ObjectSlot{0, 0, 0, nullptr, 0, 0};
     }
@@ -110,27 +112,28 @@ int32_t createObjectSlot(WMFsrc *src, int32_t referenceOnly)
         if (!slot.data) {
             // The entry stays free, for the lowest-index search, but uncounted in freeSlots.
             heapPush(t, index);
-            return -1;
+            return kNoObjectIndex;
         }
-        memcpy(slot.data, r.readPtr, bytes);
+        memcpy(slot.data, params.position(), bytes);
         slot.dataBytes = bytes;
-        r.readPtr += r.recordLeft;
-        if (r.recordFunction != kMetaCreateRegion)
-            r.recordLeft = 0;
+        consumeRecordBytes(src, bytes);
     }
     slot.inUse = 1;
     // The copied byte count for a region, 0 for the other copies, the untouched parameter
     // count for a pattern brush.
-    slot.dataSize = r.recordLeft;
-    if (r.recordFunction == kMetaCreateRegion)
-        r.recordLeft = 0;
+    slot.dataSize = referenceOnly ? r.recordLeft
+                    : r.recordFunction == kMetaCreateRegion ? static_cast<int32_t>(slot.dataBytes)
+                                                            : 0;
     slot.recordFunction = r.recordFunction;
     return index;
 }
 
-int32_t createObjectRecord(WMFsrc *src) { return createObjectSlot(src, 0) >= 0 ? 1 : 0; }
+Outcome createObjectRecord(WMFsrc *src)
+{
+    return createObjectSlot(src, false) >= 0 ? Outcome::Done : Outcome::Failed;
+}
 
-int32_t deleteObject(WMFsrc *src)
+Outcome deleteObject(WMFsrc *src)
 {
     return applyShortParams<1>(src, [src](const int32_t *params) {
         ObjectSlot *slot = findObjectSlot(src, params[0]);

@@ -19,14 +19,15 @@ struct ObjectSlot {
 
 // A new object at the lowest free index, for the record whose header was just read: with a
 // copy of its parameters (the record is consumed) unless referenceOnly (nothing is consumed).
-// The index, or -1 on failure.
-int32_t createObjectSlot(WMFsrc *src, int32_t referenceOnly);
+// The index, or kNoObjectIndex on failure.
+constexpr int32_t kNoObjectIndex = -1;
+int32_t createObjectSlot(WMFsrc *src, bool referenceOnly);
 
-// The object creation records as state records: 1, or 0 on failure.
-int32_t createObjectRecord(WMFsrc *src);
+// The object creation records as state records.
+Outcome createObjectRecord(WMFsrc *src);
 
-// META_DELETEOBJECT: 1, or 0 when the record cannot be buffered.
-int32_t deleteObject(WMFsrc *src);
+// META_DELETEOBJECT: Failed when the record cannot be buffered.
+Outcome deleteObject(WMFsrc *src);
 
 // The entry of an index, or null when no entry has it; the entry may be free (inUse 0).
 ObjectSlot *findObjectSlot(WMFsrc *src, int32_t index);

@@ -26,52 +26,39 @@ constexpr int32_t kCharsetAnsi = 1;
 constexpr int32_t kBoldAbove = 400;
 constexpr uint32_t kFaceNameOffset = 18;
 
+// The spans of the stored parameters that selection reads: a pen's style, width (x and y) and
+// colour; a brush's style, colour and hatch; a font's fields and face name.
+constexpr uint32_t kPenSpan = 10;
+constexpr uint32_t kBrushSpan = 8;
+constexpr uint32_t kFontSpan = kFaceNameOffset + 32;
 
-// The first span bytes of an object's stored parameters, read as if zeros followed their end:
+static_assert(kFontSpan == kFaceNameOffset + sizeof(FontFields::faceName),
+              "a font's face name is the last field read");
+
+// The first Span bytes of an object's stored parameters, read as if zeros followed their end:
 // a block shorter than the span is copied once in front of zeros, so that no read needs a test
-// of its own. The longest span is a font's fields and face name.
-class StoredBlock {
+// of its own.
+template <uint32_t Span> class StoredBlock {
 public:
-    static constexpr uint32_t kPenSpan = 10;   // style, width (x and y), colour
-    static constexpr uint32_t kBrushSpan = 8;  // style, colour, hatch
-    static constexpr uint32_t kFontSpan = kFaceNameOffset + 32;
-
-    StoredBlock(const ObjectSlot &slot, uint32_t span) : data_(slot.data)
+    explicit StoredBlock(const ObjectSlot &slot)
     {
-        if (slot.dataBytes >= span)
+        RecordCursor stored(slot.data, slot.dataBytes);
+        if (stored.fixed(fields_))
             return;
-        memset(padded_, 0, span);
-        if (slot.dataBytes > 0)
-            memcpy(padded_, slot.data, slot.dataBytes);
-        data_ = padded_;
+        memset(padded_, 0, Span);
+        if (stored.left() > 0)
+            memcpy(padded_, stored.position(), stored.left());
+        fields_ = FixedFields<Span>(padded_);
     }
     StoredBlock(const StoredBlock &) = delete;
     StoredBlock &operator=(const StoredBlock &) = delete;
 
-    uint8_t byte(uint32_t offset) const { return data_[offset]; }
-    int32_t shortAt(uint32_t offset) const { return readShort(data_ + offset); }
-    Color colorAt(uint32_t offset) const
-    {
-        return Color{byte(offset), byte(offset + 1), byte(offset + 2)};
-    }
-    // The NUL-terminated string at offset, at most max bytes; the zeros behind a short block
-    // end it where the block ends.
-    uint32_t stringLength(uint32_t offset, uint32_t max) const
-    {
-        uint32_t n = 0;
-        while (n < max && data_[offset + n] != 0)
-            ++n;
-        return n;
-    }
-    const uint8_t *at(uint32_t offset) const { return data_ + offset; }
+    const FixedFields<Span> &fields() const { return fields_; }
 
 private:
-    const uint8_t *data_;
-    uint8_t padded_[kFontSpan];
+    FixedFields<Span> fields_;
+    uint8_t padded_[Span];
 };
-
-static_assert(StoredBlock::kFontSpan == kFaceNameOffset + sizeof(FontFields::faceName),
-              "a font's face name is the last field read");
 
 int32_t familyCode(uint8_t pitchAndFamily)
 {
@@ -97,12 +84,12 @@ int32_t fontCharsetCode(uint8_t lfCharSet)
     }
 }
 
-void selectPen(WMFsrc *src, const StoredBlock &block)
+void selectPen(WMFsrc *src, const FixedFields<kPenSpan> &block)
 {
     CurrentObjects &c = src->current;
-    c.penStyle = block.shortAt(0);
-    c.penWidth = block.shortAt(2);
-    c.penColor = block.colorAt(6);
+    c.penStyle = block.shortAt<0>();
+    c.penWidth = block.shortAt<2>();
+    c.penColor = block.colorAt<6>();
     if (c.penStyle != kPenNull && c.penWidth == 0)
         c.penWidth = 1;
     // A GO_FILL carries the pen's line as well.
@@ -113,12 +100,12 @@ void selectPen(WMFsrc *src, const StoredBlock &block)
         c.penWidth = roundHalfUp(c.penWidth * rx);
 }
 
-void selectBrush(WMFsrc *src, const StoredBlock &block)
+void selectBrush(WMFsrc *src, const FixedFields<kBrushSpan> &block)
 {
     CurrentObjects &c = src->current;
-    c.brushStyle = block.shortAt(0);
-    c.brushColor = block.colorAt(2);
-    c.brushHatch = block.shortAt(6);
+    c.brushStyle = block.shortAt<0>();
+    c.brushColor = block.colorAt<2>();
+    c.brushHatch = block.shortAt<6>();
     src->dirty.fillDirty = 1;
 }
 
@@ -128,7 +115,7 @@ int32_t normalisedEscapement(int32_t e)
     return e < 0 ? e + kFullCircle : e;
 }
 
-void selectFont(WMFsrc *src, const StoredBlock &block)
+void selectFont(WMFsrc *src, const FixedFields<kFontSpan> &block)
 {
     CurrentObjects &c = src->current;
     const Mapping &m = src->mapping;
@@ -136,9 +123,9 @@ void selectFont(WMFsrc *src, const StoredBlock &block)
     FontFields &font = c.font;
     src->dirty.fontDirty = 1;
 
-    const int32_t height = block.shortAt(0);
-    const int32_t width = block.shortAt(2);
-    const int32_t escapement = block.shortAt(4);
+    const int32_t height = block.shortAt<0>();
+    const int32_t width = block.shortAt<2>();
+    const int32_t escapement = block.shortAt<4>();
     lf.lfHeight = height;
     c.fontHeight = absValue(height);
     lf.lfWidth = width;
@@ -153,27 +140,32 @@ void selectFont(WMFsrc *src, const StoredBlock &block)
     if (c.fontHeight == 0)
         c.fontHeight = c.fontWidth * 10 / 6;
 
-    lf.lfWeight = block.shortAt(8);
+    lf.lfWeight = block.shortAt<8>();
     font.bold = lf.lfWeight > kBoldAbove ? 1 : 0;
-    lf.lfItalic = block.byte(10);
-    lf.lfUnderline = block.byte(11);
-    lf.lfStrikeOut = block.byte(12);
+    lf.lfItalic = block.byteAt<10>();
+    lf.lfUnderline = block.byteAt<11>();
+    lf.lfStrikeOut = block.byteAt<12>();
     font.italic = lf.lfItalic ? 1 : 0;
     font.underline = lf.lfUnderline ? 1 : 0;
     font.strikeOut = lf.lfStrikeOut ? 1 : 0;
-    lf.lfCharSet = block.byte(13);
+    lf.lfCharSet = block.byteAt<13>();
     font.charset = fontCharsetCode(lf.lfCharSet);
-    lf.lfOutPrecision = block.byte(14);
-    lf.lfClipPrecision = block.byte(15);
-    lf.lfQuality = block.byte(16);
-    lf.lfPitchAndFamily = block.byte(17);
+    lf.lfOutPrecision = block.byteAt<14>();
+    lf.lfClipPrecision = block.byteAt<15>();
+    lf.lfQuality = block.byteAt<16>();
+    lf.lfPitchAndFamily = block.byteAt<17>();
     font.pitch = pitchCode(lf.lfPitchAndFamily);
     font.family = familyCode(lf.lfPitchAndFamily);
 
-    const uint32_t faceLength = block.stringLength(kFaceNameOffset, sizeof font.faceName - 1);
+    // NUL-terminated, at most 31 bytes; the zeros behind a short block end it where the block
+    // ends.
+    const uint8_t *face = block.bytesAt<kFaceNameOffset, sizeof font.faceName>();
+    uint32_t faceLength = 0;
+    while (faceLength < sizeof font.faceName - 1 && face[faceLength] != 0)
+        ++faceLength;
     memset(font.faceName, 0, sizeof font.faceName);
     if (faceLength)
-        memcpy(font.faceName, block.at(kFaceNameOffset), faceLength);
+        memcpy(font.faceName, face, faceLength);
     memcpy(lf.lfFaceName, font.faceName, sizeof lf.lfFaceName);
 
     double rx, ry;
@@ -188,7 +180,7 @@ void selectFont(WMFsrc *src, const StoredBlock &block)
 
 void selectStoredBrush(WMFsrc *src, const ObjectSlot &slot)
 {
-    selectBrush(src, StoredBlock(slot, StoredBlock::kBrushSpan));
+    selectBrush(src, StoredBlock<kBrushSpan>(slot).fields());
 }
 
 void resetCurrentObjects(WMFsrc *src)
@@ -210,41 +202,41 @@ void resetCurrentObjects(WMFsrc *src)
     c.font.charset = kCharsetAnsi;
 }
 
-int32_t selectObject(WMFsrc *src)
+Outcome selectObject(WMFsrc *src)
 {
     RecordCursor cursor;
     if (!takeRecord(src, cursor))
-        return 0;
+        return Outcome::Failed;
     int32_t index;
     if (!cursor.readShort(index))
-        return 1;
+        return Outcome::Done;
     ObjectSlot *slot = findObjectSlot(src, index);
     if (!slot || !slot->inUse)
-        return 1;
+        return Outcome::Done;
     slot->selected = 1;
     switch (slot->recordFunction) {
     case kMetaCreatePenIndirect:
-        selectPen(src, StoredBlock(*slot, StoredBlock::kPenSpan));
-        return 1;
+        selectPen(src, StoredBlock<kPenSpan>(*slot).fields());
+        return Outcome::Done;
     case kMetaCreateBrushIndirect:
-        selectBrush(src, StoredBlock(*slot, StoredBlock::kBrushSpan));
-        return 1;
+        selectBrush(src, StoredBlock<kBrushSpan>(*slot).fields());
+        return Outcome::Done;
     case kMetaCreateFontIndirect:
-        selectFont(src, StoredBlock(*slot, StoredBlock::kFontSpan));
-        return 1;
+        selectFont(src, StoredBlock<kFontSpan>(*slot).fields());
+        return Outcome::Done;
     case kMetaDibCreatePatternBrush: {
         src->current.brushStyle = kBrushDibPattern;
         // A pattern brush whose pattern was never recorded ends the picture.
         const int32_t position = findPattern(src, index);
         if (position < 0)
-            return 0;
+            return Outcome::Failed;
         src->current.brushHatch = position;
         src->dirty.fillDirty = 1;
-        return 1;
+        return Outcome::Done;
     }
     default:
         // Palettes, regions and the other kinds are only marked as selected.
-        return 1;
+        return Outcome::Done;
     }
 }
 

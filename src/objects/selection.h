@@ -9,9 +9,9 @@ namespace wmfsrc {
 // A solid black pen of width 1, a solid white brush and the font "Times".
 void resetCurrentObjects(WMFsrc *src);
 
-// META_SELECTOBJECT: 1, or 0 when the record cannot be buffered or names a pattern brush
+// META_SELECTOBJECT: Failed when the record cannot be buffered or names a pattern brush
 // without a pattern.
-int32_t selectObject(WMFsrc *src);
+Outcome selectObject(WMFsrc *src);
 
 // The brush of a stored META_CREATEBRUSHINDIRECT made current; raises fillDirty.
 void selectStoredBrush(WMFsrc *src, const ObjectSlot &slot);

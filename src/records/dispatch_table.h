@@ -6,6 +6,7 @@
 
 #include <array>
 
+#include "common/outcome.h"
 #include "wmfsrc/host.h"
 
 namespace wmfsrc {
@@ -35,9 +36,9 @@ enum class Prescan : uint8_t {
     Queue,         // the handler's object waits in the pending queue
 };
 
-using StateHandler = int32_t (*)(WMFsrc *);
-// 1 with the record's object, or with null when the record yields nothing; 0 on failure.
-using DrawHandler = int32_t (*)(WMFsrc *, GraphicObject **object);
+using StateHandler = Outcome (*)(WMFsrc *);
+// Done with the record's object, or with null when the record yields nothing.
+using DrawHandler = Outcome (*)(WMFsrc *, GraphicObject **object);
 
 struct RecordKind {
     int32_t function;

@@ -92,10 +92,8 @@ bool skipLeftover(WMFsrc *src)
     if (r.recordLeft > 0 && (r.recordLeft & 1)) {
         if (bufferedBytes(src) == 0)
             refillBuffer(src);
-        if (bufferedBytes(src) > 0) {
-            ++r.readPtr;
-            --r.recordLeft;
-        }
+        if (bufferedBytes(src) > 0)
+            consumeRecordBytes(src, 1);
     }
     if (!skipRecord(src))
         return false;
@@ -151,7 +149,7 @@ Step dispatchRecord(WMFsrc *src, GraphicObject **result)
     switch (handling) {
     case Handling::State:
     case Handling::Restore:
-        if (!kind->state(src))
+        if (kind->state(src) == Outcome::Failed)
             return Step::Done;
         if (handling == Handling::Restore && src->clipActive) {
             GoFill *fill = makeFillObject(src);
@@ -185,7 +183,7 @@ Step dispatchRecord(WMFsrc *src, GraphicObject **result)
     if (!draw)
         return skipRecord(src) ? Step::NextRecord : Step::Done;
     GraphicObject *object;
-    if (!draw(src, &object))
+    if (draw(src, &object) == Outcome::Failed)
         return Step::Done;
     // A record that yields nothing may have been read only in part (a bitmap that is not
     // drawn): its rest is skipped.
@@ -201,7 +199,8 @@ Step dispatchRecord(WMFsrc *src, GraphicObject **result)
 {
     if (src->polyPolygon.polyPolygonLeft) {
         GraphicObject *outline;
-        return polyPolygonOutline(src, &outline) ? penPath(src, outline) : nullptr;
+        return polyPolygonOutline(src, &outline) == Outcome::Done ? penPath(src, outline)
+                                                                  : nullptr;
     }
     // The undersized record is never passed, so its negative size stays until a rewind.
     if (src->records.recordLeft != 0) {

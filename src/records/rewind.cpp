@@ -18,8 +18,6 @@ namespace wmfsrc {
 
 namespace {
 
-constexpr int32_t kRewindRestart = 1;
-
 void resetDrawingState(WMFsrc *src)
 {
     freeObjectTable(src);
@@ -37,15 +35,19 @@ void resetDrawingState(WMFsrc *src)
 // Steps back in front of the record whose header was just read.
 void stepBack(WMFsrc *src)
 {
-    RecordStream &r = src->records;
-    r.readPtr -= r.headerBytes;
-    r.recordLeft = 0;
+    unreadRecordHeader(src);
     src->frame.drawingStarted = 1;
 }
 
-// One record of the prescan: 1 to go on, 0 to fail, -1 where getWMFobject takes over (the
-// first drawing record, or the META_EOF of a picture without any).
-int32_t prescanRecord(WMFsrc *src)
+enum class PrescanStep {
+    Next,          // on to the next record
+    HandOver,      // getWMFobject takes over: the first drawing record, or the META_EOF of a
+                   // picture without any
+    Failed,
+};
+
+// One record of the prescan.
+PrescanStep prescanRecord(WMFsrc *src)
 {
     readRecordHeader(src);
     const RecordKind *kind = findRecordKind(src->records.recordFunction);
@@ -53,36 +55,36 @@ int32_t prescanRecord(WMFsrc *src)
     // A record shorter than its own header is malformed; nothing may read it. A META_EOF is
     // not read, whatever its size, as in getWMFobject.
     if (src->records.recordLeft < 0 && action != Prescan::End)
-        return 0;
+        return PrescanStep::Failed;
     switch (action) {
     case Prescan::End:
         // The reader's own META_EOF: the data ran out before the picture began.
         if (src->records.dataEnded)
-            return 0;
+            return PrescanStep::Failed;
         // An empty picture: the first call reads the META_EOF again and ends it.
         stepBack(src);
-        return -1;
+        return PrescanStep::HandOver;
     case Prescan::Stop:
         stepBack(src);
-        return -1;
+        return PrescanStep::HandOver;
     case Prescan::Apply:
-        return kind->state(src) ? 1 : 0;
+        return kind->state(src) == Outcome::Done ? PrescanStep::Next : PrescanStep::Failed;
     case Prescan::Queue: {
         const Host host = src->host();
         GraphicObject *object;
-        if (!kind->draw(src, &object))
-            return 0;
+        if (kind->draw(src, &object) == Outcome::Failed)
+            return PrescanStep::Failed;
         // Every pattern made before the first drawing record reaches the host, in order.
         if (object && !host.queueInsert(&src->pending, object, kQueueTail)) {
             host.freeObject(object);
-            return 0;
+            return PrescanStep::Failed;
         }
-        return 1;
+        return PrescanStep::Next;
     }
     case Prescan::Skip:
         break;
     }
-    return skipRecord(src);
+    return skipRecord(src) ? PrescanStep::Next : PrescanStep::Failed;
 }
 
 } // namespace
@@ -91,21 +93,23 @@ int32_t rewindWMFsrc(WMFsrc *src, int32_t mode)
 {
     if (mode != kRewindRestart) {
         freeObjectTable(src);
-        return 0;
+        return kRewindFailed;
     }
     resetDrawingState(src);
     if (!Stream(src->header.stream).seekTo(src->records.firstRecordPos)) {
         freeObjectTable(src);
-        return 0;
+        return kRewindFailed;
     }
     loadBuffer(src);
     for (;;) {
-        const int32_t step = prescanRecord(src);
-        if (step < 0)
-            return 1;
-        if (step == 0) {
+        switch (prescanRecord(src)) {
+        case PrescanStep::Next:
+            break;
+        case PrescanStep::HandOver:
+            return kRewound;
+        case PrescanStep::Failed:
             freeObjectTable(src);
-            return 0;
+            return kRewindFailed;
         }
     }
 }

@@ -8,8 +8,13 @@
 
 namespace wmfsrc {
 
-// 1 when the source stands at its first drawing record, or at the META_EOF of a picture
-// without any; 0 on failure. Only mode 1 is defined.
+// The host's values of the rewind (WMFrewind): the one mode defined, and the answers.
+constexpr int32_t kRewindRestart = 1;
+constexpr int32_t kRewound = 1;
+constexpr int32_t kRewindFailed = 0;
+
+// kRewound when the source stands at its first drawing record, or at the META_EOF of a picture
+// without any; kRewindFailed on failure, and for any mode but kRewindRestart.
 int32_t rewindWMFsrc(WMFsrc *src, int32_t mode);
 
 } // namespace wmfsrc

@@ -6,8 +6,8 @@
 
 namespace wmfsrc {
 
-// META_INTERSECTCLIPRECT: 1 with the GO_CLIP, or 0 on failure with the clip unchanged. A
+// META_INTERSECTCLIPRECT: Done with the GO_CLIP, or Failed with the clip unchanged. A
 // record too short for its rectangle is consumed and yields nothing.
-int32_t intersectClipRect(WMFsrc *src, GraphicObject **object);
+Outcome intersectClipRect(WMFsrc *src, GraphicObject **object);
 
 } // namespace wmfsrc

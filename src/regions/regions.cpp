@@ -40,21 +40,20 @@ int32_t mappedY(WMFsrc *src, int32_t y)
     return point[1];
 }
 
-// The number of scans, or -1 when the last one runs past the data.
-int32_t countScans(const uint8_t *data, uint32_t size)
+// The number of scans from the cursor on, or -1 when the last one runs past the data.
+int32_t countScans(RecordCursor scans)
 {
     int32_t n = 0;
-    uint64_t at = kRegionHeaderBytes;
-    while (at < size) {
-        if (at + 2 > size)
+    while (scans.left() > 0) {
+        int32_t count;
+        if (!scans.readShort(count))
             return -1;
-        const int32_t c = readShort(data + at);
-        if (c <= 0)
+        if (count <= 0)
             break;
-        at += static_cast<uint64_t>(c / 2) * 4 + 8;
-        ++n;
-        if (at > size)
+        // Top, bottom, the spans and the count again.
+        if (!scans.skip(static_cast<uint32_t>(count / 2) * 4 + 6))
             return -1;
+        ++n;
     }
     return n;
 }
@@ -69,10 +68,13 @@ GoRegion *regionToShape(WMFsrc *src, int32_t index)
     const uint32_t size = slot->dataSize > 0 && static_cast<uint32_t>(slot->dataSize) <= slot->dataBytes
                               ? static_cast<uint32_t>(slot->dataSize)
                               : 0;
-    if (size < kRegionHeaderBytes)
+    // The header's first bytes, copied as they stand, then the bounds' left, top, right and
+    // bottom.
+    RecordCursor region(slot->data, size);
+    FixedFields<kRegionHeaderBytes> header;
+    if (!region.fixed(header))
         return nullptr;
-    const uint8_t *data = slot->data;
-    const int32_t scanCount = countScans(data, size);
+    const int32_t scanCount = countScans(region);
     if (scanCount < 0)
         return nullptr;
     const Host host = src->host();
@@ -80,9 +82,9 @@ GoRegion *regionToShape(WMFsrc *src, int32_t index)
     if (!shape)
         return nullptr;
     ScopeGuard release([&] { host.freeObject(shape); });
-    memcpy(shape->regionHeader, data, kCopiedHeaderBytes);
-    int32_t leftTop[2] = {readShort(data + 14), readShort(data + 16)};
-    int32_t rightBottom[2] = {readShort(data + 18), readShort(data + 20)};
+    memcpy(shape->regionHeader, header.bytesAt<0, kCopiedHeaderBytes>(), kCopiedHeaderBytes);
+    int32_t leftTop[2] = {header.shortAt<14>(), header.shortAt<16>()};
+    int32_t rightBottom[2] = {header.shortAt<18>(), header.shortAt<20>()};
     mapPoint(src, leftTop);
     mapPoint(src, rightBottom);
     shape->boundLeft = leftTop[0];
@@ -93,40 +95,45 @@ GoRegion *regionToShape(WMFsrc *src, int32_t index)
     if (!scans)
         return nullptr;
     shape->scans = scans;
-    const uint8_t *scan = data + kRegionHeaderBytes;
+    // Each scan as counted: the count, top, bottom, the spans' left and right, the count again.
     for (int32_t i = 0; i < scanCount; ++i) {
-        const int32_t spans = readShort(scan) / 2;
+        int32_t count, top, bottom;
+        if (!region.readShort(count) || !region.readShort(top) || !region.readShort(bottom))
+            return nullptr;
         ScanEntry &entry = scans->entry[i];
-        entry.top = mappedY(src, readShort(scan + 2));
-        entry.bottom = mappedY(src, readShort(scan + 4));
-        const uint8_t *span = scan + 6;
-        for (int32_t k = 0; k < spans; ++k, span += 4) {
-            const int32_t left = mappedX(src, readShort(span));
-            const int32_t right = mappedX(src, readShort(span + 2));
-            if (!host.addScanSpan(&entry, left, right))
+        entry.top = mappedY(src, top);
+        entry.bottom = mappedY(src, bottom);
+        for (int32_t k = 0; k < count / 2; ++k) {
+            int32_t left, right;
+            if (!region.readShort(left) || !region.readShort(right))
+                return nullptr;
+            const int32_t mappedLeft = mappedX(src, left);
+            const int32_t mappedRight = mappedX(src, right);
+            if (!host.addScanSpan(&entry, mappedLeft, mappedRight))
                 return nullptr;
         }
-        scan = span + 2;
+        if (!region.skip(2))
+            return nullptr;
     }
     release.release();
     return shape;
 }
 
-int32_t regionRecord(WMFsrc *src, GraphicObject **object, uint32_t regionOp)
+Outcome regionRecord(WMFsrc *src, GraphicObject **object, uint32_t regionOp)
 {
     *object = nullptr;
     RecordCursor cursor;
     if (!takeRecord(src, cursor))
-        return 0;
+        return Outcome::Failed;
     int32_t index;
     if (!cursor.readShort(index))
-        return 1;
+        return Outcome::Done;
     GoRegion *shape = regionToShape(src, index);
     if (!shape)
-        return 0;
+        return Outcome::Failed;
     shape->regionOp = regionOp;
     *object = &shape->object;
-    return 1;
+    return Outcome::Done;
 }
 
 // Makes the brush of the slot current for one fill; the next GO_FILL puts the saved one back.
@@ -152,36 +159,36 @@ void switchBrush(WMFsrc *src, const ObjectSlot &brush, int32_t brushIndex)
 
 } // namespace
 
-int32_t paintRegion(WMFsrc *src, GraphicObject **object)
+Outcome paintRegion(WMFsrc *src, GraphicObject **object)
 {
     return regionRecord(src, object, WMF_REGION_PAINT);
 }
 
-int32_t invertRegion(WMFsrc *src, GraphicObject **object)
+Outcome invertRegion(WMFsrc *src, GraphicObject **object)
 {
     return regionRecord(src, object, WMF_REGION_INVERT);
 }
 
-int32_t fillRegion(WMFsrc *src, GraphicObject **object)
+Outcome fillRegion(WMFsrc *src, GraphicObject **object)
 {
     *object = nullptr;
     RecordCursor cursor;
     if (!takeRecord(src, cursor))
-        return 0;
+        return Outcome::Failed;
     int32_t regionIndex, brushIndex;
     if (!cursor.readShort(regionIndex) || !cursor.readShort(brushIndex))
-        return 1;
+        return Outcome::Done;
     // A region that cannot be built fails before any brush switch, so none is left behind.
     GoRegion *shape = regionToShape(src, regionIndex);
     if (!shape)
-        return 0;
+        return Outcome::Failed;
     *object = &shape->object;
     const ObjectSlot *brush = findObjectSlot(src, brushIndex);
     if (!brush || !brush->inUse)
-        return 1;
+        return Outcome::Done;
     if (brush->selected) {
         shape->regionOp = WMF_REGION_PAINT;
-        return 1;
+        return Outcome::Done;
     }
     const Host host = src->host();
     // The fill in force before, restored behind the region.
@@ -190,12 +197,12 @@ int32_t fillRegion(WMFsrc *src, GraphicObject **object)
             host.freeObject(before);
             host.freeObject(shape);
             *object = nullptr;
-            return 0;
+            return Outcome::Failed;
         }
     }
     switchBrush(src, *brush, brushIndex);
     shape->regionOp = WMF_REGION_FILL;
-    return 1;
+    return Outcome::Done;
 }
 
 } // namespace wmfsrc

@@ -6,8 +6,8 @@
 
 namespace wmfsrc {
 
-int32_t paintRegion(WMFsrc *src, GraphicObject **object);
-int32_t invertRegion(WMFsrc *src, GraphicObject **object);
-int32_t fillRegion(WMFsrc *src, GraphicObject **object);
+Outcome paintRegion(WMFsrc *src, GraphicObject **object);
+Outcome invertRegion(WMFsrc *src, GraphicObject **object);
+Outcome fillRegion(WMFsrc *src, GraphicObject **object);
 
 } // namespace wmfsrc

@@ -19,16 +19,13 @@ struct ArcParams {
     int32_t start[2], end[2];
 };
 
-// 1 with the parameters read and mapped, -1 when the record is too short, 0 on failure.
-int32_t readArc(WMFsrc *src, ArcParams &a)
+// The parameters read and mapped; false when the record is too short for them.
+bool readArc(WMFsrc *src, RecordCursor &cursor, ArcParams &a)
 {
-    RecordCursor cursor;
-    if (!takeRecord(src, cursor))
-        return 0;
     int32_t p[8];
     for (int32_t &v : p)
         if (!cursor.readShort(v))
-            return -1;
+            return false;
     // end y, end x, start y, start x, bottom, right, top, left
     int32_t leftTop[2] = {p[7], p[6]};
     int32_t rightBottom[2] = {p[5], p[4]};
@@ -41,7 +38,7 @@ int32_t readArc(WMFsrc *src, ArcParams &a)
     mapPoint(src, a.start);
     mapPoint(src, a.end);
     a.box = boxGeometry(leftTop[0], leftTop[1], rightBottom[0], rightBottom[1]);
-    return 1;
+    return true;
 }
 
 GraphicObject *circleArc(const Host &host, const ArcParams &a)
@@ -112,26 +109,28 @@ GraphicObject *ellipsePie(const Host &host, const ArcParams &a, Curve curve)
     return &o->object;
 }
 
-int32_t curveRecord(WMFsrc *src, GraphicObject **object, Curve curve)
+Outcome curveRecord(WMFsrc *src, GraphicObject **object, Curve curve)
 {
     *object = nullptr;
+    RecordCursor cursor;
+    if (!takeRecord(src, cursor))
+        return Outcome::Failed;
     ArcParams a;
-    const int32_t read = readArc(src, a);
-    if (read <= 0)
-        return read < 0 ? 1 : 0;
+    if (!readArc(src, cursor, a))
+        return Outcome::Done;
     const Host host = src->host();
     if (curve == Curve::Arc)
         *object = a.box.circle() ? circleArc(host, a) : ellipseArc(host, a);
     else
         *object = a.box.circle() ? circlePie(host, a, curve) : ellipsePie(host, a, curve);
-    return *object ? 1 : 0;
+    return *object ? Outcome::Done : Outcome::Failed;
 }
 
 } // namespace
 
-int32_t arc(WMFsrc *src, GraphicObject **object) { return curveRecord(src, object, Curve::Arc); }
-int32_t pie(WMFsrc *src, GraphicObject **object) { return curveRecord(src, object, Curve::Pie); }
-int32_t chord(WMFsrc *src, GraphicObject **object)
+Outcome arc(WMFsrc *src, GraphicObject **object) { return curveRecord(src, object, Curve::Arc); }
+Outcome pie(WMFsrc *src, GraphicObject **object) { return curveRecord(src, object, Curve::Pie); }
+Outcome chord(WMFsrc *src, GraphicObject **object)
 {
     return curveRecord(src, object, Curve::Chord);
 }

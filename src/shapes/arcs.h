@@ -5,8 +5,8 @@
 
 namespace wmfsrc {
 
-int32_t arc(WMFsrc *src, GraphicObject **object);
-int32_t pie(WMFsrc *src, GraphicObject **object);
-int32_t chord(WMFsrc *src, GraphicObject **object);
+Outcome arc(WMFsrc *src, GraphicObject **object);
+Outcome pie(WMFsrc *src, GraphicObject **object);
+Outcome chord(WMFsrc *src, GraphicObject **object);
 
 } // namespace wmfsrc

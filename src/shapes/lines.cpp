@@ -24,28 +24,28 @@ int32_t pointCount(RecordCursor &cursor)
     return count < held ? count : held;
 }
 
-template <class Layout> int32_t pointListRecord(WMFsrc *src, GraphicObject **object)
+template <class Layout> Outcome pointListRecord(WMFsrc *src, GraphicObject **object)
 {
     *object = nullptr;
     RecordCursor cursor;
     if (!takeRecord(src, cursor))
-        return 0;
+        return Outcome::Failed;
     const int32_t n = pointCount(cursor);
     if (n == 0)
-        return 1;
+        return Outcome::Done;
     const Host host = src->host();
     Layout *shape = host.newObject<Layout>();
     if (!shape)
-        return 0;
+        return Outcome::Failed;
     PointList *points = host.newPointList(n);
     if (!points) {
         host.freeObject(shape);
-        return 0;
+        return Outcome::Failed;
     }
     readMappedPoints(src, cursor, points, n);
     shape->points = points;
     *object = &shape->object;
-    return 1;
+    return Outcome::Done;
 }
 
 } // namespace
@@ -53,11 +53,11 @@ template <class Layout> int32_t pointListRecord(WMFsrc *src, GraphicObject **obj
 void readMappedPoints(WMFsrc *src, RecordCursor &cursor, PointList *list, int32_t n)
 {
     // The callers have cut n to the points the record holds.
-    if (const uint8_t *pairs = cursor.take(static_cast<uint32_t>(n) * kPointBytes))
+    if (const uint8_t *pairs = cursor.takeArray(static_cast<uint32_t>(n), kPointBytes))
         mapPoints(src, pairs, list->point, n);
 }
 
-int32_t moveTo(WMFsrc *src)
+Outcome moveTo(WMFsrc *src)
 {
     return applyShortParams<2>(src, [src](const int32_t *params) {
         int32_t point[2] = {params[1], params[0]};
@@ -67,24 +67,24 @@ int32_t moveTo(WMFsrc *src)
     });
 }
 
-int32_t lineTo(WMFsrc *src, GraphicObject **object)
+Outcome lineTo(WMFsrc *src, GraphicObject **object)
 {
     *object = nullptr;
     RecordCursor cursor;
     if (!takeRecord(src, cursor))
-        return 0;
+        return Outcome::Failed;
     int32_t y, x;
     if (!cursor.readShort(y) || !cursor.readShort(x))
-        return 1;
+        return Outcome::Done;
     const Host host = src->host();
     GoPolyline *line = host.newObject<GoPolyline>();
     if (!line)
-        return 0;
+        return Outcome::Failed;
     line->zero = 0;
     PointList *points = host.newPointList(2);
     if (!points) {
         host.freeObject(line);
-        return 0;
+        return Outcome::Failed;
     }
     points->point[0] = DevicePoint{src->curPosX, src->curPosY};
     int32_t point[2] = {x, y};
@@ -94,18 +94,18 @@ int32_t lineTo(WMFsrc *src, GraphicObject **object)
     points->point[1] = DevicePoint{point[0], point[1]};
     line->points = points;
     *object = &line->object;
-    return 1;
+    return Outcome::Done;
 }
 
-int32_t polyline(WMFsrc *src, GraphicObject **object)
+Outcome polyline(WMFsrc *src, GraphicObject **object)
 {
-    const int32_t done = pointListRecord<GoPolyline>(src, object);
+    const Outcome done = pointListRecord<GoPolyline>(src, object);
     if (*object)
         reinterpret_cast<GoPolyline *>(*object)->zero = 0;
     return done;
 }
 
-int32_t polygon(WMFsrc *src, GraphicObject **object)
+Outcome polygon(WMFsrc *src, GraphicObject **object)
 {
     return pointListRecord<GoPolygon>(src, object);
 }

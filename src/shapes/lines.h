@@ -5,10 +5,10 @@
 
 namespace wmfsrc {
 
-int32_t moveTo(WMFsrc *src);
-int32_t lineTo(WMFsrc *src, GraphicObject **object);
-int32_t polyline(WMFsrc *src, GraphicObject **object);
-int32_t polygon(WMFsrc *src, GraphicObject **object);
+Outcome moveTo(WMFsrc *src);
+Outcome lineTo(WMFsrc *src, GraphicObject **object);
+Outcome polyline(WMFsrc *src, GraphicObject **object);
+Outcome polygon(WMFsrc *src, GraphicObject **object);
 
 // Reads n points (x, y) from the cursor, maps them and stores them in the list.
 void readMappedPoints(WMFsrc *src, RecordCursor &cursor, PointList *list, int32_t n);

@@ -62,7 +62,7 @@ int32_t copyClosed(const PointList *points, int32_t first, int32_t count, Device
 
 } // namespace
 
-int32_t polyPolygon(WMFsrc *src, GraphicObject **object)
+Outcome polyPolygon(WMFsrc *src, GraphicObject **object)
 {
     *object = nullptr;
     PolyPolygonState &p = src->polyPolygon;
@@ -70,12 +70,12 @@ int32_t polyPolygon(WMFsrc *src, GraphicObject **object)
     releaseBuffers(src);
     RecordCursor cursor;
     if (!takeRecord(src, cursor))
-        return 0;
+        return Outcome::Failed;
     int32_t n;
     if (!cursor.readShort(n) || n <= 0 || static_cast<uint32_t>(n) > cursor.left() / 2)
-        return 1;
+        return Outcome::Done;
     RecordCursor counts;
-    cursor.sub(2 * static_cast<uint32_t>(n), counts);
+    cursor.subArray(static_cast<uint32_t>(n), 2, counts);
     // The points must fit in the record before anything is allocated for them.
     RecordCursor firstPass = counts;
     uint32_t total = 0;
@@ -89,13 +89,13 @@ int32_t polyPolygon(WMFsrc *src, GraphicObject **object)
         }
     }
     if (total == 0 || total > cursor.left() / kPointBytes)
-        return 1;
+        return Outcome::Done;
     const int32_t t = static_cast<int32_t>(total);
 
     const Host host = src->host();
     GoPolygon *shape = host.newObject<GoPolygon>();
     if (!shape)
-        return 0;
+        return Outcome::Failed;
     ScopeGuard release([&] {
         p.polyPolygonLeft = 0;
         host.freeObject(shape);
@@ -103,7 +103,7 @@ int32_t polyPolygon(WMFsrc *src, GraphicObject **object)
     p.polyPolygonCounts = static_cast<int32_t *>(
         host.memAlloc(static_cast<uint32_t>(polygons) * sizeof(int32_t)));
     if (!p.polyPolygonCounts)
-        return 0;
+        return Outcome::Failed;
     int32_t slot = polygons;
     for (int32_t i = 0; i < n; ++i) {
         int32_t count = 0;
@@ -113,7 +113,7 @@ int32_t polyPolygon(WMFsrc *src, GraphicObject **object)
     }
     p.polyPolygonPoints = host.newPointList(t);
     if (!p.polyPolygonPoints)
-        return 0;
+        return Outcome::Failed;
     readMappedPoints(src, cursor, p.polyPolygonPoints, t);
     // No overflow: t is bounded by the record, and the closing and bridge points by twice the
     // 16-bit number of polygons.
@@ -126,7 +126,7 @@ int32_t polyPolygon(WMFsrc *src, GraphicObject **object)
     }
     PointList *joined = host.newPointList(joinedCount);
     if (!joined)
-        return 0;
+        return Outcome::Failed;
     shape->points = joined;
     int32_t from = 0, to = 0;
     for (int32_t i = polygons - 1; i >= 0; --i) {
@@ -141,17 +141,17 @@ int32_t polyPolygon(WMFsrc *src, GraphicObject **object)
     CurrentObjects &c = src->current;
     if (c.penStyle == kPenNull || polygons == 1) {
         releaseBuffers(src);
-        return 1;
+        return Outcome::Done;
     }
     p.polyPolygonLeft = polygons;
     p.polyPolygonPenStyle = c.penStyle;
     // The fill of the joined shape has no outline; the outlines follow with the real pen.
     overridePen(src, kPenNull, 1, Color{255, 255, 255});
     p.polyPolygonNext = 0;
-    return 1;
+    return Outcome::Done;
 }
 
-int32_t polyPolygonOutline(WMFsrc *src, GraphicObject **object)
+Outcome polyPolygonOutline(WMFsrc *src, GraphicObject **object)
 {
     *object = nullptr;
     PolyPolygonState &p = src->polyPolygon;
@@ -159,7 +159,7 @@ int32_t polyPolygonOutline(WMFsrc *src, GraphicObject **object)
     GoPolyline *line = host.newObject<GoPolyline>();
     if (!line) {
         p.polyPolygonLeft = 0;
-        return 0;
+        return Outcome::Failed;
     }
     src->dirty.fillDirty = 1;
     src->dirty.penDirty = 1;
@@ -171,7 +171,7 @@ int32_t polyPolygonOutline(WMFsrc *src, GraphicObject **object)
     if (!points) {
         p.polyPolygonLeft = 0;
         host.freeObject(line);
-        return 0;
+        return Outcome::Failed;
     }
     copyClosed(p.polyPolygonPoints, p.polyPolygonNext, c, points->point);
     p.polyPolygonNext += c;
@@ -179,7 +179,7 @@ int32_t polyPolygonOutline(WMFsrc *src, GraphicObject **object)
     if (p.polyPolygonLeft == 0)
         releaseBuffers(src);
     *object = &line->object;
-    return 1;
+    return Outcome::Done;
 }
 
 } // namespace wmfsrc

@@ -25,37 +25,37 @@ bool readMappedBox(WMFsrc *src, RecordCursor &cursor, int32_t leftTop[2], int32_
     return true;
 }
 
-int32_t rectangle(WMFsrc *src, GraphicObject **object)
+Outcome rectangle(WMFsrc *src, GraphicObject **object)
 {
     *object = nullptr;
     RecordCursor cursor;
     if (!takeRecord(src, cursor))
-        return 0;
+        return Outcome::Failed;
     int32_t leftTop[2], rightBottom[2];
     if (!readMappedBox(src, cursor, leftTop, rightBottom))
-        return 1;
+        return Outcome::Done;
     GoRect *rect = src->host().newObject<GoRect>();
     if (!rect)
-        return 0;
+        return Outcome::Failed;
     rect->x1 = rightBottom[0];
     rect->y1 = rightBottom[1];
     rect->x2 = leftTop[0];
     rect->y2 = leftTop[1];
     *object = &rect->object;
-    return 1;
+    return Outcome::Done;
 }
 
-int32_t roundRect(WMFsrc *src, GraphicObject **object)
+Outcome roundRect(WMFsrc *src, GraphicObject **object)
 {
     *object = nullptr;
     RecordCursor cursor;
     if (!takeRecord(src, cursor))
-        return 0;
+        return Outcome::Failed;
     int32_t h, w;
     int32_t leftTop[2], rightBottom[2];
     if (!cursor.readShort(h) || !cursor.readShort(w) ||
         !readMappedBox(src, cursor, leftTop, rightBottom))
-        return 1;
+        return Outcome::Done;
     // The corner size stays in the record's units, but follows a change of the frame.
     if (src->mapping.extChanged) {
         w = roundHalfUp(w * frameRatioX(src));
@@ -75,7 +75,7 @@ int32_t roundRect(WMFsrc *src, GraphicObject **object)
         h = halfHeight;
     GoRoundRect *rect = src->host().newObject<GoRoundRect>();
     if (!rect)
-        return 0;
+        return Outcome::Failed;
     rect->x1 = lowX;
     rect->y1 = lowY;
     rect->x2 = highX;
@@ -83,33 +83,33 @@ int32_t roundRect(WMFsrc *src, GraphicObject **object)
     rect->cornerWidth = w;
     rect->cornerHeight = h;
     *object = &rect->object;
-    return 1;
+    return Outcome::Done;
 }
 
-int32_t ellipse(WMFsrc *src, GraphicObject **object)
+Outcome ellipse(WMFsrc *src, GraphicObject **object)
 {
     *object = nullptr;
     RecordCursor cursor;
     if (!takeRecord(src, cursor))
-        return 0;
+        return Outcome::Failed;
     int32_t leftTop[2], rightBottom[2];
     if (!readMappedBox(src, cursor, leftTop, rightBottom))
-        return 1;
+        return Outcome::Done;
     const BoxGeometry g = boxGeometry(leftTop[0], leftTop[1], rightBottom[0], rightBottom[1]);
     const Host host = src->host();
     if (g.circle()) {
         GoCircle *circle = host.newObject<GoCircle>();
         if (!circle)
-            return 0;
+            return Outcome::Failed;
         circle->cx = g.cx;
         circle->cy = g.cy;
         circle->radius = g.rx;
         *object = &circle->object;
-        return 1;
+        return Outcome::Done;
     }
     GoEllipse *shape = host.newObject<GoEllipse>();
     if (!shape)
-        return 0;
+        return Outcome::Failed;
     shape->cx = g.cx;
     shape->cy = g.cy;
     shape->xAxisX = addSaturated(g.cx, g.rx);
@@ -117,7 +117,7 @@ int32_t ellipse(WMFsrc *src, GraphicObject **object)
     shape->yAxisX = g.cx;
     shape->yAxisY = addSaturated(g.cy, g.ry);
     *object = &shape->object;
-    return 1;
+    return Outcome::Done;
 }
 
 } // namespace wmfsrc

@@ -5,9 +5,9 @@
 
 namespace wmfsrc {
 
-int32_t rectangle(WMFsrc *src, GraphicObject **object);
-int32_t roundRect(WMFsrc *src, GraphicObject **object);
-int32_t ellipse(WMFsrc *src, GraphicObject **object);
+Outcome rectangle(WMFsrc *src, GraphicObject **object);
+Outcome roundRect(WMFsrc *src, GraphicObject **object);
+Outcome ellipse(WMFsrc *src, GraphicObject **object);
 
 // Reads bottom, right, top, left and maps (left, top) and (right, bottom). False when the
 // record is too short for them.

@@ -31,14 +31,15 @@ constexpr int32_t kRasterOps[] = {
 };
 
 // The colour of a colour record: its first three bytes; the fourth is never used.
-template <class Apply> int32_t applyColor(WMFsrc *src, Apply apply)
+template <class Apply> Outcome applyColor(WMFsrc *src, Apply apply)
 {
     RecordCursor cursor;
     if (!takeRecord(src, cursor))
-        return 0;
-    if (const uint8_t *rgb = cursor.take(3))
-        apply(Color{rgb[0], rgb[1], rgb[2]});
-    return 1;
+        return Outcome::Failed;
+    Color color;
+    if (cursor.readColor(color))
+        apply(color);
+    return Outcome::Done;
 }
 
 } // namespace
@@ -61,7 +62,7 @@ void resetAttributes(WMFsrc *src)
     a.rasterOp = 0;
 }
 
-int32_t setBkColor(WMFsrc *src)
+Outcome setBkColor(WMFsrc *src)
 {
     return applyColor(src, [src](Color color) {
         src->attributes.bkColor = color;
@@ -69,7 +70,7 @@ int32_t setBkColor(WMFsrc *src)
     });
 }
 
-int32_t setTextColor(WMFsrc *src)
+Outcome setTextColor(WMFsrc *src)
 {
     return applyColor(src, [src](Color color) {
         src->dirty.fontDirty = 1;
@@ -77,7 +78,7 @@ int32_t setTextColor(WMFsrc *src)
     });
 }
 
-int32_t setBkMode(WMFsrc *src)
+Outcome setBkMode(WMFsrc *src)
 {
     return applyShortParams<1>(src, [src](const int32_t *params) {
         src->attributes.bkMode = params[0];
@@ -85,7 +86,7 @@ int32_t setBkMode(WMFsrc *src)
     });
 }
 
-int32_t setROP2(WMFsrc *src)
+Outcome setROP2(WMFsrc *src)
 {
     return applyShortParams<1>(src, [src](const int32_t *params) {
         const int32_t rasterOp = hostRasterOp(params[0]);
@@ -97,7 +98,7 @@ int32_t setROP2(WMFsrc *src)
     });
 }
 
-int32_t setTextAlign(WMFsrc *src)
+Outcome setTextAlign(WMFsrc *src)
 {
     return applyShortParams<1>(src, [src](const int32_t *params) {
         src->dirty.fontDirty = 1;

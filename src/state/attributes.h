@@ -18,11 +18,11 @@ constexpr int32_t kR2CopyPen = 13;
 // other value.
 int32_t hostRasterOp(int32_t mode);
 
-// Record handlers: 1 on success, 0 when the record cannot be buffered.
-int32_t setBkColor(WMFsrc *src);
-int32_t setBkMode(WMFsrc *src);
-int32_t setROP2(WMFsrc *src);
-int32_t setTextColor(WMFsrc *src);
-int32_t setTextAlign(WMFsrc *src);
+// Record handlers: Failed when the record cannot be buffered.
+Outcome setBkColor(WMFsrc *src);
+Outcome setBkMode(WMFsrc *src);
+Outcome setROP2(WMFsrc *src);
+Outcome setTextColor(WMFsrc *src);
+Outcome setTextAlign(WMFsrc *src);
 
 } // namespace wmfsrc

@@ -184,7 +184,7 @@ void mapPoints(WMFsrc *src, const uint8_t *pairs, DevicePoint *out, int32_t n)
     }
 }
 
-int32_t setMapMode(WMFsrc *src)
+Outcome setMapMode(WMFsrc *src)
 {
     return applyShortParams<1>(src, [src](const int32_t *params) {
         Mapping &m = src->mapping;
@@ -217,7 +217,7 @@ int32_t setMapMode(WMFsrc *src)
     });
 }
 
-int32_t setWindowExt(WMFsrc *src)
+Outcome setWindowExt(WMFsrc *src)
 {
     return applyShortParams<2>(src, [src](const int32_t *params) {
         const int32_t y = params[0], x = params[1];
@@ -240,7 +240,7 @@ int32_t setWindowExt(WMFsrc *src)
     });
 }
 
-int32_t setViewportExt(WMFsrc *src)
+Outcome setViewportExt(WMFsrc *src)
 {
     return applyShortParams<2>(src, [src](const int32_t *params) {
         const int32_t y = params[0], x = params[1];
@@ -264,7 +264,7 @@ int32_t setViewportExt(WMFsrc *src)
     });
 }
 
-int32_t scaleViewportExt(WMFsrc *src)
+Outcome scaleViewportExt(WMFsrc *src)
 {
     return applyShortParams<4>(src, [src](const int32_t *params) {
         const int32_t yDen = params[0], yNum = params[1], xDen = params[2], xNum = params[3];
@@ -280,7 +280,7 @@ int32_t scaleViewportExt(WMFsrc *src)
     });
 }
 
-int32_t scaleWindowExt(WMFsrc *src)
+Outcome scaleWindowExt(WMFsrc *src)
 {
     return applyShortParams<4>(src, [src](const int32_t *params) {
         const int32_t yDen = params[0], yNum = params[1], xDen = params[2], xNum = params[3];
@@ -300,7 +300,7 @@ int32_t scaleWindowExt(WMFsrc *src)
     });
 }
 
-int32_t setWindowOrg(WMFsrc *src)
+Outcome setWindowOrg(WMFsrc *src)
 {
     return applyShortParams<2>(src, [src](const int32_t *params) {
         src->mapping.windowOrgY = params[0];
@@ -308,7 +308,7 @@ int32_t setWindowOrg(WMFsrc *src)
     });
 }
 
-int32_t offsetWindowOrg(WMFsrc *src)
+Outcome offsetWindowOrg(WMFsrc *src)
 {
     return applyShortParams<2>(src, [src](const int32_t *params) {
         Mapping &m = src->mapping;
@@ -317,7 +317,7 @@ int32_t offsetWindowOrg(WMFsrc *src)
     });
 }
 
-int32_t setViewportOrg(WMFsrc *src)
+Outcome setViewportOrg(WMFsrc *src)
 {
     return applyShortParams<2>(src, [src](const int32_t *params) {
         Mapping &m = src->mapping;
@@ -327,7 +327,7 @@ int32_t setViewportOrg(WMFsrc *src)
     });
 }
 
-int32_t offsetViewportOrg(WMFsrc *src)
+Outcome offsetViewportOrg(WMFsrc *src)
 {
     return applyShortParams<2>(src, [src](const int32_t *params) {
         Mapping &m = src->mapping;

@@ -60,15 +60,15 @@ double yUnitsPerXUnit(const WMFsrc *src);
 double frameRatioX(const WMFsrc *src);
 double frameRatioY(const WMFsrc *src);
 
-// Record handlers: 1 on success, 0 when the record cannot be buffered.
-int32_t setMapMode(WMFsrc *src);
-int32_t setWindowOrg(WMFsrc *src);
-int32_t setWindowExt(WMFsrc *src);
-int32_t setViewportOrg(WMFsrc *src);
-int32_t setViewportExt(WMFsrc *src);
-int32_t offsetWindowOrg(WMFsrc *src);
-int32_t offsetViewportOrg(WMFsrc *src);
-int32_t scaleWindowExt(WMFsrc *src);
-int32_t scaleViewportExt(WMFsrc *src);
+// Record handlers: Failed when the record cannot be buffered.
+Outcome setMapMode(WMFsrc *src);
+Outcome setWindowOrg(WMFsrc *src);
+Outcome setWindowExt(WMFsrc *src);
+Outcome setViewportOrg(WMFsrc *src);
+Outcome setViewportExt(WMFsrc *src);
+Outcome offsetWindowOrg(WMFsrc *src);
+Outcome offsetViewportOrg(WMFsrc *src);
+Outcome scaleWindowExt(WMFsrc *src);
+Outcome scaleViewportExt(WMFsrc *src);
 
 } // namespace wmfsrc

@@ -34,9 +34,10 @@ bool takeRestoreLevel(WMFsrc *src, int32_t &level)
         return true;
     }
     // Larger than the buffer, or cut short by the end of the data.
-    if (bufferRecordBytes(src, 2))
-        RecordCursor(src->records.readPtr, 2).readShort(level);
-    return skipRecord(src) != 0;
+    RecordCursor start;
+    if (peekRecordBytes(src, 2, start))
+        start.readShort(level);
+    return skipRecord(src);
 }
 
 // The number of the snapshot a level names: -n counts back from the newest, a positive level is
@@ -56,13 +57,13 @@ void freeSavedStates(WMFsrc *src)
         releaseNewest(src);
 }
 
-int32_t saveDC(WMFsrc *src)
+Outcome saveDC(WMFsrc *src)
 {
     if (!skipRecord(src))
-        return 0;
+        return Outcome::Failed;
     SavedState *s = src->host().allocate<SavedState>();
     if (!s)
-        return 0;
+        return Outcome::Failed;
     memset(s, 0, sizeof *s);
     // Every part named: a part added to DrawingState and left out here fails the build
     // (-Wmissing-field-initializers).
@@ -70,17 +71,17 @@ int32_t saveDC(WMFsrc *src)
     s->number = src->savedStates ? src->savedStates->number + 1 : 1;
     s->next = src->savedStates;
     src->savedStates = s;
-    return 1;
+    return Outcome::Done;
 }
 
-int32_t restoreDC(WMFsrc *src)
+Outcome restoreDC(WMFsrc *src)
 {
     int32_t level;
     if (!takeRestoreLevel(src, level))
-        return 0;
+        return Outcome::Failed;
     const int32_t number = snapshotNumber(src->savedStates, level);
     if (number == 0)
-        return 0;
+        return Outcome::Failed;
     // The snapshots saved after the restored one go with it.
     while (src->savedStates->number > number)
         releaseNewest(src);
@@ -101,15 +102,15 @@ int32_t restoreDC(WMFsrc *src)
     const bool changed = memcmp(clip.clipRect, src->clip.clipRect, sizeof clip.clipRect) != 0;
     src->clip = clip;
     if (!changed || src->clipActive != 1)
-        return 1;
+        return Outcome::Done;
     GoClip *clipObject = makeRestoredClipObject(src, src->clip.clipRect);
     if (!clipObject)
-        return 0;
+        return Outcome::Failed;
     if (!host.queueInsert(&src->pending, &clipObject->object, kQueueHead)) {
         host.freeObject(clipObject);
-        return 0;
+        return Outcome::Failed;
     }
-    return 1;
+    return Outcome::Done;
 }
 
 } // namespace wmfsrc

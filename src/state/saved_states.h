@@ -15,14 +15,14 @@ struct SavedState {
 // Pops and releases every snapshot.
 void freeSavedStates(WMFsrc *src);
 
-// META_SAVEDC: pushes a snapshot; 0 when it cannot be allocated.
-int32_t saveDC(WMFsrc *src);
+// META_SAVEDC: pushes a snapshot; Failed when it cannot be allocated.
+Outcome saveDC(WMFsrc *src);
 
 // META_RESTOREDC: restores the snapshot the record's level names, -n the n-th newest, a positive
 // level the snapshot of that number, and releases it with every newer one; a record too short
-// for the level restores the newest. 0 when the level names no snapshot. While a clip is
+// for the level restores the newest. Failed when the level names no snapshot. While a clip is
 // active, a restore that changes the clip rectangle queues a GO_CLIP at the head of the pending
 // queue.
-int32_t restoreDC(WMFsrc *src);
+Outcome restoreDC(WMFsrc *src);
 
 } // namespace wmfsrc

@@ -123,32 +123,37 @@ void placeAt(WMFsrc *src, GoText *text, bool atCurPos, int32_t x, int32_t y)
 struct ExtText {
     int32_t start[2];          // logical x, y
     uint32_t options;
-    int32_t rect[4];           // left, top, right, bottom
+    int32_t rect[4] = {};      // left, top, right, bottom; only with the options that need it
     const uint8_t *string;
     uint32_t length;
-    RecordCursor dx;           // exactly one value per character, or empty
+    // Exactly one advance per character, or empty: the span inside which the advance loops
+    // run, length values of 16 bits.
+    RecordCursor dx;
 };
 
 // False when the record is too short for its fixed fields or its length is negative.
 bool readExtText(RecordCursor &cursor, ExtText &t)
 {
-    // The fixed fields are taken whole, so that one test covers each group.
-    const uint8_t *fixed = cursor.take(8);
-    if (!fixed)
+    // The fixed fields are taken whole, so that one test covers each group: y, x, the string's
+    // length and the options, then the rectangle's left, top, right and bottom.
+    FixedFields<8> fixed;
+    if (!cursor.fixed(fixed))
         return false;
-    t.start[1] = readShort(fixed);
-    t.start[0] = readShort(fixed + 2);
-    const int32_t n = readShort(fixed + 4);
-    t.options = readUShort(fixed + 6);
+    t.start[1] = fixed.shortAt<0>();
+    t.start[0] = fixed.shortAt<2>();
+    const int32_t n = fixed.shortAt<4>();
+    t.options = fixed.ushortAt<6>();
     if (n < 0)
         return false;
     uint32_t header = 8;
     if (t.options & (kEtoOpaque | kEtoClipped)) {
-        const uint8_t *rect = cursor.take(8);
-        if (!rect)
+        FixedFields<8> rect;
+        if (!cursor.fixed(rect))
             return false;
-        for (uint32_t i = 0; i < 4; ++i)
-            t.rect[i] = readShort(rect + 2 * i);
+        t.rect[0] = rect.shortAt<0>();
+        t.rect[1] = rect.shortAt<2>();
+        t.rect[2] = rect.shortAt<4>();
+        t.rect[3] = rect.shortAt<6>();
         header = 16;
     }
     t.length = static_cast<uint32_t>(n) < cursor.left() ? static_cast<uint32_t>(n) : cursor.left();
@@ -423,24 +428,24 @@ template <bool Turned> bool makeRuns(WMFsrc *src, ExtText &t, bool keepLast, GoT
 
 } // namespace
 
-int32_t textOut(WMFsrc *src, GraphicObject **object)
+Outcome textOut(WMFsrc *src, GraphicObject **object)
 {
     *object = nullptr;
     RecordCursor cursor;
     if (!takeRecord(src, cursor))
-        return 0;
+        return Outcome::Failed;
     int32_t n;
     if (!cursor.readShort(n) || n < 0)
-        return 1;
+        return Outcome::Done;
     const uint32_t length = static_cast<uint32_t>(n);
     const uint8_t *string = cursor.take(length);
-    const uint8_t *position = string && cursor.skip(length % 2) ? cursor.take(4) : nullptr;
-    if (!position)
-        return 1;
-    int32_t point[2] = {readShort(position + 2), readShort(position)};
+    int32_t y, x;
+    if (!string || !cursor.skip(length % 2) || !cursor.readShort(y) || !cursor.readShort(x))
+        return Outcome::Done;
+    int32_t point[2] = {x, y};
     GoText *text = makeRun(src, string, length);
     if (!text)
-        return 0;
+        return Outcome::Failed;
     text->textCharset = static_cast<uint32_t>(charsetCode(src));
     if (src->attributes.updateCurPos) {
         placeRun(text, src->curPosX, src->curPosY);
@@ -450,25 +455,25 @@ int32_t textOut(WMFsrc *src, GraphicObject **object)
         placeRun(text, point[0], point[1]);
     }
     *object = &text->object;
-    return 1;
+    return Outcome::Done;
 }
 
-int32_t extTextOut(WMFsrc *src, GraphicObject **object)
+Outcome extTextOut(WMFsrc *src, GraphicObject **object)
 {
     *object = nullptr;
     RecordCursor cursor;
     if (!takeRecord(src, cursor))
-        return 0;
+        return Outcome::Failed;
     ExtText t;
     if (!readExtText(cursor, t))
-        return 1;
+        return Outcome::Done;
     const bool opaque = t.options & kEtoOpaque;
     const bool clipped = t.options & kEtoClipped;
     const Host host = src->host();
     if (t.length == 0 && !opaque && !clipped) {
         GoText *empty = makeRun(src, nullptr, 0);
         *object = empty ? &empty->object : nullptr;
-        return empty ? 1 : 0;
+        return empty ? Outcome::Done : Outcome::Failed;
     }
 
     GoRect *rect = nullptr;
@@ -480,14 +485,14 @@ int32_t extTextOut(WMFsrc *src, GraphicObject **object)
             host.freeObject(textClip);
     });
     if (opaque && !(rect = makeOpaqueRect(src, t)))
-        return 0;
+        return Outcome::Failed;
     if (clipped && !(textClip = makeTextClip(src, t)))
-        return 0;
+        return Outcome::Failed;
     if (opaque && textClip) {
         GoTextClip *queued = textClip;
         textClip = nullptr;
         if (!appendPending(src, &queued->object))
-            return 0;
+            return Outcome::Failed;
     }
     GoText *last = nullptr;
     // Only advances turn: without them the text moves along x by the average width. The
@@ -498,12 +503,12 @@ int32_t extTextOut(WMFsrc *src, GraphicObject **object)
     const bool made = turned ? makeRuns<true>(src, t, keepLast, &last)
                              : makeRuns<false>(src, t, keepLast, &last);
     if (!made)
-        return 0;
+        return Outcome::Failed;
     if (opaque)
         overrideForBackground(src);
     release.release();
     *object = rect ? &rect->object : textClip ? &textClip->object : &last->object;
-    return 1;
+    return Outcome::Done;
 }
 
 } // namespace wmfsrc

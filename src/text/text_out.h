@@ -6,9 +6,9 @@
 
 namespace wmfsrc {
 
-// 1 with the first object for the host (further ones are appended to the pending queue), or
-// with null when the record yields nothing; 0 on failure.
-int32_t textOut(WMFsrc *src, GraphicObject **object);
-int32_t extTextOut(WMFsrc *src, GraphicObject **object);
+// Done with the first object for the host (further ones are appended to the pending queue), or
+// with null when the record yields nothing.
+Outcome textOut(WMFsrc *src, GraphicObject **object);
+Outcome extTextOut(WMFsrc *src, GraphicObject **object);
 
 } // namespace wmfsrc

@@ -1,7 +1,10 @@
 // The record reader, seen through what the host receives: record sizes, escaped headers,
-// records beyond the buffer, data that ends inside a record or a header.
+// records beyond the buffer, data that ends inside a record or a header. And the record cursor
+// on its own, where the interface cannot reach its edges: reads at the end of a record, a
+// sub-cursor's bounds, sizes whose product passes 32 bits.
 #include <gtest/gtest.h>
 
+#include "src/common/cursor.h"
 #include "tests/support/harness.h"
 
 namespace wmftest {
@@ -141,6 +144,129 @@ TEST_F(ReaderTest, ShortReadsNeverBreakTheReader)
         switches.maxReadChunk = chunk;
         const Types types = pullAfterOpen(services, m.bare(), switches);
         EXPECT_TRUE(types.back() == GO_END || types.back() == 0 || types.back() == -1);
+    }
+}
+
+// Each read at the end of a record of ten bytes, after `skip` bytes: it succeeds only when the
+// bytes it needs are left, and a failed read consumes nothing.
+TEST(RecordCursorTest, ReadsAtTheEndOfARecord)
+{
+    const uint8_t record[10] = {0, 1, 2, 3, 4, 5, 0xF6, 0xFF, 0x78, 0x9A};
+    struct Case {
+        uint32_t skip;
+        uint32_t needs;
+        bool (*read)(wmfsrc::RecordCursor &, uint32_t &value);
+        uint32_t expected;
+    };
+    auto readLong = [](wmfsrc::RecordCursor &c, uint32_t &v) { return c.readLong(v); };
+    auto readShort = [](wmfsrc::RecordCursor &c, uint32_t &v) {
+        int32_t s = 0;
+        const bool read = c.readShort(s);
+        v = static_cast<uint32_t>(s);
+        return read;
+    };
+    auto readByte = [](wmfsrc::RecordCursor &c, uint32_t &v) {
+        uint8_t b = 0;
+        const bool read = c.readByte(b);
+        v = b;
+        return read;
+    };
+    const Case cases[] = {
+        {6, 4, readLong, 0x9A78FFF6u},   // the last four bytes, low word first
+        {7, 4, readLong, 0},             // three left
+        {9, 4, readLong, 0},
+        {10, 4, readLong, 0},
+        {8, 2, readShort, 0xFFFF9A78u},  // sign-extended
+        {9, 2, readShort, 0},
+        {9, 1, readByte, 0x9A},
+        {10, 1, readByte, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << "skip " << c.skip << ", needs " << c.needs);
+        wmfsrc::RecordCursor cursor(record, sizeof record);
+        ASSERT_TRUE(cursor.skip(c.skip));
+        uint32_t value = 0;
+        const bool fits = c.skip + c.needs <= sizeof record;
+        EXPECT_EQ(c.read(cursor, value), fits);
+        EXPECT_EQ(value, c.expected);
+        EXPECT_EQ(cursor.left(), fits ? sizeof record - c.skip - c.needs : sizeof record - c.skip);
+    }
+}
+
+// A sub-cursor holds exactly its own bytes: reads stop at its end though the record goes on,
+// and the record's cursor steps over it whole or not at all.
+TEST(RecordCursorTest, SubCursorBounds)
+{
+    const uint8_t record[12] = {1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6, 0};
+    struct Case {
+        uint32_t skip, subBytes;
+        bool made;
+        uint32_t shortsInside;
+    };
+    const Case cases[] = {
+        {0, 4, true, 2},
+        {2, 5, true, 2},    // an odd size: the last byte is no whole field
+        {4, 8, true, 4},    // up to the record's end
+        {4, 9, false, 0},   // one byte past it
+        {12, 0, true, 0},
+        {12, 1, false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << "skip " << c.skip << ", sub " << c.subBytes);
+        wmfsrc::RecordCursor cursor(record, sizeof record);
+        ASSERT_TRUE(cursor.skip(c.skip));
+        wmfsrc::RecordCursor sub;
+        ASSERT_EQ(cursor.sub(c.subBytes, sub), c.made);
+        EXPECT_EQ(cursor.left(), sizeof record - c.skip - (c.made ? c.subBytes : 0));
+        if (!c.made)
+            continue;
+        uint32_t shorts = 0;
+        int32_t value = 0;
+        while (sub.readShort(value)) {
+            EXPECT_EQ(value, static_cast<int32_t>(c.skip / 2 + shorts + 1));
+            ++shorts;
+        }
+        EXPECT_EQ(shorts, c.shortsInside);
+        EXPECT_EQ(sub.left(), c.subBytes % 2);
+        wmfsrc::FixedFields<4> fields;
+        EXPECT_EQ(sub.fixed(fields), sub.left() >= 4);
+    }
+}
+
+// count × size as a size from the file: a product past 32 bits fails, and an array whose size
+// would wrap round to a few bytes is refused, never taken as those few.
+TEST(RecordCursorTest, CheckedMultiplyOverflow)
+{
+    struct Case {
+        uint32_t count, size;
+        bool fits;
+        uint32_t product;
+    };
+    const Case cases[] = {
+        {0, 4, true, 0},
+        {0xFFFFFFFFu, 0, true, 0},
+        {0xFFFFFFFFu, 1, true, 0xFFFFFFFFu},
+        {0x3FFFFFFFu, 4, true, 0xFFFFFFFCu},
+        {0x40000000u, 4, false, 0},        // 2^32 exactly
+        {0x40000001u, 4, false, 0},        // wraps to 4
+        {0x55555556u, 3, false, 0},        // wraps to 2
+        {0x10000u, 0x10000u, false, 0},
+    };
+    const uint8_t record[8] = {};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.count << " x " << c.size);
+        uint32_t product = 0;
+        EXPECT_EQ(wmfsrc::checkedMultiply(c.count, c.size, product), c.fits);
+        if (c.fits) {
+            EXPECT_EQ(product, c.product);
+        }
+        const bool held = c.fits && c.product <= sizeof record;
+        wmfsrc::RecordCursor cursor(record, sizeof record);
+        EXPECT_EQ(cursor.takeArray(c.count, c.size) != nullptr, held);
+        wmfsrc::RecordCursor sub;
+        wmfsrc::RecordCursor again(record, sizeof record);
+        EXPECT_EQ(again.subArray(c.count, c.size, sub), held);
+        EXPECT_EQ(again.left(), held ? sizeof record - c.product : sizeof record);
     }
 }
 
