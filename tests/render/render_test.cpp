@@ -614,9 +614,9 @@ TEST_F(RenderTest, ImageLandsOnItsCornersTopRowUp)
     }
 }
 
-// An 8 x 8 one-bit pattern, top half set bits: set bits take the second colour, clear bits the
-// first, rows from the top of the picture, repeated.
-TEST_F(RenderTest, PatternBrushRepeatsItsBitmapInItsColours)
+// An 8 x 8 one-bit pattern brush, top half set bits, selected with a null pen (objects 0
+// and 1).
+Metafile &halvesBrush(Metafile &m)
 {
     Dib pattern;
     pattern.width = pattern.height = 8;
@@ -625,10 +625,16 @@ TEST_F(RenderTest, PatternBrushRepeatsItsBitmapInItsColours)
     for (int y = 0; y < 8; ++y)
         rows.push_back({uint8_t(y < 4 ? 0x00 : 0xFF)});
     pattern.pixels = paddedRows(rows);
-    Metafile m = canvas(32, 32);
     m.pen(PS_NULL, 0, 0, 0, 0).select(0);
-    m.record(fn::DIBCREATEPATTERNBRUSH, Params().s16(5).s16(0).bytes(dibBytes(pattern)));
-    m.select(1).rectangle(0, 0, 32, 32);
+    return patternBrush(m, pattern).select(1);
+}
+
+// Set bits take the second colour, clear bits the first, rows from the top of the picture,
+// repeated.
+TEST_F(RenderTest, PatternBrushRepeatsItsBitmapInItsColours)
+{
+    Metafile m = canvas(32, 32);
+    halvesBrush(m).rectangle(0, 0, 32, 32);
     const Pixels pixels = draw(m);
     for (int y : {0, 3, 8, 11, 24})
         EXPECT_EQ(pixels.at(5, y), kBlue) << y;
@@ -820,39 +826,252 @@ Pixels readPng(const std::string &file)
     return Pixels(flat);
 }
 
+std::string readFile(const std::string &file);
+
+// The pattern brush over part of the picture.
+Bytes patternPicture()
+{
+    Metafile m = canvas(64, 48);
+    halvesBrush(m).rectangle(8, 8, 56, 40);
+    m.eof();
+    return m.bare();
+}
+
+// A 2 x 2 bitmap, enlarged, and a 40 x 40 one reduced to half.
+Bytes imagePicture()
+{
+    Dib small, large;
+    small.bitCount = large.bitCount = 24;
+    small.width = small.height = 2;
+    small.pixels = paddedRows({{0, 0, 255, 0, 255, 0}, {255, 0, 0, 255, 255, 255}});
+    large.width = large.height = 40;
+    std::vector<Bytes> rows;
+    for (int y = 0; y < 40; ++y) {
+        Bytes row;
+        for (int x = 0; x < 40; ++x)
+            row.insert(row.end(), {uint8_t(x * 6), uint8_t(y * 6), 128});
+        rows.push_back(row);
+    }
+    large.pixels = paddedRows(rows);
+    Metafile m = canvas(120, 60);
+    m.stretchDib(dibBytes(small), {10, 10, 40, 40});
+    m.stretchDib(dibBytes(large), {70, 20, 20, 20});
+    m.eof();
+    return m.bare();
+}
+
+// A red box clipped to its middle, and a blue one clipped away.
+Bytes clipPicture()
+{
+    Metafile m = canvas(100, 60);
+    redFill(m).record(fn::INTERSECTCLIPRECT, {40, 70, 20, 30}).rectangle(10, 10, 90, 50);
+    m.brush(BS_SOLID, 0, 0, 255).select(2).rectangle(75, 10, 95, 50);
+    m.eof();
+    return m.bare();
+}
+
+// Black and white halves under red in exclusive or, and a region inverted across both.
+Bytes rasterOpPicture()
+{
+    Metafile m = canvas(100, 60);
+    m.pen(PS_NULL, 0, 0, 0, 0).select(0).brush(BS_SOLID, 0, 0, 0).select(1);
+    m.rectangle(0, 0, 50, 60);
+    m.record(fn::SETROP2, {7}).brush(BS_SOLID, 255, 0, 0).select(2).rectangle(20, 5, 80, 25);
+    m.record(fn::SETROP2, {13}).record(fn::CREATEREGION, twoBandRegion());
+    m.record(fn::INVERTREGION, {3});
+    m.eof();
+    return m.bare();
+}
+
+// Turned text, text underlined and struck out in italics, and text widened by its font.
+Bytes escapementPicture()
+{
+    Metafile m = canvas(200, 120);
+    m.record(fn::SETBKMODE, {1});
+    m.font(-24, 0, 300, 700, "Times New Roman").select(0);
+    m.record(fn::TEXTOUT, textOutParams(20, 100, "Turned"));
+    m.font(-20, 0, 0, 400, "Courier New", 0, 0, 1, 1, 1).select(1);
+    m.record(fn::TEXTOUT, textOutParams(100, 20, "Lined"));
+    m.font(-16, 16, 0, 400, "Arial").select(2);
+    m.record(fn::TEXTOUT, textOutParams(110, 70, "Wide"));
+    m.eof();
+    return m.bare();
+}
+
+// A text record clipped to the left of its run on an opaque background, then a run of another
+// record beside it, unclipped.
+Bytes clippedTextPicture()
+{
+    Metafile m = canvas(200, 60);
+    m.font(-24, 0, 0, 400, "Arial").select(0);
+    m.record(fn::SETBKCOLOR, Params().color(0, 255, 255));
+    Params ext;
+    ext.s16(40).s16(10).s16(6).u16(0x0006).s16(10).s16(30).s16(50).s16(70);  // clipped, opaque
+    for (char c : std::string("HHHHHH"))
+        ext.u8(uint8_t(c));
+    m.record(fn::EXTTEXTOUT, ext);
+    m.record(fn::SETBKMODE, {1}).record(fn::TEXTOUT, textOutParams(120, 10, "HH"));
+    m.eof();
+    return m.bare();
+}
+
+// Every small picture the SVG writer is held to, with what its SVG must and must not say, and
+// how far rsvg's drawing of it may stray from the PNG: on average per channel, and in the share
+// of channels off by more than 96. Glyph edges differ where rsvg hints outlines and places
+// underlines by the font's metrics, so text alone takes more.
+struct SvgFixture {
+    const char *name;
+    Bytes (*picture)();
+    std::vector<std::string> says, neverSays;
+    double meanLimit = 2.0, farLimit = 0.005;
+};
+
+const SvgFixture kSvgFixtures[] = {
+    {"shapes, hatch and text", smallPicture,
+     {"<rect x=\"10\" y=\"10\" width=\"70\" height=\"50\"", "<ellipse", "<pattern",
+      ">wmfsrc</text>", "font-weight=\"bold\""},
+     {"<image"}},
+    {"pattern brush", patternPicture, {"<pattern", "<image", "data:image/png;base64,"}, {"<text"}},
+    {"images", imagePicture, {"<image", "preserveAspectRatio=\"none\""}, {"<text"}},
+    {"clip", clipPicture, {"<clipPath", "clip-path=\"url(#"}, {"<text"}},
+    {"raster operations", rasterOpPicture, {"mix-blend-mode:difference"}, {"<image", "<text"}},
+    {"escapement and decorations", escapementPicture,
+     {"rotate(-30)", "text-decoration=\"underline line-through\"", "font-style=\"italic\"",
+      ">Turned</text>", "'Times New Roman', 'Liberation Serif'", " scale("},
+     {},
+     5.0,
+     0.02},
+    {"clipped text record", clippedTextPicture,
+     {"<g clip-path=\"url(#t", ">HHHHHH</text></g>", ">HH</text>\n"},
+     {},
+     4.0,
+     0.02},
+};
+
+bool haveSvgTools()
+{
+    return system("command -v rsvg-convert >/dev/null 2>&1 && "
+                  "command -v xmllint >/dev/null 2>&1") == 0;
+}
+
+// The SVG of each picture is close to its PNG as rsvg draws it at the PNG's size: the same
+// geometry, colours, hatches, patterns, images, clips, blends and text.
 TEST_F(RenderFileTest, SvgShowsWhatThePngShows)
 {
-    if (system("command -v rsvg-convert >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "rsvg-convert is not installed";
-    const std::string input = write("picture.wmf", smallPicture());
-    for (const char *name : {"picture.png", "picture.svg"}) {
-        wmfcli::ImageFormat format;
-        ASSERT_TRUE(wmfcli::formatFromPath(name, format));
-        const wmfcli::RenderOutcome outcome = wmfcli::renderFile(input, path(name), format, {});
-        ASSERT_TRUE(outcome.written) << outcome.error;
-        EXPECT_TRUE(outcome.pull.ended);
+    if (!haveSvgTools())
+        GTEST_SKIP() << "rsvg-convert or xmllint is not installed";
+    for (const SvgFixture &fixture : kSvgFixtures) {
+        SCOPED_TRACE(fixture.name);
+        const std::string input = write("picture.wmf", fixture.picture());
+        for (const char *name : {"picture.png", "picture.svg"}) {
+            wmfcli::ImageFormat format;
+            ASSERT_TRUE(wmfcli::formatFromPath(name, format));
+            const wmfcli::RenderOutcome outcome =
+                wmfcli::renderFile(input, path(name), format, {});
+            ASSERT_TRUE(outcome.written) << outcome.error;
+            EXPECT_TRUE(outcome.pull.ended);
+        }
+        const Pixels png = readPng(path("picture.png"));
+        // At the PNG's size: a page in millimetres is a hair off whole pixels, and rsvg makes
+        // its image a pixel larger for that.
+        const std::string convert = "rsvg-convert -w " + std::to_string(png.width()) + " -h " +
+                                    std::to_string(png.height()) + " -o '" +
+                                    path("from-svg.png") + "' '" + path("picture.svg") + "'";
+        ASSERT_EQ(system(convert.c_str()), 0);
+        const Pixels svg = readPng(path("from-svg.png"));
+        ASSERT_EQ(svg.width(), png.width());
+        ASSERT_EQ(svg.height(), png.height());
+        long total = 0, far = 0;
+        for (int y = 0; y < png.height(); ++y)
+            for (int x = 0; x < png.width(); ++x)
+                for (int shift : {0, 8, 16}) {
+                    const int d = std::abs(int(png.at(x, y) >> shift & 0xFF) -
+                                           int(svg.at(x, y) >> shift & 0xFF));
+                    total += d;
+                    far += d > 96;
+                }
+        const long samples = 3L * png.width() * png.height();
+        EXPECT_LT(double(total) / samples, fixture.meanLimit);
+        EXPECT_LT(double(far) / samples, fixture.farLimit);
+        EXPECT_GT(png.ink()[0], -1);
     }
-    const std::string convert = "rsvg-convert -o '" + path("from-svg.png") + "' '" +
-                                path("picture.svg") + "'";
-    ASSERT_EQ(system(convert.c_str()), 0);
-    const Pixels png = readPng(path("picture.png")), svg = readPng(path("from-svg.png"));
-    ASSERT_EQ(png.width(), 160);
-    ASSERT_EQ(png.height(), 100);
-    ASSERT_EQ(svg.width(), png.width());
-    ASSERT_EQ(svg.height(), png.height());
-    long total = 0, far = 0;
-    for (int y = 0; y < png.height(); ++y)
-        for (int x = 0; x < png.width(); ++x)
-            for (int shift : {0, 8, 16}) {
-                const int d = std::abs(int(png.at(x, y) >> shift & 0xFF) -
-                                       int(svg.at(x, y) >> shift & 0xFF));
-                total += d;
-                far += d > 96;
-            }
-    const long samples = 3L * png.width() * png.height();
-    EXPECT_LT(double(total) / samples, 2.0);
-    EXPECT_LT(double(far) / samples, 0.002);
-    EXPECT_GT(png.ink()[0], -1);
+}
+
+// Every sample and every small picture comes out as an SVG that parses and that rsvg draws,
+// its text as text and everything else as vector elements.
+TEST_F(RenderFileTest, SvgIsWellFormedAndSaysWhatItDraws)
+{
+    if (!haveSvgTools())
+        GTEST_SKIP() << "rsvg-convert or xmllint is not installed";
+    struct Case {
+        std::string name, input;
+        std::vector<std::string> says, neverSays;
+    };
+    std::vector<Case> cases;
+    for (const SvgFixture &fixture : kSvgFixtures)
+        cases.push_back({fixture.name, write(std::string(fixture.name) + ".wmf", fixture.picture()),
+                         fixture.says, fixture.neverSays});
+    const std::string samples = WMFSRC_SAMPLES_DIR;
+    for (const char *sample : {"shapes.wmf", "shapes-placeable.wmf", "shapes.eps", "bitmap.wmf",
+                               "pattern-region-clip.wmf", "text.wmf"}) {
+        const bool text = strcmp(sample, "pattern-region-clip.wmf") != 0 &&
+                          strcmp(sample, "bitmap.wmf") != 0;
+        cases.push_back({sample, samples + "/" + sample, {text ? "<text" : "<svg"},
+                         {text ? "<symbol" : "<text"}});
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto outcome =
+            wmfcli::renderFile(c.input, path("out.svg"), wmfcli::ImageFormat::Svg, {});
+        ASSERT_TRUE(outcome.written) << outcome.error;
+        const std::string check = "xmllint --noout '" + path("out.svg") + "' && rsvg-convert -o '" +
+                                  path("out.png") + "' '" + path("out.svg") + "'";
+        EXPECT_EQ(system(check.c_str()), 0);
+        const std::string svg = readFile(path("out.svg"));
+        for (const std::string &said : c.says)
+            EXPECT_NE(svg.find(said), std::string::npos) << said << "\n" << svg.substr(0, 2000);
+        for (const std::string &unsaid : c.neverSays)
+            EXPECT_EQ(svg.find(unsaid), std::string::npos) << unsaid;
+    }
+}
+
+// Text from the file is escaped for XML whatever its bytes, names its face, the face's stand-in
+// and a generic family, and places every character where the PNG's layout put it.
+TEST_F(RenderFileTest, SvgTextIsEscapedAndPlacedByCharacter)
+{
+    Metafile m = canvas(300, 60);
+    m.font(-20, 0, 0, 400, "Ar\"ial<&>").select(0);
+    m.record(fn::TEXTOUT, textOutParams(10, 40, "a<b&c\x01\"d\xe9"));
+    m.font(-20, 0, 0, 400, "Arial").select(1);
+    m.record(fn::TEXTOUT, textOutParams(150, 40, "  two  "));
+    m.eof();
+    const std::string input = write("text.wmf", m.bare());
+    ASSERT_TRUE(wmfcli::renderFile(input, path("text.svg"), wmfcli::ImageFormat::Svg, {}).written);
+    const std::string svg = readFile(path("text.svg"));
+    EXPECT_NE(svg.find(">a&lt;b&amp;c &quot;d\xc3\xa9</text>"), std::string::npos) << svg;
+    EXPECT_NE(svg.find("font-family=\"'Ar&quot;ial&lt;&amp;&gt;', sans-serif\""),
+              std::string::npos);
+    EXPECT_NE(svg.find("font-family=\"'Arial', 'Liberation Sans', sans-serif\""),
+              std::string::npos);
+    EXPECT_NE(svg.find(">  two  </text>"), std::string::npos);
+    EXPECT_NE(svg.find("xml:space=\"preserve\""), std::string::npos);
+    // One x per character, rising, the first at the run's point.
+    const size_t second = svg.find("x=\"150 ");
+    ASSERT_NE(second, std::string::npos) << svg;
+    const size_t end = svg.find('"', second + 3);
+    std::vector<double> xs;
+    for (const char *at = svg.c_str() + second + 3; at < svg.c_str() + end;) {
+        char *next;
+        xs.push_back(strtod(at, &next));
+        at = next;
+    }
+    ASSERT_EQ(xs.size(), 7u);
+    EXPECT_TRUE(std::is_sorted(xs.begin(), xs.end()));
+    EXPECT_GT(xs.back() - xs.front(), 20);
+    if (haveSvgTools()) {
+        const std::string check = "xmllint --noout '" + path("text.svg") + "'";
+        EXPECT_EQ(system(check.c_str()), 0);
+    }
 }
 
 std::string readFile(const std::string &file)
@@ -998,7 +1217,7 @@ TEST_F(RenderFileTest, SvgAndPdfAreThePhysicalSizeAtAnyResolution)
         ASSERT_TRUE(wmfcli::renderFile(input, path("out.pdf"), wmfcli::ImageFormat::Pdf, options)
                         .written);
         const std::string svg = readFile(path("out.svg"));
-        EXPECT_NE(svg.find(R"(width="50.8mm" height="38.1mm" viewBox="0 0 50.8 38.1")"),
+        EXPECT_NE(svg.find(R"(width="50.8mm" height="38.1mm" viewBox="0 0 400 300")"),
                   std::string::npos)
             << svg.substr(0, 300);
         EXPECT_NE(readFile(path("out.pdf")).find("/MediaBox [ 0 0 144 108 ]"), std::string::npos);

@@ -2,7 +2,8 @@
 # wmfsrc dump and render from the command line: stable JSON Lines, both rewind passes alike,
 # many files into a folder with a summary, workers that end in any order, the exit status of
 # failures, no output written over an input, a tiny file of a huge declared size refused by the
-# memory budget, and vector outputs of many objects within a bound.
+# memory budget, vector outputs of many objects within a bound, and an SVG's memory independent
+# of its objects.
 set -uo pipefail
 cli=$1
 samples=$2
@@ -175,29 +176,54 @@ done
   2>"$scratch/log" && fail "huge: more than 32767 a side was rendered"
 grep -q "80000 x 80000 pixels, more than 32767 a side; try --dpi 163 or --width 32767" \
   "$scratch/log" || fail "side limit: $(cat "$scratch/log")"
-# A raster operation over the 200-inch page comes out of Cairo's SVG as an image of the page: at
-# a resolution that keeps it within half the budget, not at Cairo's own 300 dots to the inch.
+# A raster operation over the 200-inch page: the PDF's image of what it cannot say stays within
+# half the budget, not at Cairo's own 300 dots to the inch; the SVG says it as a blend.
 patinvert='\x09\x00\x00\x00\x1d\x06\x49\x00\x5a\x00\x00\x4b\x00\x4b\x00\x00\x00\x00'
 { placeable 19200 19200 96; printf "$header$patinvert$end"; } > "$scratch/inverted.wmf"
 if [ -z "${WMFSRC_SANITIZED:-}" ]; then
-  (ulimit -v 400000; "$cli" render "$scratch/inverted.wmf" -o "$scratch/inverted.svg" \
-     --max-memory 64M) 2>/dev/null || fail "a 200-inch inversion to SVG took more than 400 MB"
+  (ulimit -v 400000; "$cli" render "$scratch/inverted.wmf" -o "$scratch/inverted.pdf" \
+     --max-memory 64M) 2>/dev/null || fail "a 200-inch inversion to PDF took more than 400 MB"
 fi
+"$cli" render "$scratch/inverted.wmf" -o "$scratch/inverted.svg" 2>/dev/null \
+  || fail "inversion to svg"
+inverted=$(cat "$scratch/inverted.svg")
+[[ "$inverted" == *mix-blend-mode:difference* && "$inverted" != *"<image"* ]] \
+  || fail "the inversion is not a blend: $inverted"
 for bad in 12X 0 100 -5M; do
   "$cli" render "$scratch/huge.wmf" -o "$scratch/huge.png" --max-memory $bad 2>/dev/null
   [ $? -eq 2 ] || fail "--max-memory $bad was taken"
 done
 
-# 100,000 rectangles to SVG and PDF: Cairo keeps every object until the end, about 2.3 KiB of
-# one, so 250 MB; the bound of 600 MB catches a surface or a copy of the picture beside it.
+# 100,000 rectangles to PDF: Cairo keeps every object until the end, about 2.0 KiB of one, so
+# 200 MB; the bound of 600 MB catches a surface or a copy of the picture beside it.
+rectangles() {  # count, file
+  printf "$header" > "$2"
+  for _ in $(seq $(($1 / 1000))); do printf "$rect%.0s" $(seq 1000); done >> "$2"
+  printf "$end" >> "$2"
+}
 if [ -z "${WMFSRC_SANITIZED:-}" ]; then
-  printf "$header" > "$scratch/many.wmf"
-  printf "$rect%.0s" $(seq 100000) >> "$scratch/many.wmf"
-  printf "$end" >> "$scratch/many.wmf"
-  for format in svg pdf; do
-    (ulimit -v 600000; "$cli" render "$scratch/many.wmf" -o "$scratch/many.$format") 2>/dev/null \
-      || fail "100,000 rectangles to $format took more than 600 MB"
-  done
+  rectangles 100000 "$scratch/many.wmf"
+  (ulimit -v 600000; "$cli" render "$scratch/many.wmf" -o "$scratch/many.pdf") 2>/dev/null \
+    || fail "100,000 rectangles to pdf took more than 600 MB"
+fi
+# A million rectangles to SVG are written as they come: the most memory the render takes (its
+# peak resident set) is that of a thousand, within 8 MiB, and every rectangle is in the file.
+if [ -z "${WMFSRC_SANITIZED:-}" ]; then
+  peak_kib() {  # the peak resident set of a command, in KiB, or nothing when it failed
+    python3 -c 'import resource, subprocess, sys
+if subprocess.run(sys.argv[1:], stderr=subprocess.DEVNULL).returncode == 0:
+    print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)' "$@"
+  }
+  rectangles 1000 "$scratch/thousand.wmf"
+  rectangles 1000000 "$scratch/million.wmf"
+  few=$(peak_kib "$cli" render "$scratch/thousand.wmf" -o "$scratch/thousand.svg")
+  many=$(peak_kib "$cli" render "$scratch/million.wmf" -o "$scratch/million.svg")
+  [ -n "$few" ] && [ -n "$many" ] || fail "rectangles to svg failed"
+  [ "$many" -le $((few + 8192)) ] \
+    || fail "a million rectangles to svg took $many KiB at most, a thousand $few KiB"
+  [ "$(grep -c '^<rect x="0" y="0" width="10" height="10"' "$scratch/million.svg")" -eq 1000000 ] \
+    || fail "rectangles missing from the svg"
+  rm -f "$scratch/million.wmf" "$scratch/million.svg"
 fi
 # Options in getopt_long forms: long with = or a separate value, and the short letters; each
 # form gives the same PNG as the others.
@@ -332,7 +358,8 @@ EOF2
 page_rects() { "$cli" render "$samples/shapes.wmf" -o - -f svg "$@" 2>/dev/null | grep -c '<rect x="0" y="0"'; }
 [ "$(page_rects --background none)" -eq $(($(page_rects) - 1)) ] || fail "svg: the page was painted"
 "$cli" render "$samples/shapes.wmf" -o - -f svg --background '#ff0000' 2>/dev/null \
-  | grep -q 'fill:rgb(100%,0%,0%)' || fail "svg: no red page"
+  | grep -q '<rect x="0" y="0" width="[0-9]*" height="[0-9]*" fill="#ff0000"/>' \
+  || fail "svg: no red page"
 "$cli" render "$samples/shapes.wmf" -o "$scratch/background.pdf" --background none 2>/dev/null \
   || fail "pdf with --background none"
 

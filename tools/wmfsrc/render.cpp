@@ -24,6 +24,7 @@
 #include "png_writer.h"
 #include "scratch_files.h"
 #include "source.h"
+#include "svg_writer.h"
 
 namespace wmfcli {
 
@@ -193,6 +194,33 @@ private:
     int writeErrno_ = 0;
     bool created_ = false;  // the temporary file exists and is still ours to remove
 };
+
+// Pulls every object of the source into the output (a Renderer or an SvgWriter), its bitmaps
+// within bitmapBytes.
+template <class Output>
+PullResult drawAll(Source &source, const RenderOptions &options, uint64_t bitmapBytes,
+                   Output &output)
+{
+    output.limitBitmaps(bitmapBytes);
+    output.strokeAtLeastAPixel(options.pixelHairlines);
+    HostServices *services = source.services();
+    return pullObjects(source.get(), services, options.strict, [&](GraphicObject *object) {
+        output.draw(object);
+        services->freeObject(services, object);
+    });
+}
+
+// The outcome once the output was written with the status: renamed into place, or why not.
+RenderOutcome committed(TemporaryFile &file, cairo_status_t status, RenderOutcome &outcome)
+{
+    if (status != CAIRO_STATUS_SUCCESS)
+        outcome.error = file.failure(status);
+    else if (!file.commit())
+        outcome.error = file.error();
+    else
+        outcome.written = true;
+    return outcome;
+}
 
 // Context units to the inch: the PNG's pixels, an SVG's millimetres (its width and height are
 // in mm, and the view box in the same units), a PDF's points.
@@ -409,6 +437,19 @@ RenderOutcome renderFile(const std::string &input, const std::string &output, Im
             outcome.error = file->error();
             return outcome;
         }
+        if (format == ImageFormat::Svg) {
+            SvgPage page;
+            page.widthMm = size.widthInches * kMillimetresPerInch;
+            page.heightMm = size.heightInches * kMillimetresPerInch;
+            page.left = frame.left;
+            page.top = frame.top;
+            page.unitsWide = std::max(frame.info.pixelWidth, 1);
+            page.unitsHigh = std::max(frame.info.pixelHeight, 1);
+            page.outputPixel = page.unitsWide / (size.widthInches * kScreenPixelsPerInch);
+            SvgWriter writer(page, options.background, TemporaryFile::write, &*file);
+            outcome.pull = drawAll(source, options, options.maxMemory, writer);
+            return committed(*file, writer.finish(), outcome);
+        }
         surface = createSurface(format, *file, size);
         cairo_t *cr = cairo_create(surface);
         {
@@ -426,15 +467,10 @@ RenderOutcome renderFile(const std::string &input, const std::string &output, Im
                 format == ImageFormat::Png ? imageBytes(size) : options.maxMemory / 2;
             if (format != ImageFormat::Png)
                 limitFallback(surface, size, perInch, pageBytes);
-            renderer.limitBitmaps(options.maxMemory > pageBytes ? options.maxMemory - pageBytes
-                                                                : 0);
-            renderer.strokeAtLeastAPixel(options.pixelHairlines);
-            HostServices *services = source.services();
-            outcome.pull = pullObjects(source.get(), services, options.strict,
-                                       [&](GraphicObject *object) {
-                                           renderer.draw(object);
-                                           services->freeObject(services, object);
-                                       });
+            outcome.pull = drawAll(source, options,
+                                   options.maxMemory > pageBytes ? options.maxMemory - pageBytes
+                                                                 : 0,
+                                   renderer);
         }
         cairo_destroy(cr);
     }  // the source is shut down here, before the output is written
@@ -448,16 +484,7 @@ RenderOutcome renderFile(const std::string &input, const std::string &output, Im
             status = cairo_surface_status(surface);
     }
     cairo_surface_destroy(surface);
-    if (status != CAIRO_STATUS_SUCCESS) {
-        outcome.error = file->failure(status);
-        return outcome;
-    }
-    if (!file->commit()) {
-        outcome.error = file->error();
-        return outcome;
-    }
-    outcome.written = true;
-    return outcome;
+    return committed(*file, status, outcome);
 }
 
 } // namespace wmfcli

@@ -1,4 +1,5 @@
-// Pulling bitmaps through their row readers and turning them into Cairo image surfaces.
+// Pulling bitmaps through their row readers, turning them into Cairo image surfaces, and
+// holding the pattern brushes.
 #include "render_bitmap.h"
 
 #include "host/services.h"
@@ -106,6 +107,36 @@ cairo_surface_t *bitmapSurface(const Bitmap &bitmap, const ColorEntry *twoColors
     }
     cairo_surface_mark_dirty(surface);
     return surface;
+}
+
+PlacedImage placeImage(ImageFields &image, uint64_t maxBytes)
+{
+    const Bitmap bitmap = readBitmap(image, maxBytes);
+    PlacedImage placed;
+    placed.left = image.corner3X;
+    placed.top = image.corner3Y;
+    placed.width = image.corner2X - placed.left;
+    placed.height = placed.top - image.corner1Y;
+    placed.pixelsWide = bitmap.width;
+    placed.pixelsHigh = bitmap.height;
+    if (placed.width > 0 && placed.height > 0)
+        placed.surface = bitmapSurface(bitmap);
+    return placed;
+}
+
+void PatternTable::take(GoPattern &object)
+{
+    Bitmap &held = patterns_[object.patternIndex];
+    held_ -= heldBytes(held);
+    held = Bitmap{};
+    held = readBitmap(object.image, bytesLeft());
+    held_ += heldBytes(held);
+}
+
+const Bitmap *PatternTable::find(int32_t index) const
+{
+    const auto found = patterns_.find(index);
+    return found == patterns_.end() ? nullptr : &found->second;
 }
 
 } // namespace wmfcli

@@ -1,9 +1,10 @@
 // Bitmaps as the renderer keeps them: the rows of an image or pattern pulled through its row
-// reader, and their conversion into Cairo image surfaces.
+// reader, their conversion into Cairo image surfaces, and the table of pattern brushes.
 #pragma once
 
 #include <stdint.h>
 
+#include <map>
 #include <vector>
 
 #include <cairo.h>
@@ -37,5 +38,37 @@ uint64_t heldBytes(const Bitmap &bitmap);
 // Cairo can hold, or of a depth other than 1, 4, 8 and 24 bits. twoColors, when given, stand for
 // the indices 0 and 1 of a one-bit bitmap in place of its colour table.
 cairo_surface_t *bitmapSurface(const Bitmap &bitmap, const ColorEntry *twoColors = nullptr);
+
+// A GO_IMAGE ready to draw: the top-left corner of its destination and its size in device units
+// (y up; the first row lies on the top edge when it is top-down, on the bottom edge otherwise),
+// and its pixels top row first, the caller's to destroy. surface is null when the image draws
+// nothing: an empty or inverted destination, or a bitmap that cannot be drawn.
+struct PlacedImage {
+    double left = 0, top = 0, width = 0, height = 0;
+    uint32_t pixelsWide = 0, pixelsHigh = 0;
+    cairo_surface_t *surface = nullptr;
+};
+
+// Reads the image's rows now, within maxBytes as readBitmap does.
+PlacedImage placeImage(ImageFields &image, uint64_t maxBytes);
+
+// The bitmaps of the pattern brushes by pattern number, held within a budget that they share
+// with the image being drawn.
+class PatternTable {
+public:
+    void limit(uint64_t bytes) { budget_ = bytes; }
+    // Reads the pattern's rows now, in place of the pattern of the same number; one beyond what
+    // the budget leaves is kept empty.
+    void take(GoPattern &object);
+    // The pattern of the number, or null when none came.
+    const Bitmap *find(int32_t index) const;
+    // What the budget leaves beside the patterns held.
+    uint64_t bytesLeft() const { return budget_ > held_ ? budget_ - held_ : 0; }
+
+private:
+    std::map<int32_t, Bitmap> patterns_;
+    uint64_t held_ = 0;
+    uint64_t budget_ = UINT64_MAX;
+};
 
 } // namespace wmfcli

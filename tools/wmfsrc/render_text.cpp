@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
@@ -129,41 +130,71 @@ void drawDecorations(cairo_t *cr, const FontDesc &desc, double height, double le
     cairo_fill(cr);
 }
 
+// A character height of 0 asks for the default size; Pango's sizes end somewhat below two
+// million device units.
+constexpr int32_t kDefaultHeight = 12, kMaxHeight = 1000000;
+
+// Where each character of the layout's text begins, in the order of the text, offset by left;
+// empty when they do not stand left to right in that order (right-to-left text), since a
+// position per character then says nothing a viewer's own layout would not.
+std::vector<double> characterLefts(PangoLayout *layout, double left)
+{
+    std::vector<double> lefts;
+    PangoLayoutIter *iter = pango_layout_get_iter(layout);
+    do {
+        PangoRectangle extents;
+        pango_layout_iter_get_char_extents(iter, &extents);
+        const double x = left + double(extents.x) / PANGO_SCALE;
+        if (extents.width < 0 || (!lefts.empty() && x < lefts.back())) {
+            lefts.clear();
+            break;
+        }
+        lefts.push_back(x);
+    } while (pango_layout_iter_next_char(iter));
+    pango_layout_iter_free(iter);
+    return lefts;
+}
+
 } // namespace
 
-std::string fontFamilies(const FontDesc &desc)
+std::vector<std::string> fontFamilyList(const FontDesc &desc, bool faceFirst)
 {
     std::string face(desc.faceName, strnlen(desc.faceName, sizeof desc.faceName));
     for (char &c : face)
         if (c == ',')
             c = ' ';
+    std::vector<std::string> families;
+    const char *standIns = nullptr;
+    for (const FaceAlias &alias : kAliases)
+        if (strcasecmp(face.c_str(), alias.face) == 0)
+            standIns = alias.families;
     // A face that is not installed would be taken by fontconfig's own substitute for it (a
     // Helvetica by another clone), ahead of the stand-ins listed here.
-    std::string families = face;
-    for (const FaceAlias &alias : kAliases)
-        if (strcasecmp(face.c_str(), alias.face) == 0) {
-            families = installed(face) ? face + "," + alias.families : alias.families;
-            break;
-        }
-    return families + (families.empty() ? "" : ",") + genericFamily(desc);
+    if (!face.empty() && (faceFirst || !standIns || installed(face)))
+        families.push_back(face);
+    for (const char *from = standIns; from && *from;) {
+        const char *comma = strchr(from, ',');
+        const size_t length = comma ? size_t(comma - from) : strlen(from);
+        families.emplace_back(from, length);
+        from += length + (comma ? 1 : 0);
+    }
+    families.push_back(genericFamily(desc));
+    return families;
 }
 
-void drawTextRun(cairo_t *cr, const TextFont &font, double x, double y, const std::string &utf8,
-                 double outputPixel)
+std::string fontFamilies(const FontDesc &desc)
 {
-    if (utf8.empty())
-        return;
-    // A character height of 0 asks for the default size; Pango's sizes end somewhat below two
-    // million device units.
-    constexpr int32_t kDefaultHeight = 12, kMaxHeight = 1000000;
-    const int32_t height = font.height > 0 ? std::min(font.height, kMaxHeight) : kDefaultHeight;
+    std::string joined;
+    for (const std::string &family : fontFamilyList(desc, false))
+        joined += (joined.empty() ? "" : ",") + family;
+    return joined;
+}
 
-    cairo_save(cr);
-    cairo_translate(cr, x, y);
-    cairo_scale(cr, 1, -1);  // glyphs are drawn y down; the angle turns counter-clockwise as seen
-    cairo_rotate(cr, -font.angle * M_PI / 1800);
-
-    PangoLayout *layout = pango_cairo_create_layout(cr);
+RunLayout layOutRun(PangoLayout *layout, const TextFont &font, const std::string &utf8,
+                    bool characterPositions)
+{
+    RunLayout run;
+    run.height = font.height > 0 ? std::min(font.height, kMaxHeight) : kDefaultHeight;
     PangoContext *context = pango_layout_get_context(layout);
     // Unhinted outlines and metrics, unrounded positions: the same run looks the same and takes
     // the same room at every scale and in every format.
@@ -177,7 +208,7 @@ void drawTextRun(cairo_t *cr, const TextFont &font, double x, double y, const st
 
     PangoFontDescription *description = pango_font_description_new();
     pango_font_description_set_family(description, fontFamilies(font.desc).c_str());
-    pango_font_description_set_absolute_size(description, double(height) * PANGO_SCALE);
+    pango_font_description_set_absolute_size(description, double(run.height) * PANGO_SCALE);
     pango_font_description_set_weight(description,
                                       font.desc.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
     pango_font_description_set_style(description,
@@ -185,36 +216,54 @@ void drawTextRun(cairo_t *cr, const TextFont &font, double x, double y, const st
     pango_layout_set_font_description(layout, description);
     // A font given a width condenses or expands the face: the run, laid out at the face's own
     // width, is drawn scaled across by that width over the face's average character width.
-    double across = 1;
     if (font.width > 0) {
         PangoFontMetrics *metrics = pango_context_get_metrics(context, description, nullptr);
         const double natural =
             double(pango_font_metrics_get_approximate_char_width(metrics)) / PANGO_SCALE;
         pango_font_metrics_unref(metrics);
         if (natural > 0)
-            across = std::min(double(font.width), double(kMaxHeight)) / natural;
+            run.across = std::min(double(font.width), double(kMaxHeight)) / natural;
     }
     pango_font_description_free(description);
 
     // One run is one line: control characters would break it or show as boxes.
-    std::string text = utf8;
-    for (char &c : text)
+    run.text = utf8;
+    for (char &c : run.text)
         if (uint8_t(c) < 0x20)
             c = ' ';
     pango_layout_set_single_paragraph_mode(layout, TRUE);
-    pango_layout_set_text(layout, text.c_str(), int(text.size()));
+    pango_layout_set_text(layout, run.text.c_str(), int(run.text.size()));
 
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);
-    cairo_scale(cr, across, 1);
-    const double left = alignX(font.hAlign, logical), top = alignY(font.vAlign, layout, logical);
-    cairo_move_to(cr, left, top);
+    run.left = alignX(font.hAlign, logical);
+    run.top = alignY(font.vAlign, layout, logical);
+    run.baseline = run.top + double(pango_layout_get_baseline(layout)) / PANGO_SCALE;
+    run.width = double(logical.width) / PANGO_SCALE;
+    if (characterPositions)
+        run.characterX = characterLefts(layout, run.left);
+    return run;
+}
+
+void drawTextRun(cairo_t *cr, const TextFont &font, double x, double y, const std::string &utf8,
+                 double outputPixel)
+{
+    if (utf8.empty())
+        return;
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_scale(cr, 1, -1);  // glyphs are drawn y down; the angle turns counter-clockwise as seen
+    cairo_rotate(cr, -font.angle * M_PI / 1800);
+
+    PangoLayout *layout = pango_cairo_create_layout(cr);
+    const RunLayout run = layOutRun(layout, font, utf8, false);
+    cairo_scale(cr, run.across, 1);
+    cairo_move_to(cr, run.left, run.top);
     cairo_set_source_rgb(cr, font.color.red / 255.0, font.color.green / 255.0,
                          font.color.blue / 255.0);
     pango_cairo_show_layout(cr, layout);
-    const double baseline = top + double(pango_layout_get_baseline(layout)) / PANGO_SCALE;
-    drawDecorations(cr, font.desc, height, left, left + double(logical.width) / PANGO_SCALE,
-                    baseline, outputPixel);
+    drawDecorations(cr, font.desc, run.height, run.left, run.left + run.width, run.baseline,
+                    outputPixel);
     g_object_unref(layout);
     cairo_restore(cr);
 }

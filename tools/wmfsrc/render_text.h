@@ -5,8 +5,10 @@
 #include <stdint.h>
 
 #include <string>
+#include <vector>
 
 #include <cairo.h>
+#include <pango/pango.h>
 
 #include "wmfsrc/host.h"
 
@@ -23,10 +25,31 @@ struct TextFont {
     ColorSlot color{};
 };
 
-// The families Pango is asked for, best first, separated by commas: the face itself where a
-// font of that family is installed, then a font with the same metrics or the same look, then a
-// generic family from the font's family and pitch codes.
+// The families a face is drawn with, best first: the face itself, then fonts with the same
+// metrics or the same look, then a generic family from the font's family and pitch codes. With
+// faceFirst the face always leads (for a viewer that may have it); without, it leads only where
+// a font of that family is installed or it has no stand-ins.
+std::vector<std::string> fontFamilyList(const FontDesc &desc, bool faceFirst);
+
+// The families Pango is asked for, separated by commas: fontFamilyList without faceFirst.
 std::string fontFamilies(const FontDesc &desc);
+
+// A run laid out as every output draws it, in the run's own frame: x along the run, y down, the
+// run's point at the origin, before the scale across.
+struct RunLayout {
+    double across = 1;        // the scale across that the font's width asks for
+    double left = 0, top = 0; // the layout's top-left corner, placed by the alignment
+    double baseline = 0;      // y of the baseline
+    double width = 0;         // the run's advance
+    int32_t height = 0;       // the character height laid out at
+    std::string text;         // what was laid out: control characters became spaces
+    std::vector<double> characterX;  // where each character begins (when asked for and known)
+};
+
+// Lays the run (UTF-8) out in a new layout with the font, as drawTextRun does; the layout then
+// holds it, ready to show. characterPositions asks for characterX.
+RunLayout layOutRun(PangoLayout *layout, const TextFont &font, const std::string &utf8,
+                    bool characterPositions);
 
 // Draws one run (UTF-8) at the device point (x, y). The context's user space must be device
 // space with y up; the run stands upright in it. outputPixel, one output pixel in context units,

@@ -30,7 +30,8 @@ public:
     bool rewind() { return src_ && reinterpret_cast<WMFsrcHeader *>(src_)->rewind(src_, 1) == 1; }
 
 private:
-    wmfhost::Services services_;
+    // Untracked: tracking remembers every block freed, so its memory grows with the picture.
+    wmfhost::Services services_{false};
     wmfhost::FileStream stream_;
     PictureInfo info_{};
     FileKind kind_;

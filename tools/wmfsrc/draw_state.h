@@ -1,0 +1,149 @@
+// What every output of the converter keeps between objects and draws alike: the pen, the fill
+// and the font as the state objects set them, how a raster operation mixes, the dash patterns,
+// the hatch lines, and the clip of one text record.
+#pragma once
+
+#include <stdint.h>
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "render_text.h"
+#include "shape_paths.h"
+#include "wmfsrc/host.h"
+
+namespace wmfcli {
+
+// The line of a GO_PEN, or the outline of a GO_FILL.
+struct Line {
+    uint32_t style = WMF_LINE_SOLID;
+    int32_t width = 1;
+    ColorSlot color{};
+    uint32_t rasterOp = 0;
+};
+
+struct Fill {
+    uint32_t style = WMF_FILL_SOLID;
+    ColorSlot color{255, 255, 255, 0};
+    ColorSlot back{255, 255, 255, 0};
+    bool backOpaque = true;
+    int32_t patternIndex = -1;
+    uint32_t rasterOp = 0;
+};
+
+// The colours of the indices 0 and 1 of a one-bit pattern brush: the fill's and its background's.
+std::array<ColorEntry, 2> patternColors(const Fill &fill);
+
+// How paint meets what is below it.
+enum class Blend { Normal, Lighten, Darken, Difference };
+
+struct RasterMix {
+    Blend blend;
+    bool inverted;  // the colour is inverted first
+};
+
+// A raster operation in the host's coding as far as an output can express it; pattern fills
+// take the blend alone, their colours are not inverted.
+RasterMix rasterMixOf(uint32_t rasterOp);
+
+// The colour as the raster operation paints it.
+ColorSlot mixedColor(const ColorSlot &color, uint32_t rasterOp);
+
+// Dash patterns in units of the line width: the pixel patterns of thin pens, and shorter ones for
+// wide pens, whose dashes grow with the width. Empty for a solid line.
+std::vector<double> dashesOf(uint32_t style, bool wide);
+
+// The width a line is stroked at, pixel being an output pixel in the same units: a width of 0
+// is the thinnest line the output shows, a pixel; with the pixel floor every line is at least
+// that wide. wide says whether the line takes the dashes of a wide pen: one raised to the pixel
+// is dashed as a thin pen is.
+struct StrokeWidth {
+    double width;
+    bool wide;
+};
+
+StrokeWidth strokeWidthOf(const Line &line, double pixel, bool pixelFloor);
+
+// A solid line ends round, a dashed one square at its dashes; both join round.
+bool roundCaps(uint32_t style);
+
+// The hatch lines of the styles, kHatchSpacing output pixels apart like the 8 x 8 pixel hatches
+// of a display; horizontal lines run across, "down" diagonals fall to the right as the picture
+// is seen (the forward diagonal) and "up" diagonals rise to the right (the backward one).
+constexpr double kHatchSpacing = 8;
+
+struct HatchLines {
+    bool horizontal, vertical, down, up;
+};
+
+HatchLines hatchLinesOf(uint32_t style);
+bool isHatch(uint32_t style);
+
+// The pen, fill and font that the state objects set.
+struct DrawState {
+    Line pen;
+    Line outline;
+    bool outlineVisible = true;
+    Fill fill;
+    TextFont font;
+
+    void takePen(const GoPen &object);
+    void takeFill(const GoFill &object);
+    void takeFont(const GoFont &object);
+};
+
+// The clip of a text record. A clipped text record comes as GO_TEXT_CLIP, then its runs with
+// nothing between them; the next record's objects follow, and a text record whose font and fill
+// are unchanged begins with its first GO_TEXT, which nothing marks as another record's. So the
+// clip ends at the next object that is not a GO_TEXT, and at a GO_TEXT that cannot be a later
+// run of the record: the runs of one record are cut from one string and stand one after
+// another on its line, so a run continues the record when it starts on the line of the run
+// before it (along the font's angle, within the rounding of a device unit) and inside the clip.
+// Text of the next record further along the same line inside the same box is taken as the
+// record's; runs of the record that start beyond the box are drawn unclipped: both are rarer
+// than clipped records followed by other text, which would otherwise vanish.
+class TextClip {
+public:
+    // Takes in the object: a GO_TEXT_CLIP starts a clip, any other object but GO_TEXT ends it.
+    void take(GraphicObject *object);
+    // The clip of a run at the font's angle, or null when the run is not clipped.
+    const Box *clipOf(const GoText &text, int32_t angle);
+    // Whether the last run given to clipOf started the clip's record, so that its clip is new.
+    bool startsRecord() const { return startsRecord_; }
+
+private:
+    std::optional<Box> box_;
+    std::optional<DevicePoint> lastRun_;
+    bool startsRecord_ = false;
+};
+
+// What an output does with each kind of object, as drawObject hands them out.
+class ObjectSink {
+public:
+    using AddPath = std::function<void(PathSink &)>;
+    virtual ~ObjectSink() = default;
+    // The fill changed (the state already holds it).
+    virtual void fillChanged() {}
+    virtual void takePattern(GoPattern &pattern) = 0;
+    virtual void setClip(const GoClip &clip) = 0;
+    // Lines drawn with the pen.
+    virtual void polyline(const PointList *points) = 0;
+    virtual void arc(const Ellipse &e, double startX, double startY, double endX,
+                     double endY) = 0;
+    // Closed figures, filled and outlined; a polygon fills by the even-odd rule, the rest by
+    // the non-zero one.
+    virtual void polygon(const PointList *points) = 0;
+    virtual void rect(const Box &box, double rx, double ry) = 0;
+    virtual void ellipse(const Ellipse &e) = 0;
+    virtual void pie(const AddPath &addPath) = 0;
+    virtual void region(const GoRegion &region) = 0;
+    virtual void image(ImageFields &image) = 0;
+    virtual void text(const GoText &text) = 0;
+};
+
+// Takes the object into the state and the text clip, and hands what it draws to the sink.
+void drawObject(GraphicObject *object, DrawState &state, TextClip &textClip, ObjectSink &sink);
+
+} // namespace wmfcli
