@@ -164,7 +164,7 @@ static_assert(offsetof(CutStream, table) == 0);
 bool cutFails(FILE *file, int64_t cut)
 {
     CutStream stream(file, cut);
-    wmfhost::Services services;
+    wmfhost::Services services(false);
     PictureInfo info{};
     info.services = services.table();
     WMFsrc *src = startSrcWMF(&stream.table, &info);

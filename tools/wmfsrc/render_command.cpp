@@ -20,6 +20,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fontconfig/fontconfig.h>
+
 #include <algorithm>
 #include <iterator>
 #include <map>
@@ -573,6 +575,10 @@ std::vector<Report> renderInWorkers(const std::vector<Job> &jobs, const RenderOp
 {
     std::vector<Report> reports(jobs.size());
     const std::vector<size_t> order = dispatchOrder(jobs);
+    // fontconfig's configuration and font list, loaded once here, are shared by every worker
+    // forked after it instead of parsed again in each (about 10 ms of a worker's start). This
+    // starts no thread, so forking after it stays safe; Pango, which does, starts in the workers.
+    FcInit();
     // A worker that died leaves a job pipe that fails to be written, not a signal that ends the
     // batch.
     void (*const previousPipeHandler)(int) = signal(SIGPIPE, SIG_IGN);
