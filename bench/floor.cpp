@@ -31,9 +31,18 @@ constexpr uint32_t kTextRectangleOptions = 0x0006;
 
 namespace fn = wmftest::fn;
 
-int32_t s16(const uint8_t *p) { return int16_t(uint16_t(p[0] | p[1] << 8)); }
-uint32_t u16(const uint8_t *p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
-uint32_t u32(const uint8_t *p) { return u16(p) | u16(p + 2) << 16; }
+int32_t s16(const uint8_t *p)
+{
+    return int16_t(uint16_t(p[0] | p[1] << 8));
+}
+uint32_t u16(const uint8_t *p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8;
+}
+uint32_t u32(const uint8_t *p)
+{
+    return u16(p) | u16(p + 2) << 16;
+}
 
 // A count read from a record, kept to what the record holds.
 uint32_t fitCount(int32_t count, uint32_t fit)
@@ -52,10 +61,14 @@ bool metaHeaderValid(const uint8_t *h)
 uint32_t bitmapParamBytes(int32_t function)
 {
     switch (function) {
-    case fn::DIBBITBLT: return 16;
-    case fn::DIBSTRETCHBLT: return 20;
-    case fn::STRETCHDIB: return 22;
-    default: return 0;
+    case fn::DIBBITBLT:
+        return 16;
+    case fn::DIBSTRETCHBLT:
+        return 20;
+    case fn::STRETCHDIB:
+        return 22;
+    default:
+        return 0;
     }
 }
 
@@ -278,8 +291,8 @@ private:
                 int64_t points = 0;
                 for (uint32_t i = 0; i < n; ++i)
                     points += fitCount(s16(p + 2 + 2 * i), UINT32_MAX);
-                const uint32_t total =
-                    fitCount(int32_t(std::min<int64_t>(points, INT32_MAX)), (bytes - at) / 4);
+                const uint32_t total = fitCount(int32_t(std::min<int64_t>(points, INT32_MAX)),
+                                                (bytes - at) / 4);
                 sumWords(p, at);
                 for (uint32_t i = 0; i < total; ++i)
                     mapXY(p + at + 4 * i);
@@ -346,7 +359,8 @@ private:
                 }
             }
             break;
-        default: break;
+        default:
+            break;
         }
         sumWords(p + used, bytes - used);
         foldPoints();

@@ -441,17 +441,31 @@ public:
     {
         switch (random_.range(0, 9)) {
         case 0:
-        case 1: polyline(); break;
+        case 1:
+            polyline();
+            break;
         case 2:
-        case 3: polygon(); break;
-        case 4: polyPolygon(); break;
-        case 5: rectangle(); break;
-        case 6: ellipse(); break;
-        case 7: roundRect(); break;
+        case 3:
+            polygon();
+            break;
+        case 4:
+            polyPolygon();
+            break;
+        case 5:
+            rectangle();
+            break;
+        case 6:
+            ellipse();
+            break;
+        case 7:
+            roundRect();
+            break;
         case 8:
             arcLike(random_.chance(34) ? fn::ARC : random_.chance(50) ? fn::PIE : fn::CHORD);
             break;
-        default: line(); break;
+        default:
+            line();
+            break;
         }
     }
 
@@ -487,8 +501,8 @@ private:
     uint64_t target_;
     ObjectIndices objects_;
     std::vector<int> live_[3];
-    int fontWidth_ = 0;                // of the font selected, which spaces the text
-    std::map<int, int> fontWidths_;    // of every font made, by object index
+    int fontWidth_ = 0;             // of the font selected, which spaces the text
+    std::map<int, int> fontWidths_; // of every font made, by object index
 };
 
 // Picks one of the weighted choices.
@@ -514,23 +528,57 @@ void mix(Generator &g)
     const int weights[] = {4, 4, 3, 14, 14, 4, 10, 6, 3, 3, 3, 3, 8, 8, 3, 2, 5};
     while (!g.full()) {
         switch (weighted(g.random(), weights)) {
-        case 0: g.churn(Attribute::Pen); break;
-        case 1: g.churn(Attribute::Brush); break;
-        case 2: g.churn(Attribute::Font); break;
-        case 3: g.polyline(); break;
-        case 4: g.polygon(); break;
-        case 5: g.polyPolygon(); break;
-        case 6: g.rectangle(); break;
-        case 7: g.ellipse(); break;
-        case 8: g.roundRect(); break;
-        case 9: g.arcLike(fn::ARC); break;
-        case 10: g.arcLike(fn::PIE); break;
-        case 11: g.arcLike(fn::CHORD); break;
-        case 12: g.textOut(); break;
-        case 13: g.extTextOut(); break;
-        case 14: g.clipGroup(); break;
-        case 15: g.smallBitmap(); break;
-        default: g.line(); break;
+        case 0:
+            g.churn(Attribute::Pen);
+            break;
+        case 1:
+            g.churn(Attribute::Brush);
+            break;
+        case 2:
+            g.churn(Attribute::Font);
+            break;
+        case 3:
+            g.polyline();
+            break;
+        case 4:
+            g.polygon();
+            break;
+        case 5:
+            g.polyPolygon();
+            break;
+        case 6:
+            g.rectangle();
+            break;
+        case 7:
+            g.ellipse();
+            break;
+        case 8:
+            g.roundRect();
+            break;
+        case 9:
+            g.arcLike(fn::ARC);
+            break;
+        case 10:
+            g.arcLike(fn::PIE);
+            break;
+        case 11:
+            g.arcLike(fn::CHORD);
+            break;
+        case 12:
+            g.textOut();
+            break;
+        case 13:
+            g.extTextOut();
+            break;
+        case 14:
+            g.clipGroup();
+            break;
+        case 15:
+            g.smallBitmap();
+            break;
+        default:
+            g.line();
+            break;
         }
     }
 }
@@ -556,13 +604,27 @@ void text(Generator &g)
     const int weights[] = {8, 4, 2, 2, 40, 40, 4};
     while (!g.full()) {
         switch (weighted(g.random(), weights)) {
-        case 0: g.churn(Attribute::Font); break;
-        case 1: g.textColor(); break;
-        case 2: g.textAlign(); break;
-        case 3: g.backgroundMode(); break;
-        case 4: g.textOut(); break;
-        case 5: g.extTextOut(); break;
-        default: g.churn(Attribute::Brush); break;
+        case 0:
+            g.churn(Attribute::Font);
+            break;
+        case 1:
+            g.textColor();
+            break;
+        case 2:
+            g.textAlign();
+            break;
+        case 3:
+            g.backgroundMode();
+            break;
+        case 4:
+            g.textOut();
+            break;
+        case 5:
+            g.extTextOut();
+            break;
+        default:
+            g.churn(Attribute::Brush);
+            break;
         }
     }
 }
@@ -631,18 +693,36 @@ void tiny(Generator &g)
         Random &r = g.random();
         const Point at = g.point();
         switch (weighted(r, weights)) {
-        case 0: g.next().lineTo(at.x, at.y); break;
-        case 1: g.next().moveTo(at.x, at.y); break;
-        case 2: g.backgroundMode(); break;
-        case 3: g.textColor(); break;
+        case 0:
+            g.next().lineTo(at.x, at.y);
+            break;
+        case 1:
+            g.next().moveTo(at.x, at.y);
+            break;
+        case 2:
+            g.backgroundMode();
+            break;
+        case 3:
+            g.textColor();
+            break;
         case 4:
             g.next().record(fn::SETBKCOLOR, Params().color(r.byte(), r.byte(), r.byte()));
             break;
-        case 5: g.next().record(kSetRop2, {r.range(1, 16)}); break;
-        case 6: g.textAlign(); break;
-        case 7: g.saveRestore(); break;
-        case 8: g.selectLive(Attribute::Pen); break;
-        default: g.next().record(kSetPolyFillMode, {r.range(1, 2)}); break;
+        case 5:
+            g.next().record(kSetRop2, {r.range(1, 16)});
+            break;
+        case 6:
+            g.textAlign();
+            break;
+        case 7:
+            g.saveRestore();
+            break;
+        case 8:
+            g.selectLive(Attribute::Pen);
+            break;
+        default:
+            g.next().record(kSetPolyFillMode, {r.range(1, 2)});
+            break;
         }
     }
 }

@@ -12,7 +12,10 @@ namespace wmfbench {
 namespace {
 
 // malloc(0) may return null, which the plug-in would take for a failure.
-void *memAlloc(HostServices *, uint32_t size) { return malloc(size ? size : 1); }
+void *memAlloc(HostServices *, uint32_t size)
+{
+    return malloc(size ? size : 1);
+}
 
 void *memCalloc(HostServices *, uint32_t count, uint32_t size)
 {
@@ -24,7 +27,10 @@ void *memRealloc(HostServices *, void *block, uint32_t size)
     return realloc(block, size ? size : 1);
 }
 
-void memFree(HostServices *, void *block) { free(block); }
+void memFree(HostServices *, void *block)
+{
+    free(block);
+}
 
 // ---- Objects ------------------------------------------------------------------------------
 
@@ -56,7 +62,10 @@ constexpr ObjectSize kObjectSizes[] = {
     {GO_TEXT_CLIP, sizeof(GoTextClip)},
 };
 
-int32_t typeOf(const GraphicObject *object) { return wmfhost::objectType(object); }
+int32_t typeOf(const GraphicObject *object)
+{
+    return wmfhost::objectType(object);
+}
 
 GraphicObject *newObject(HostServices *, int32_t type)
 {
@@ -81,12 +90,24 @@ void freeObject(HostServices *services, GraphicObject *object)
     if (!object)
         return;
     switch (typeOf(object)) {
-    case GO_POLYLINE: free(reinterpret_cast<GoPolyline *>(object)->points); break;
-    case GO_POLYGON: free(reinterpret_cast<GoPolygon *>(object)->points); break;
-    case GO_REGION: freeScanList(services, reinterpret_cast<GoRegion *>(object)->scans); break;
-    case GO_TEXT: free(reinterpret_cast<GoText *>(object)->text); break;
-    case GO_TEXT_CLIP: free(reinterpret_cast<GoTextClip *>(object)->clipPoints); break;
-    case GO_FONT: free(reinterpret_cast<GoFont *>(object)->fontDesc); break;
+    case GO_POLYLINE:
+        free(reinterpret_cast<GoPolyline *>(object)->points);
+        break;
+    case GO_POLYGON:
+        free(reinterpret_cast<GoPolygon *>(object)->points);
+        break;
+    case GO_REGION:
+        freeScanList(services, reinterpret_cast<GoRegion *>(object)->scans);
+        break;
+    case GO_TEXT:
+        free(reinterpret_cast<GoText *>(object)->text);
+        break;
+    case GO_TEXT_CLIP:
+        free(reinterpret_cast<GoTextClip *>(object)->clipPoints);
+        break;
+    case GO_FONT:
+        free(reinterpret_cast<GoFont *>(object)->fontDesc);
+        break;
     case GO_CLIP:
         freeObject(services, reinterpret_cast<GraphicObject *>(
                                  reinterpret_cast<GoClip *>(object)->clipShape));
@@ -103,7 +124,8 @@ void freeObject(HostServices *services, GraphicObject *object)
         free(reinterpret_cast<GoPattern *>(object)->image.colorTable);
         free(reinterpret_cast<GoPattern *>(object)->image.reader);
         break;
-    default: break;
+    default:
+        break;
     }
     free(object);
 }
@@ -123,8 +145,14 @@ struct Queue {
     int32_t count;
 };
 
-Queue *queueOf(ObjectQueue *handle) { return reinterpret_cast<Queue *>(handle); }
-ObjectQueue *handleOf(Queue *queue) { return reinterpret_cast<ObjectQueue *>(queue); }
+Queue *queueOf(ObjectQueue *handle)
+{
+    return reinterpret_cast<Queue *>(handle);
+}
+ObjectQueue *handleOf(Queue *queue)
+{
+    return reinterpret_cast<ObjectQueue *>(queue);
+}
 
 int32_t queueInsert(HostServices *, ObjectQueue **handle, GraphicObject *object, int32_t index)
 {
@@ -199,22 +227,25 @@ PointList *newPointList(HostServices *, int32_t n)
 {
     if (n < 0)
         return nullptr;
-    auto *list =
-        static_cast<PointList *>(malloc(sizeof(PointList) + size_t(n) * sizeof(DevicePoint)));
+    auto *list = static_cast<PointList *>(
+        malloc(sizeof(PointList) + size_t(n) * sizeof(DevicePoint)));
     if (list)
         list->count = n;
     return list;
 }
 
-void freePointList(HostServices *, PointList *list) { free(list); }
+void freePointList(HostServices *, PointList *list)
+{
+    free(list);
+}
 
 // The header keeps the entry count, for copyImage.
 ColorTable *newColorTable(HostServices *, int32_t n)
 {
     if (n < 0)
         return nullptr;
-    auto *table =
-        static_cast<ColorTable *>(calloc(1, sizeof(ColorTable) + size_t(n) * sizeof(ColorEntry)));
+    auto *table = static_cast<ColorTable *>(
+        calloc(1, sizeof(ColorTable) + size_t(n) * sizeof(ColorEntry)));
     if (table)
         table->hostHeader = uint32_t(n);
     return table;
@@ -238,8 +269,8 @@ ScanList *newScanList(HostServices *, int32_t n)
 {
     if (n < 0)
         return nullptr;
-    auto *list =
-        static_cast<ScanList *>(calloc(1, sizeof(ScanList) + size_t(n) * sizeof(ScanEntry)));
+    auto *list = static_cast<ScanList *>(
+        calloc(1, sizeof(ScanList) + size_t(n) * sizeof(ScanEntry)));
     if (list)
         list->hostHeader = uint32_t(n);
     return list;
@@ -336,7 +367,10 @@ void transformReset(Transform *transform)
 }
 
 // To the nearest integer, halves away from zero.
-int32_t rounded(double value) { return int32_t(value < 0 ? value - 0.5 : value + 0.5); }
+int32_t rounded(double value)
+{
+    return int32_t(value < 0 ? value - 0.5 : value + 0.5);
+}
 
 void transformPoint(int32_t point[2], Transform *transform)
 {

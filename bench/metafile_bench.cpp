@@ -85,8 +85,8 @@ void setRates(benchmark::State &state, const BenchFile &file, uint64_t records)
 {
     const double passes = double(state.iterations());
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file.bytes));
-    state.counters["records/s"] =
-        benchmark::Counter(double(records) * passes, benchmark::Counter::kIsRate);
+    state.counters["records/s"] = benchmark::Counter(double(records) * passes,
+                                                     benchmark::Counter::kIsRate);
     state.counters["objects/s"] = benchmark::Counter(
         double(std::max<int64_t>(file.objects, 0)) * passes, benchmark::Counter::kIsRate);
 }

@@ -54,9 +54,9 @@ void ObjectTable(benchmark::State &state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
     state.counters["records/s"] = benchmark::Counter(double(records) * double(state.iterations()),
                                                      benchmark::Counter::kIsRate);
-    state.counters["ns/record"] =
-        benchmark::Counter(double(records) * double(state.iterations()),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns/record"] = benchmark::Counter(double(records) * double(state.iterations()),
+                                                     benchmark::Counter::kIsRate |
+                                                         benchmark::Counter::kInvert);
 }
 
 BENCHMARK(ObjectTable)

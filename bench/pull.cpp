@@ -36,9 +36,8 @@ namespace {
 
 int usage()
 {
-    fprintf(stderr,
-            "usage: wmfsrc-pull [--floor] [--memory] [--malloc-host] [--passes N]"
-            " [--count-allocations] FILE\n");
+    fprintf(stderr, "usage: wmfsrc-pull [--floor] [--memory] [--malloc-host] [--passes N]"
+                    " [--count-allocations] FILE\n");
     return 2;
 }
 
@@ -134,7 +133,8 @@ int main(int argc, char **argv)
     const double median = n % 2 ? seconds[n / 2] : (seconds[n / 2 - 1] + seconds[n / 2]) / 2;
 
     printf("mode=%s stream=%s host=%s bytes=%llu records=%llu", floor ? "floor" : "reader",
-           memory ? "memory" : "file", mallocHost ? "malloc" : "pooled", static_cast<unsigned long long>(bytes),
+           memory ? "memory" : "file", mallocHost ? "malloc" : "pooled",
+           static_cast<unsigned long long>(bytes),
            static_cast<unsigned long long>(floor ? floorCounts.records : fileRecords));
     if (floor)
         printf(" points=%llu checksum=%llu", static_cast<unsigned long long>(floorCounts.points),

@@ -85,8 +85,8 @@ bool countRecordsInFile(const std::string &path, uint64_t &records, std::string 
     std::vector<uint8_t> buffer(size_t(64) << 10);
     size_t fill = std::fread(buffer.data(), 1, buffer.size(), file);
     size_t at = kMetaHeaderBytes;
-    const bool bare =
-        fill >= kMetaHeaderBytes && (buffer[0] == 1 || buffer[0] == 2) && buffer[2] == 9;
+    const bool bare = fill >= kMetaHeaderBytes && (buffer[0] == 1 || buffer[0] == 2) &&
+                      buffer[2] == 9;
     uint64_t skip = 0; // parameter bytes of the last record not yet passed
     records = 0;
     while (bare) {

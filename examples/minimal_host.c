@@ -19,7 +19,10 @@ typedef struct FileStream {
     FILE *file;
 } FileStream;
 
-static FILE *fileOf(InputStream *table) { return ((FileStream *)table)->file; }
+static FILE *fileOf(InputStream *table)
+{
+    return ((FileStream *)table)->file;
+}
 
 /* The bytes read, which are fewer than count only at the end of the file or on an error. */
 static int32_t streamRead(InputStream *table, void *dst, int32_t count)
@@ -35,7 +38,10 @@ static int32_t streamSeek(InputStream *table, int32_t offset, int32_t whence)
     return fseek(fileOf(table), offset, whence == WMF_SEEK_SET ? SEEK_SET : SEEK_CUR) == 0;
 }
 
-static int32_t streamTell(InputStream *table) { return (int32_t)ftell(fileOf(table)); }
+static int32_t streamTell(InputStream *table)
+{
+    return (int32_t)ftell(fileOf(table));
+}
 
 /* ---- Memory -------------------------------------------------------------------------------- */
 
@@ -67,7 +73,10 @@ static void memFree(HostServices *s, void *block)
 /* ---- Objects ------------------------------------------------------------------------------- */
 
 /* The host's 16-byte header of every object: the first word holds the type. */
-static int32_t typeOf(const GraphicObject *object) { return (int32_t)object->hostHeader[0]; }
+static int32_t typeOf(const GraphicObject *object)
+{
+    return (int32_t)object->hostHeader[0];
+}
 
 typedef struct ObjectSize {
     int32_t type;
@@ -103,13 +112,27 @@ static void freeObject(HostServices *s, GraphicObject *object)
     if (!object)
         return;
     switch (typeOf(object)) {
-    case GO_POLYLINE: free(((GoPolyline *)object)->points); break;
-    case GO_POLYGON: free(((GoPolygon *)object)->points); break;
-    case GO_REGION: freeScanList(s, ((GoRegion *)object)->scans); break;
-    case GO_TEXT: free(((GoText *)object)->text); break;
-    case GO_TEXT_CLIP: free(((GoTextClip *)object)->clipPoints); break;
-    case GO_FONT: free(((GoFont *)object)->fontDesc); break;
-    case GO_CLIP: freeObject(s, (GraphicObject *)((GoClip *)object)->clipShape); break;
+    case GO_POLYLINE:
+        free(((GoPolyline *)object)->points);
+        break;
+    case GO_POLYGON:
+        free(((GoPolygon *)object)->points);
+        break;
+    case GO_REGION:
+        freeScanList(s, ((GoRegion *)object)->scans);
+        break;
+    case GO_TEXT:
+        free(((GoText *)object)->text);
+        break;
+    case GO_TEXT_CLIP:
+        free(((GoTextClip *)object)->clipPoints);
+        break;
+    case GO_FONT:
+        free(((GoFont *)object)->fontDesc);
+        break;
+    case GO_CLIP:
+        freeObject(s, (GraphicObject *)((GoClip *)object)->clipShape);
+        break;
     case GO_IMAGE: {
         ImageFields *image = &((GoImage *)object)->image;
         free(image->colorTable);
@@ -122,7 +145,8 @@ static void freeObject(HostServices *s, GraphicObject *object)
         free(((GoPattern *)object)->image.colorTable);
         free(((GoPattern *)object)->image.reader);
         break;
-    default: break;
+    default:
+        break;
     }
     free(object);
 }
@@ -304,8 +328,7 @@ static GraphicObject *copyImage(HostServices *s, GraphicObject *object)
     if (typeOf(object) != GO_IMAGE || !source->readRow)
         return NULL;
     GoImage *copy = (GoImage *)newObject(s, GO_IMAGE);
-    StoredRows *stored =
-        calloc(1, sizeof(StoredRows) + (size_t)source->height * source->rowBytes);
+    StoredRows *stored = calloc(1, sizeof(StoredRows) + (size_t)source->height * source->rowBytes);
     ColorTable *colors = NULL;
     if (source->colorTable) {
         colors = newColorTable(s, (int32_t)source->colorTable->hostHeader);
@@ -340,7 +363,10 @@ static void transformReset(Transform *t)
 }
 
 /* To the nearest integer, halves away from zero. */
-static int32_t rounded(double value) { return (int32_t)(value < 0 ? value - 0.5 : value + 0.5); }
+static int32_t rounded(double value)
+{
+    return (int32_t)(value < 0 ? value - 0.5 : value + 0.5);
+}
 
 static void transformPoint(int32_t point[2], Transform *t)
 {

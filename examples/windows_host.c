@@ -91,7 +91,11 @@ static void release(void *block)
     free(block);
 }
 
-static void *memAlloc(HostServices *s, uint32_t size) { (void)s; return allocate(size); }
+static void *memAlloc(HostServices *s, uint32_t size)
+{
+    (void)s;
+    return allocate(size);
+}
 static void *memCalloc(HostServices *s, uint32_t count, uint32_t size)
 {
     (void)s;
@@ -102,7 +106,11 @@ static void *memRealloc(HostServices *s, void *block, uint32_t size)
     (void)s;
     return reallocate(block, size);
 }
-static void memFree(HostServices *s, void *block) { (void)s; release(block); }
+static void memFree(HostServices *s, void *block)
+{
+    (void)s;
+    release(block);
+}
 
 /* ---- Objects: the type in the first word of the host's header ------------------------------ */
 
@@ -143,7 +151,10 @@ static const ObjectType *objectType(int32_t type)
     return NULL;
 }
 
-static int32_t typeOf(const GraphicObject *object) { return (int32_t)object->hostHeader[0]; }
+static int32_t typeOf(const GraphicObject *object)
+{
+    return (int32_t)object->hostHeader[0];
+}
 
 static GraphicObject *newObject(HostServices *s, int32_t type)
 {
@@ -164,13 +175,27 @@ static void freeObject(HostServices *s, GraphicObject *object)
     if (!object)
         return;
     switch (typeOf(object)) {
-    case GO_POLYLINE: release(((GoPolyline *)object)->points); break;
-    case GO_POLYGON: release(((GoPolygon *)object)->points); break;
-    case GO_REGION: freeScanList(s, ((GoRegion *)object)->scans); break;
-    case GO_TEXT: release(((GoText *)object)->text); break;
-    case GO_TEXT_CLIP: release(((GoTextClip *)object)->clipPoints); break;
-    case GO_FONT: release(((GoFont *)object)->fontDesc); break;
-    case GO_CLIP: freeObject(s, (GraphicObject *)((GoClip *)object)->clipShape); break;
+    case GO_POLYLINE:
+        release(((GoPolyline *)object)->points);
+        break;
+    case GO_POLYGON:
+        release(((GoPolygon *)object)->points);
+        break;
+    case GO_REGION:
+        freeScanList(s, ((GoRegion *)object)->scans);
+        break;
+    case GO_TEXT:
+        release(((GoText *)object)->text);
+        break;
+    case GO_TEXT_CLIP:
+        release(((GoTextClip *)object)->clipPoints);
+        break;
+    case GO_FONT:
+        release(((GoFont *)object)->fontDesc);
+        break;
+    case GO_CLIP:
+        freeObject(s, (GraphicObject *)((GoClip *)object)->clipShape);
+        break;
     case GO_IMAGE: {
         ImageFields *image = &((GoImage *)object)->image;
         release(image->colorTable);
@@ -183,7 +208,8 @@ static void freeObject(HostServices *s, GraphicObject *object)
         release(((GoPattern *)object)->image.colorTable);
         release(((GoPattern *)object)->image.reader);
         break;
-    default: break;
+    default:
+        break;
     }
     release(object);
 }
@@ -256,21 +282,27 @@ static void queueFree(HostServices *s, ObjectQueue **queue)
 static PointList *newPointList(HostServices *s, int32_t n)
 {
     (void)s;
-    PointList *list =
-        n < 0 ? NULL : allocateZeroed(1, sizeof(PointList) + (size_t)n * sizeof(DevicePoint));
+    PointList *list = n < 0
+                          ? NULL
+                          : allocateZeroed(1, sizeof(PointList) + (size_t)n * sizeof(DevicePoint));
     if (list)
         list->count = n;
     return list;
 }
 
-static void freePointList(HostServices *s, PointList *list) { (void)s; release(list); }
+static void freePointList(HostServices *s, PointList *list)
+{
+    (void)s;
+    release(list);
+}
 
 /* The header keeps the entry count, for copyImage. */
 static ColorTable *newColorTable(HostServices *s, int32_t n)
 {
     (void)s;
-    ColorTable *table =
-        n < 0 ? NULL : allocateZeroed(1, sizeof(ColorTable) + (size_t)n * sizeof(ColorEntry));
+    ColorTable *table = n < 0 ? NULL
+                              : allocateZeroed(1,
+                                               sizeof(ColorTable) + (size_t)n * sizeof(ColorEntry));
     if (table)
         table->hostHeader = (uint32_t)n;
     return table;
@@ -293,8 +325,8 @@ static Spans *spansOf(const ScanEntry *entry)
 static ScanList *newScanList(HostServices *s, int32_t n)
 {
     (void)s;
-    ScanList *list =
-        n < 0 ? NULL : allocateZeroed(1, sizeof(ScanList) + (size_t)n * sizeof(ScanEntry));
+    ScanList *list = n < 0 ? NULL
+                           : allocateZeroed(1, sizeof(ScanList) + (size_t)n * sizeof(ScanEntry));
     if (list)
         list->hostHeader = (uint32_t)n;
     return list;
@@ -356,8 +388,8 @@ static GraphicObject *copyImage(HostServices *s, GraphicObject *object)
     if (typeOf(object) != GO_IMAGE || !source->readRow)
         return NULL;
     GoImage *copy = (GoImage *)newObject(s, GO_IMAGE);
-    StoredRows *stored =
-        allocateZeroed(1, sizeof(StoredRows) + (size_t)source->height * source->rowBytes);
+    StoredRows *stored = allocateZeroed(1, sizeof(StoredRows) +
+                                               (size_t)source->height * source->rowBytes);
     ColorTable *colors = NULL;
     if (source->colorTable) {
         colors = newColorTable(s, (int32_t)source->colorTable->hostHeader);
@@ -392,7 +424,10 @@ static void transformReset(Transform *t)
 }
 
 /* To the nearest integer, halves away from zero. */
-static int32_t rounded(double value) { return (int32_t)(value < 0 ? value - 0.5 : value + 0.5); }
+static int32_t rounded(double value)
+{
+    return (int32_t)(value < 0 ? value - 0.5 : value + 0.5);
+}
 
 static void transformPoint(int32_t point[2], Transform *t)
 {
@@ -407,7 +442,10 @@ typedef struct FileStream {
     FILE *file;
 } FileStream;
 
-static FILE *fileOf(InputStream *table) { return ((FileStream *)table)->file; }
+static FILE *fileOf(InputStream *table)
+{
+    return ((FileStream *)table)->file;
+}
 
 static int32_t streamRead(InputStream *table, void *dst, int32_t count)
 {
@@ -419,7 +457,10 @@ static int32_t streamSeek(InputStream *table, int32_t offset, int32_t whence)
     return fseek(fileOf(table), offset, whence == WMF_SEEK_SET ? SEEK_SET : SEEK_CUR) == 0;
 }
 
-static int32_t streamTell(InputStream *table) { return (int32_t)ftell(fileOf(table)); }
+static int32_t streamTell(InputStream *table)
+{
+    return (int32_t)ftell(fileOf(table));
+}
 
 /* ---- The host ------------------------------------------------------------------------------ */
 

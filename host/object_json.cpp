@@ -189,7 +189,8 @@ std::string fontDescJson(const FontDesc *d)
     l.number("lfCharSet", lf.lfCharSet).number("lfOutPrecision", lf.lfOutPrecision);
     l.number("lfClipPrecision", lf.lfClipPrecision).number("lfQuality", lf.lfQuality);
     l.number("lfPitchAndFamily", lf.lfPitchAndFamily);
-    l.string("lfFaceName", std::string(lf.lfFaceName, strnlen(lf.lfFaceName, sizeof lf.lfFaceName)));
+    l.string("lfFaceName",
+             std::string(lf.lfFaceName, strnlen(lf.lfFaceName, sizeof lf.lfFaceName)));
     j.raw("logFont", l.done());
     return j.done();
 }
@@ -203,8 +204,14 @@ std::string rectJson(const GoRect *r)
     return j.done();
 }
 
-template <class T> const T &as(const GraphicObject *o) { return *reinterpret_cast<const T *>(o); }
-template <class T> T &asMutable(GraphicObject *o) { return *reinterpret_cast<T *>(o); }
+template <class T> const T &as(const GraphicObject *o)
+{
+    return *reinterpret_cast<const T *>(o);
+}
+template <class T> T &asMutable(GraphicObject *o)
+{
+    return *reinterpret_cast<T *>(o);
+}
 
 } // namespace
 

@@ -9,7 +9,7 @@
 namespace wmfhost {
 
 struct JsonOptions {
-    bool rows = false;   // images and patterns with every row in hex, not only their digest
+    bool rows = false; // images and patterns with every row in hex, not only their digest
 };
 
 // The object as one line of JSON, without the newline. Images are pulled through their row

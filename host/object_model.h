@@ -13,12 +13,12 @@
 namespace wmfhost {
 
 enum class BlockKind : uint8_t {
-    Memory,       // memAlloc, memCalloc, memRealloc
-    Object,       // newObject, and the image made by copyImage
+    Memory, // memAlloc, memCalloc, memRealloc
+    Object, // newObject, and the image made by copyImage
     PointList,
     ColorTable,
     ScanList,
-    ScanSpans,    // the spans of one scan entry
+    ScanSpans, // the spans of one scan entry
     Queue,
     ImageStorage, // the pixels behind the reader of an image copy
 };
@@ -34,18 +34,21 @@ inline constexpr ObjectLayout kObjectLayouts[] = {WMF_OBJECT_TYPES(WMFHOST_OBJEC
 
 inline constexpr int32_t kLargestType = [] {
     int32_t largest = 0;
-    for (const ObjectLayout &layout : kObjectLayouts) largest = layout.type > largest ? layout.type : largest;
+    for (const ObjectLayout &layout : kObjectLayouts)
+        largest = layout.type > largest ? layout.type : largest;
     return largest;
 }();
 
 inline constexpr std::array<uint32_t, kLargestType + 1> kObjectSizes = [] {
     std::array<uint32_t, kLargestType + 1> sizes{};
-    for (const ObjectLayout &layout : kObjectLayouts) sizes[size_t(layout.type)] = layout.size;
+    for (const ObjectLayout &layout : kObjectLayouts)
+        sizes[size_t(layout.type)] = layout.size;
     return sizes;
 }();
 
 // The bytes of an object of the type; 0 for a type no layout has.
-inline uint32_t objectSize(int32_t type) {
+inline uint32_t objectSize(int32_t type)
+{
     return type >= 0 && type <= kLargestType ? kObjectSizes[size_t(type)] : 0;
 }
 
@@ -57,7 +60,8 @@ static_assert(sizeof(GoText) <= kSmallObjectBytes && sizeof(GoFill) <= kSmallObj
               "the objects of every shape and text run are small");
 
 // Writes the host's header of an object into its block.
-inline GraphicObject *stampObject(void *block, int32_t type, uint32_t size) {
+inline GraphicObject *stampObject(void *block, int32_t type, uint32_t size)
+{
     auto *object = static_cast<GraphicObject *>(block);
     object->hostHeader[0] = kObjectMagic;
     object->hostHeader[1] = uint32_t(type);
@@ -82,7 +86,8 @@ struct Holdings {
     HeldBlock second;
 };
 
-inline Holdings holdingsOf(GraphicObject *object) {
+inline Holdings holdingsOf(GraphicObject *object)
+{
     switch (objectType(object)) {
     case GO_POLYLINE:
         return {{reinterpret_cast<GoPolyline *>(object)->points, BlockKind::PointList}, {}};
@@ -115,7 +120,8 @@ inline Holdings holdingsOf(GraphicObject *object) {
 }
 
 // Whether a block of the kind holds no other block, so that it is freed on its own.
-inline bool isPlain(BlockKind kind) {
+inline bool isPlain(BlockKind kind)
+{
     return kind != BlockKind::Object && kind != BlockKind::ScanList && kind != BlockKind::Queue;
 }
 
@@ -127,15 +133,20 @@ struct SpanBlock {
 };
 static_assert(sizeof(SpanBlock *) <= sizeof(ScanEntry::hostSpans));
 
-inline int32_t *spanPairs(SpanBlock *spans) { return reinterpret_cast<int32_t *>(spans + 1); }
+inline int32_t *spanPairs(SpanBlock *spans)
+{
+    return reinterpret_cast<int32_t *>(spans + 1);
+}
 
-inline SpanBlock *loadSpans(const ScanEntry *entry) {
+inline SpanBlock *loadSpans(const ScanEntry *entry)
+{
     SpanBlock *spans;
     std::memcpy(&spans, entry->hostSpans, sizeof spans);
     return spans;
 }
 
-inline void storeSpans(ScanEntry *entry, SpanBlock *spans) {
+inline void storeSpans(ScanEntry *entry, SpanBlock *spans)
+{
     std::memcpy(entry->hostSpans, &spans, sizeof spans);
 }
 
@@ -150,7 +161,8 @@ struct ImageStorage {
 // A copy is pixels held whole: an image larger than this host keeps is refused.
 inline constexpr size_t kMaxImageCopyBytes = size_t(256) << 20;
 
-inline uint8_t *storedPixels(ImageStorage *storage) {
+inline uint8_t *storedPixels(ImageStorage *storage)
+{
     return reinterpret_cast<uint8_t *>(storage + 1);
 }
 

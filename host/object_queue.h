@@ -22,16 +22,19 @@ struct ObjectQueue {
     GraphicObject *&at(size_t i) { return slots[(head + i) & mask]; }
 
     // The ends, for a queue with room or with objects.
-    void pushFront(GraphicObject *object) {
+    void pushFront(GraphicObject *object)
+    {
         head = (head - 1) & mask;
         slots[head] = object;
         ++count;
     }
-    void pushBack(GraphicObject *object) {
+    void pushBack(GraphicObject *object)
+    {
         slots[(head + count) & mask] = object;
         ++count;
     }
-    GraphicObject *popFront() {
+    GraphicObject *popFront()
+    {
         GraphicObject *object = slots[head];
         head = (head + 1) & mask;
         --count;
@@ -39,27 +42,35 @@ struct ObjectQueue {
     }
 
     // Throws std::bad_alloc, like the containers it stands for, when it cannot grow.
-    void insert(size_t index, GraphicObject *object) {
-        if (!hasRoom()) grow();
+    void insert(size_t index, GraphicObject *object)
+    {
+        if (!hasRoom())
+            grow();
         if (index == 0) {
             pushFront(object);
             return;
         }
-        for (size_t i = count; i > index; --i) at(i) = at(i - 1);
+        for (size_t i = count; i > index; --i)
+            at(i) = at(i - 1);
         ++count;
         at(index) = object;
     }
-    GraphicObject *remove(size_t index) {
-        if (index == 0) return popFront();
+    GraphicObject *remove(size_t index)
+    {
+        if (index == 0)
+            return popFront();
         GraphicObject *object = at(index);
-        for (size_t i = index; i + 1 < count; ++i) at(i) = at(i + 1);
+        for (size_t i = index; i + 1 < count; ++i)
+            at(i) = at(i + 1);
         --count;
         return object;
     }
 
-    [[gnu::noinline]] void grow() {
+    [[gnu::noinline]] void grow()
+    {
         std::vector<GraphicObject *> grown(slots.empty() ? 8 : 2 * slots.size());
-        for (size_t i = 0; i < count; ++i) grown[i] = at(i);
+        for (size_t i = 0; i < count; ++i)
+            grown[i] = at(i);
         slots.swap(grown);
         capacity = slots.size();
         mask = capacity - 1;

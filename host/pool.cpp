@@ -7,18 +7,23 @@
 
 namespace wmfhost {
 
-Pool::~Pool() {
-    for (void *chunk : chunks_) std::free(chunk);
+Pool::~Pool()
+{
+    for (void *chunk : chunks_)
+        std::free(chunk);
 }
 
-void *Pool::allocateSlowly(size_t size, bool zeroed) {
+void *Pool::allocateSlowly(size_t size, bool zeroed)
+{
     const size_t sizeClass = classOf(size);
     uint8_t *block;
     if (sizeClass >= kClasses) {
-        if (size > SIZE_MAX - kHeader) return nullptr;
+        if (size > SIZE_MAX - kHeader)
+            return nullptr;
         auto *raw = static_cast<uint8_t *>(zeroed ? std::calloc(1, kHeader + size)
                                                   : std::malloc(kHeader + size));
-        if (!raw) return nullptr;
+        if (!raw)
+            return nullptr;
         block = raw + kHeader;
         headerOf(block) = Header{kBig, 0, size};
         return block;
@@ -30,7 +35,8 @@ void *Pool::allocateSlowly(size_t size, bool zeroed) {
         const size_t need = kHeader + (sizeClass + 1) * kGranule;
         if (carveLeft_ < need) {
             void *chunk = std::malloc(kChunk);
-            if (!chunk) return nullptr;
+            if (!chunk)
+                return nullptr;
             try {
                 chunks_.push_back(chunk);
             } catch (const std::bad_alloc &) {
@@ -45,22 +51,27 @@ void *Pool::allocateSlowly(size_t size, bool zeroed) {
         carveLeft_ -= need;
         headerOf(block) = Header{uint32_t(sizeClass), 0, 0};
     }
-    if (zeroed) std::memset(block, 0, size);
+    if (zeroed)
+        std::memset(block, 0, size);
     return block;
 }
 
-void *Pool::resize(void *block, size_t size) {
+void *Pool::resize(void *block, size_t size)
+{
     Header &h = headerOf(block);
     if (h.sizeClass == kBig && classOf(size) >= kClasses) {
         auto *raw = static_cast<uint8_t *>(std::realloc(&h, kHeader + size));
-        if (!raw) return nullptr;
+        if (!raw)
+            return nullptr;
         reinterpret_cast<Header *>(raw)->size = size;
         return raw + kHeader;
     }
-    if (h.sizeClass != kBig && classOf(size) == h.sizeClass) return block;
+    if (h.sizeClass != kBig && classOf(size) == h.sizeClass)
+        return block;
     const size_t capacity = h.sizeClass == kBig ? size_t(h.size) : (h.sizeClass + 1) * kGranule;
     void *moved = allocate(size, false);
-    if (!moved) return nullptr;
+    if (!moved)
+        return nullptr;
     std::memcpy(moved, block, std::min(capacity, size));
     release(block);
     return moved;

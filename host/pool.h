@@ -23,27 +23,33 @@ public:
     Pool &operator=(const Pool &) = delete;
 
     // A freed block of the size's class, or null when there is none to hand.
-    void *reuse(size_t size) {
+    void *reuse(size_t size)
+    {
         const size_t sizeClass = classOf(size);
-        if (sizeClass >= kClasses) return nullptr;
+        if (sizeClass >= kClasses)
+            return nullptr;
         void *reused = freeList_[sizeClass];
-        if (reused) freeList_[sizeClass] = *static_cast<void **>(reused);
+        if (reused)
+            freeList_[sizeClass] = *static_cast<void **>(reused);
         return reused;
     }
 
-    void *allocate(size_t size, bool zeroed) {
+    void *allocate(size_t size, bool zeroed)
+    {
         const size_t sizeClass = classOf(size);
         if (sizeClass < kClasses) {
             if (void *reused = freeList_[sizeClass]) {
                 freeList_[sizeClass] = *static_cast<void **>(reused);
-                if (zeroed) std::memset(reused, 0, size);
+                if (zeroed)
+                    std::memset(reused, 0, size);
                 return reused;
             }
         }
         return allocateSlowly(size, zeroed);
     }
 
-    void release(void *block) {
+    void release(void *block)
+    {
         Header &h = headerOf(block);
         if (h.sizeClass == kBig) {
             std::free(&h);
@@ -55,7 +61,8 @@ public:
     static bool isSmall(void *block) { return headerOf(block).sizeClass != kBig; }
 
     // Puts a small block back on its free list.
-    void recycle(void *block) {
+    void recycle(void *block)
+    {
         const uint32_t sizeClass = headerOf(block).sizeClass;
         *static_cast<void **>(block) = freeList_[sizeClass];
         freeList_[sizeClass] = block;
@@ -75,7 +82,8 @@ private:
     };
     static_assert(sizeof(Header) == kHeader);
 
-    static Header &headerOf(void *block) {
+    static Header &headerOf(void *block)
+    {
         return *reinterpret_cast<Header *>(static_cast<uint8_t *>(block) - kHeader);
     }
     static constexpr size_t classOf(size_t size) { return size ? (size - 1) / kGranule : 0; }

@@ -19,8 +19,8 @@ struct Slots;
 
 // Blocks handed out by kind: every block made, moved blocks counted once.
 struct BlockCounts {
-    uint64_t memory = 0;       // memAlloc, memCalloc, and memRealloc of no block
-    uint64_t objects = 0;      // newObject, and the image made by copyImage
+    uint64_t memory = 0;  // memAlloc, memCalloc, and memRealloc of no block
+    uint64_t objects = 0; // newObject, and the image made by copyImage
     uint64_t pointLists = 0;
     uint64_t colorTables = 0;
     uint64_t scanLists = 0;
@@ -73,12 +73,12 @@ private:
     friend struct Slots;
 
     HostServices table_;
-    Tracker *tracker_;      // null with tracking off
-    Pool *pool_;            // with tracking off only
+    Tracker *tracker_;                  // null with tracking off
+    Pool *pool_;                        // with tracking off only
     ObjectQueue *spareQueue_ = nullptr; // an emptied queue an untracked host keeps for the next
     uint64_t attempts_ = 0;
-    uint64_t failAt_ = 0;   // the attempt that fails once, 0 for none
-    uint64_t failFrom_ = 0; // the first of the attempts that all fail, 0 for none
+    uint64_t failAt_ = 0;                // the attempt that fails once, 0 for none
+    uint64_t failFrom_ = 0;              // the first of the attempts that all fail, 0 for none
     uint64_t firstFailure_ = UINT64_MAX; // no attempt before this one can fail
     uint64_t injected_ = 0;
 };
@@ -88,8 +88,10 @@ inline constexpr uint32_t kObjectMagic = 0x4A424F48;
 
 // The type code newObject stored in the object's header; 0 for null or a block without the
 // host's header.
-inline int32_t objectType(const GraphicObject *object) {
-    if (!object || object->hostHeader[0] != kObjectMagic) return 0;
+inline int32_t objectType(const GraphicObject *object)
+{
+    if (!object || object->hostHeader[0] != kObjectMagic)
+        return 0;
     return int32_t(object->hostHeader[1]);
 }
 

@@ -22,7 +22,8 @@ struct Slots {
     [[gnu::format(printf, 2, 3)]] static void error(Services &s, const char *format, ...);
 
     // Counts one attempt and says whether it may go ahead.
-    static bool attempt(Services &s) {
+    static bool attempt(Services &s)
+    {
         const uint64_t n = ++s.attempts_;
         return n < s.firstFailure_ || plannedAttempt(s, n);
     }
@@ -31,8 +32,10 @@ struct Slots {
     static bool attemptSucceeds(const Services &s) { return s.attempts_ + 1 < s.firstFailure_; }
 
     // A block of size bytes, zero-filled unless asked not to be; recorded when tracking.
-    static void *obtain(Services &s, BlockKind kind, size_t size, bool zeroed = true) {
-        if (s.pool_) return s.pool_->allocate(size, zeroed);
+    static void *obtain(Services &s, BlockKind kind, size_t size, bool zeroed = true)
+    {
+        if (s.pool_)
+            return s.pool_->allocate(size, zeroed);
         return s.tracker_->allocate(kind, size, zeroed, s.attempts_);
     }
     // A block of a 4-byte header word holding n, then n elements of each bytes, zero-filled.
@@ -40,23 +43,29 @@ struct Slots {
 
     // Whether block is live and of the kind the slot takes; records what is wrong otherwise.
     // Without tracking there is nothing to check it against.
-    static bool owns(Services &s, const void *block, BlockKind kind, const char *slot) {
+    static bool owns(Services &s, const void *block, BlockKind kind, const char *slot)
+    {
         return !s.tracker_ || s.tracker_->owns(block, kind, slot);
     }
     // Frees a block that owns() accepted.
-    static void discard(Services &s, void *block) {
+    static void discard(Services &s, void *block)
+    {
         if (s.pool_)
             s.pool_->release(block);
         else
             s.tracker_->release(block);
     }
-    static void release(Services &s, void *block, BlockKind kind, const char *slot) {
-        if (block && owns(s, block, kind, slot)) discard(s, block);
+    static void release(Services &s, void *block, BlockKind kind, const char *slot)
+    {
+        if (block && owns(s, block, kind, slot))
+            discard(s, block);
     }
     // Resizes a block that owns() accepted, keeping its kind; null with the block untouched on
     // failure.
-    static void *resize(Services &s, void *block, size_t size) {
-        if (s.pool_) return s.pool_->resize(block, size);
+    static void *resize(Services &s, void *block, size_t size)
+    {
+        if (s.pool_)
+            return s.pool_->resize(block, size);
         return s.tracker_->resize(block, size, s.attempts_);
     }
 

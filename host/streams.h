@@ -53,7 +53,7 @@ private:
     StreamSwitches switches_;
     StreamCounts counts_;
     std::vector<uint8_t> bytes_;
-    int32_t size_;     // the bytes a stream position can reach
+    int32_t size_; // the bytes a stream position can reach
     int32_t position_ = 0;
 };
 

@@ -17,30 +17,48 @@ namespace {
 
 constexpr uint8_t kUnsetByte = 0xA5; // memAlloc's bytes until the reader writes them
 
-uint64_t &countOf(BlockCounts &counts, BlockKind kind) {
+uint64_t &countOf(BlockCounts &counts, BlockKind kind)
+{
     switch (kind) {
-    case BlockKind::Memory: return counts.memory;
-    case BlockKind::Object: return counts.objects;
-    case BlockKind::PointList: return counts.pointLists;
-    case BlockKind::ColorTable: return counts.colorTables;
-    case BlockKind::ScanList: return counts.scanLists;
-    case BlockKind::ScanSpans: return counts.scanSpans;
-    case BlockKind::Queue: return counts.queues;
-    case BlockKind::ImageStorage: return counts.imageStorage;
+    case BlockKind::Memory:
+        return counts.memory;
+    case BlockKind::Object:
+        return counts.objects;
+    case BlockKind::PointList:
+        return counts.pointLists;
+    case BlockKind::ColorTable:
+        return counts.colorTables;
+    case BlockKind::ScanList:
+        return counts.scanLists;
+    case BlockKind::ScanSpans:
+        return counts.scanSpans;
+    case BlockKind::Queue:
+        return counts.queues;
+    case BlockKind::ImageStorage:
+        return counts.imageStorage;
     }
     return counts.memory;
 }
 
-const char *kindName(BlockKind kind) {
+const char *kindName(BlockKind kind)
+{
     switch (kind) {
-    case BlockKind::Memory: return "memory block";
-    case BlockKind::Object: return "object";
-    case BlockKind::PointList: return "point list";
-    case BlockKind::ColorTable: return "colour table";
-    case BlockKind::ScanList: return "scan list";
-    case BlockKind::ScanSpans: return "scan spans";
-    case BlockKind::Queue: return "object queue";
-    case BlockKind::ImageStorage: return "image storage";
+    case BlockKind::Memory:
+        return "memory block";
+    case BlockKind::Object:
+        return "object";
+    case BlockKind::PointList:
+        return "point list";
+    case BlockKind::ColorTable:
+        return "colour table";
+    case BlockKind::ScanList:
+        return "scan list";
+    case BlockKind::ScanSpans:
+        return "scan spans";
+    case BlockKind::Queue:
+        return "object queue";
+    case BlockKind::ImageStorage:
+        return "image storage";
     }
     return "block";
 }
@@ -49,7 +67,8 @@ struct Description {
     char text[96];
 };
 
-Description describe(const Block &block) {
+Description describe(const Block &block)
+{
     Description d;
     std::snprintf(d.text, sizeof d.text, "%s (%zu bytes, allocation #%llu)", kindName(block.kind),
                   block.size, static_cast<unsigned long long>(block.sequence));
@@ -58,26 +77,32 @@ Description describe(const Block &block) {
 
 } // namespace
 
-Tracker::~Tracker() {
+Tracker::~Tracker()
+{
     for (const auto &[key, block] : live_) {
         void *storage = reinterpret_cast<void *>(key);
-        if (block.kind == BlockKind::Queue) static_cast<ObjectQueue *>(storage)->~ObjectQueue();
+        if (block.kind == BlockKind::Queue)
+            static_cast<ObjectQueue *>(storage)->~ObjectQueue();
         std::free(storage);
     }
 }
 
-void *Tracker::allocate(BlockKind kind, size_t size, bool zeroed, uint64_t sequence) {
+void *Tracker::allocate(BlockKind kind, size_t size, bool zeroed, uint64_t sequence)
+{
     void *block = zeroed ? std::calloc(1, size ? size : 1) : std::malloc(size ? size : 1);
-    if (!block) return nullptr;
+    if (!block)
+        return nullptr;
     if (!record(block, kind, size, sequence)) {
         std::free(block);
         return nullptr;
     }
-    if (!zeroed) std::memset(block, kUnsetByte, size);
+    if (!zeroed)
+        std::memset(block, kUnsetByte, size);
     return block;
 }
 
-bool Tracker::record(void *block, BlockKind kind, size_t size, uint64_t sequence) {
+bool Tracker::record(void *block, BlockKind kind, size_t size, uint64_t sequence)
+{
     const auto key = reinterpret_cast<uintptr_t>(block);
     try {
         live_.emplace(key, Block{kind, size, sequence});
@@ -91,7 +116,8 @@ bool Tracker::record(void *block, BlockKind kind, size_t size, uint64_t sequence
     return true;
 }
 
-void Tracker::release(void *block) {
+void Tracker::release(void *block)
+{
     const auto key = reinterpret_cast<uintptr_t>(block);
     auto it = live_.find(key);
     liveBytes_ -= it->second.size;
@@ -103,7 +129,8 @@ void Tracker::release(void *block) {
     std::free(block);
 }
 
-void *Tracker::resize(void *block, size_t size, uint64_t sequence) {
+void *Tracker::resize(void *block, size_t size, uint64_t sequence)
+{
     // The record is taken out first and put back whatever happens; moving a map node
     // allocates nothing.
     std::map<uintptr_t, Block>::node_type node = live_.extract(reinterpret_cast<uintptr_t>(block));
@@ -132,10 +159,12 @@ void *Tracker::resize(void *block, size_t size, uint64_t sequence) {
     return moved;
 }
 
-bool Tracker::owns(const void *block, BlockKind kind, const char *slot) {
+bool Tracker::owns(const void *block, BlockKind kind, const char *slot)
+{
     const auto key = reinterpret_cast<uintptr_t>(block);
     if (auto it = live_.find(key); it != live_.end()) {
-        if (it->second.kind == kind) return true;
+        if (it->second.kind == kind)
+            return true;
         error("%s: expects %s, got %s", slot, kindName(kind), describe(it->second).text);
     } else if (auto gone = freed_.find(key); gone != freed_.end()) {
         error("%s: %s already freed", slot, describe(gone->second).text);
@@ -145,7 +174,8 @@ bool Tracker::owns(const void *block, BlockKind kind, const char *slot) {
     return false;
 }
 
-bool Tracker::holdsScanEntry(const ScanEntry *entry) {
+bool Tracker::holdsScanEntry(const ScanEntry *entry)
+{
     const auto address = reinterpret_cast<uintptr_t>(entry);
     auto it = live_.upper_bound(address);
     if (it != live_.begin()) {
@@ -160,7 +190,8 @@ bool Tracker::holdsScanEntry(const ScanEntry *entry) {
     return false;
 }
 
-void Tracker::addError(const char *format, va_list args) {
+void Tracker::addError(const char *format, va_list args)
+{
     char message[256];
     std::vsnprintf(message, sizeof message, format, args);
     try {
@@ -169,21 +200,26 @@ void Tracker::addError(const char *format, va_list args) {
     }
 }
 
-void Tracker::error(const char *format, ...) {
+void Tracker::error(const char *format, ...)
+{
     va_list args;
     va_start(args, format);
     addError(format, args);
     va_end(args);
 }
 
-std::string Tracker::report() const {
+std::string Tracker::report() const
+{
     std::vector<Block> blocks;
-    for (const auto &[key, block] : live_) blocks.push_back(block);
+    for (const auto &[key, block] : live_)
+        blocks.push_back(block);
     std::stable_sort(blocks.begin(), blocks.end(),
                      [](const Block &a, const Block &b) { return a.sequence < b.sequence; });
     std::string text;
-    for (const Block &block : blocks) text += std::string("leaked ") + describe(block).text + "\n";
-    for (const std::string &error : errors_) text += error + "\n";
+    for (const Block &block : blocks)
+        text += std::string("leaked ") + describe(block).text + "\n";
+    for (const std::string &error : errors_)
+        text += error + "\n";
     return text;
 }
 

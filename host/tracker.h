@@ -58,7 +58,7 @@ private:
     bool record(void *block, BlockKind kind, size_t size, uint64_t sequence);
     [[gnu::format(printf, 2, 3)]] void error(const char *format, ...);
 
-    std::map<uintptr_t, Block> live_;            // ordered, so that an inner address finds its block
+    std::map<uintptr_t, Block> live_; // ordered, so that an inner address finds its block
     std::unordered_map<uintptr_t, Block> freed_; // tells a double free from a stray pointer
     size_t liveBytes_ = 0;
     size_t peakBytes_ = 0;

@@ -65,8 +65,10 @@ std::vector<Case> worstCases()
         tall.width = 1;
         tall.height = 0x7FFFFFFF;
         tall.palette = {{0, 0, 0}, {255, 255, 255}};
-        m.record(fn::STRETCHDIB, Params().u32(0).u16(0).s16(0).s16(0).s16(0).s16(0).s16(1)
-                                     .s16(1).s16(0).s16(0).bytes(dibBytes(tall)));
+        m.record(
+            fn::STRETCHDIB,
+            Params().u32(0).u16(0).s16(0).s16(0).s16(0).s16(0).s16(1).s16(1).s16(0).s16(0).bytes(
+                dibBytes(tall)));
         m.record(fn::DIBCREATEPATTERNBRUSH, Params().s16(5).s16(0).bytes(dibBytes(tall)));
         m.record(fn::CREATEREGION, Params().zeros(10).s16(32767).zeros(10).s16(32767));
         m.record(fn::PAINTREGION, {0});
@@ -140,7 +142,7 @@ TEST_F(BoundedWorkTest, WorkAndMemoryFollowTheInputSize)
 
 // What the reader allocates for a picture, less what it allocates for an almost empty one.
 struct Growth {
-    int64_t objectsMade = 0, memory = 0, pointLists = 0, queues = 0;        // blocks made
+    int64_t objectsMade = 0, memory = 0, pointLists = 0, queues = 0;         // blocks made
     int64_t objects = 0, polylines = 0, texts = 0, fonts = 0, textClips = 0; // handed out
 };
 

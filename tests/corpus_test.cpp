@@ -53,8 +53,8 @@ std::string digest(wmfhost::Services &services, const Bytes &data)
     for (int pass = 0; pass < 2; ++pass) {
         for (;;) {
             Object object = session.next();
-            const std::string line =
-                object ? wmfhost::objectJson(object.get(), {true}) : std::string("null");
+            const std::string line = object ? wmfhost::objectJson(object.get(), {true})
+                                            : std::string("null");
             for (unsigned char c : line + "\n") {
                 h ^= c;
                 h *= 0x100000001b3ull;

@@ -114,23 +114,23 @@ struct HostServices {
     /** A block of size bytes, contents unset; null when none. size may be 0: return a block
      * all the same (null reads as a failure). GoText::text, GoTextClip::clipPoints and the
      * reader's own state come from here or from memCalloc. */
-    void *(*memAlloc)(HostServices *, uint32_t size);                         /* 0x10 */
+    void *(*memAlloc)(HostServices *, uint32_t size); /* 0x10 */
     /** A zero-filled block of count * size bytes; null when none. GoFont::fontDesc and the
      * WMFsrc itself come from here. */
-    void *(*memCalloc)(HostServices *, uint32_t count, uint32_t size);        /* 0x14 */
+    void *(*memCalloc)(HostServices *, uint32_t count, uint32_t size); /* 0x14 */
     /** As C realloc, on a block of memAlloc or memCalloc: null leaves the block as it was. */
-    void *(*memRealloc)(HostServices *, void *block, uint32_t size);          /* 0x18 */
+    void *(*memRealloc)(HostServices *, void *block, uint32_t size); /* 0x18 */
     /** Frees a block of memAlloc, memCalloc or memRealloc, as C free. */
-    void (*memFree)(HostServices *, void *block);                             /* 0x1C */
+    void (*memFree)(HostServices *, void *block); /* 0x1C */
     HostReservedSlot reserved8;
     /** A zero-filled object of a GraphicObjectType, at least as large as its Go* layout (a
      * GO_PATTERN 0x64 bytes); null when none. The host writes its 16-byte header (where it
      * keeps the type, which the reader does not), the reader every other field it sets. The
      * reader may free an object before it set every pointer in it, so they must start null. */
-    GraphicObject *(*newObject)(HostServices *, int32_t type);                /* 0x24 */
+    GraphicObject *(*newObject)(HostServices *, int32_t type); /* 0x24 */
     /** Frees an object of newObject or copyImage and every block it owns (see each Go* type):
      * the reader calls it for objects it made but cannot hand out. */
-    void (*freeObject)(HostServices *, GraphicObject *);                      /* 0x28 */
+    void (*freeObject)(HostServices *, GraphicObject *); /* 0x28 */
     /** Puts the object into the queue in front of the one at index: 0 is the head, -1 after
      * the tail (the only two the reader uses). *queue is null for an empty queue: the host
      * makes its queue then and stores the handle in *queue. 1 done, 0 failed (the object is
@@ -144,40 +144,40 @@ struct HostServices {
     HostReservedSlot reserved15;
     /** Frees every object still in the queue (as freeObject does), then the queue, and sets
      * *queue to null; nothing to do when *queue is null. */
-    void (*queueFree)(HostServices *, ObjectQueue **queue);                   /* 0x40 */
+    void (*queueFree)(HostServices *, ObjectQueue **queue); /* 0x40 */
     HostReservedSlot reserved17;
     /** A ColorTable of n entries; null when none. */
-    ColorTable *(*newColorTable)(HostServices *, int32_t n);                  /* 0x48 */
+    ColorTable *(*newColorTable)(HostServices *, int32_t n); /* 0x48 */
     HostReservedSlot reserved19[5];
     /** A PointList of n points with count set to n; null when none. */
-    PointList *(*newPointList)(HostServices *, int32_t n);                    /* 0x60 */
+    PointList *(*newPointList)(HostServices *, int32_t n); /* 0x60 */
     HostReservedSlot reserved25;
     /** Frees a PointList of newPointList (the reader frees its own working lists here). */
-    void (*freePointList)(HostServices *, PointList *);                       /* 0x68 */
+    void (*freePointList)(HostServices *, PointList *); /* 0x68 */
     /** A ScanList of n entries, zero-filled; null when none. */
-    ScanList *(*newScanList)(HostServices *, int32_t n);                      /* 0x6C */
+    ScanList *(*newScanList)(HostServices *, int32_t n); /* 0x6C */
     HostReservedSlot reserved28;
     /** Adds the span [left, right] to an entry of a ScanList of newScanList, after the spans
      * given before; the host keeps them in the entry's hostSpans. 1 done, 0 failed. */
     int32_t (*addScanSpan)(HostServices *, ScanEntry *entry, int32_t left, int32_t right);
     /** Frees a ScanList and the spans of every entry; the reader frees its regions through
      * freeObject, which may use it. */
-    void (*freeScanList)(HostServices *, ScanList *);                         /* 0x78 */
+    void (*freeScanList)(HostServices *, ScanList *); /* 0x78 */
     HostReservedSlot reserved31[6];
     /** A GO_IMAGE that holds its pixels itself, made from a GO_IMAGE of the reader (for a
      * pattern bitmap); null when none. Every row must be read within this call: the source's
      * row reader lasts no longer. The copy's colorTable (a copy of the source's), readRow and
      * reader are the host's. The reader moves colorTable and reader into a GO_PATTERN, sets
      * them null in the copy and frees the copy with freeObject; it frees the source itself. */
-    GraphicObject *(*copyImage)(HostServices *, GraphicObject *image);        /* 0x94 */
+    GraphicObject *(*copyImage)(HostServices *, GraphicObject *image); /* 0x94 */
     HostReservedSlot reserved38[41];
     /** Sets the transform to the identity: elements 0 and 4 are 1.0, the others 0.0. */
-    void (*transformReset)(Transform *);                                      /* 0x13C */
+    void (*transformReset)(Transform *); /* 0x13C */
     HostReservedSlot reserved80[5];
     /** Maps point in place: (x * element[0] + element[6], y * element[4] + element[7]), each
      * rounded to the nearest integer (halves away from zero). The reader maps its points
      * through it. */
-    void (*transformPoint)(int32_t point[2], Transform *);                    /* 0x154 */
+    void (*transformPoint)(int32_t point[2], Transform *); /* 0x154 */
 };
 
 /** The number of slots in HostServices; a host may put its own data behind them. */
@@ -194,19 +194,19 @@ enum { WMF_SEEK_SET = 0, WMF_SEEK_FORWARD = 1 };
 struct InputStream {
     HostReservedSlot reserved0[8];
     /** Called once by startSrcWMF before the first read; nonzero success, 0 fails the start. */
-    int32_t (*streamOpen)(InputStream *);                                     /* 0x20 */
+    int32_t (*streamOpen)(InputStream *); /* 0x20 */
     /** Reads up to count bytes into dst; returns the bytes read (fewer only at the end of the
      * stream or on an error). */
-    int32_t (*streamRead)(InputStream *, void *dst, int32_t count);           /* 0x24 */
+    int32_t (*streamRead)(InputStream *, void *dst, int32_t count); /* 0x24 */
     HostReservedSlot reserved10;
     /** Moves to offset (WMF_SEEK_SET) or offset bytes forward (WMF_SEEK_FORWARD); nonzero
      * success, 0 failure. */
-    int32_t (*streamSeek)(InputStream *, int32_t offset, int32_t whence);     /* 0x2C */
+    int32_t (*streamSeek)(InputStream *, int32_t offset, int32_t whence); /* 0x2C */
     /** The current position, in bytes from the stream's start. */
-    int32_t (*streamTell)(InputStream *);                                     /* 0x30 */
+    int32_t (*streamTell)(InputStream *); /* 0x30 */
     /** Called once when the source closes: by shutDownWMFsrc, or by a startSrcWMF that fails
      * after opening the stream (a null streamOpen counts as opened). Its result is not read. */
-    int32_t (*streamClose)(InputStream *);                                    /* 0x34 */
+    int32_t (*streamClose)(InputStream *); /* 0x34 */
 };
 
 /* ---- PictureInfo -------------------------------------------------------------------------- */
@@ -217,24 +217,24 @@ struct InputStream {
  * field not named is the host's alone. */
 typedef struct PictureInfo {
     uint32_t hostData00[2];
-    uint32_t hostWord08;      /**< written: 20 */
-    uint32_t padBilevel;      /**< read: pad one-bit rows (bitmap decoding) */
-    uint32_t hostWord10;      /**< written: 1 */
+    uint32_t hostWord08; /**< written: 20 */
+    uint32_t padBilevel; /**< read: pad one-bit rows (bitmap decoding) */
+    uint32_t hostWord10; /**< written: 1 */
     uint32_t hostData14;
-    double widthInches;       /**< written */
-    double heightInches;      /**< written */
+    double widthInches;  /**< written */
+    double heightInches; /**< written */
     uint32_t hostData28[4];
-    int32_t originX;          /**< written: 0 */
-    int32_t originY;          /**< written: 0 */
-    int32_t pixelWidth;       /**< written: device units */
-    int32_t pixelHeight;      /**< written: device units */
+    int32_t originX;     /**< written: 0 */
+    int32_t originY;     /**< written: 0 */
+    int32_t pixelWidth;  /**< written: device units */
+    int32_t pixelHeight; /**< written: device units */
     uint32_t hostData48[4];
-    uint32_t hostWord58;      /**< written: 4 */
+    uint32_t hostWord58; /**< written: 4 */
     uint32_t hostData5C;
-    uint32_t hostWord60;      /**< written: 1 */
+    uint32_t hostWord60; /**< written: 1 */
     uint32_t hostData64[5];
-    HostServices *services;   /**< read */
-    uint32_t servicesData;    /**< read: copied into the source header */
+    HostServices *services; /**< read */
+    uint32_t servicesData;  /**< read: copied into the source header */
 } PictureInfo;
 
 /* ---- The source header -------------------------------------------------------------------- */
@@ -257,15 +257,15 @@ typedef int32_t (*WMFrewind)(WMFsrc *, int32_t mode);
 /** The leading fields of every WMFsrc (cast the WMFsrc * to read them); the host reads them and
  * calls the three entries. */
 typedef struct WMFsrcHeader {
-    uint32_t magic;           /**< WMF_SOURCE_MAGIC while open, 0 once closing begins */
-    InputStream *stream;      /**< the stream given to startSrcWMF */
-    PictureInfo *picInfo;     /**< the info given to startSrcWMF */
-    WMFgetObject getObject;   /**< getWMFobject */
-    WMFshutDown shutDown;     /**< shutDownWMFsrc */
-    WMFrewind rewind;         /**< mode 1 restarts the picture; see WMFrewind */
+    uint32_t magic;         /**< WMF_SOURCE_MAGIC while open, 0 once closing begins */
+    InputStream *stream;    /**< the stream given to startSrcWMF */
+    PictureInfo *picInfo;   /**< the info given to startSrcWMF */
+    WMFgetObject getObject; /**< getWMFobject */
+    WMFshutDown shutDown;   /**< shutDownWMFsrc */
+    WMFrewind rewind;       /**< mode 1 restarts the picture; see WMFrewind */
     uint32_t reserved[2];
-    HostServices *services;   /**< PictureInfo::services */
-    uint32_t servicesData;    /**< PictureInfo::servicesData */
+    HostServices *services; /**< PictureInfo::services */
+    uint32_t servicesData;  /**< PictureInfo::servicesData */
 } WMFsrcHeader;
 
 /* ---- Graphic objects ---------------------------------------------------------------------- */
@@ -278,27 +278,27 @@ typedef struct WMFsrcHeader {
  * codes: the one list of the types, from which the enum below is made and from which a host
  * can make its tables of sizes and names. The layouts are declared further down, so a table
  * that takes their sizes must come after this header. */
-#define WMF_OBJECT_TYPES(X)                                                                      \
-    X(GO_END, 1, GoEnd)                  /* the picture's end */                                  \
-    X(GO_POLYLINE, 4, GoPolyline)                                                                 \
-    X(GO_CIRCLE_ARC, 5, GoCircleArc)                                                              \
-    X(GO_ELLIPSE_ARC, 6, GoEllipseArc)                                                            \
-    X(GO_POLYGON, 8, GoPolygon)                                                                   \
-    X(GO_RECT, 10, GoRect)                                                                        \
-    X(GO_ROUNDRECT, 11, GoRoundRect)                                                              \
-    X(GO_CIRCLE, 12, GoCircle)                                                                    \
-    X(GO_ELLIPSE, 13, GoEllipse)                                                                  \
-    X(GO_CIRCLE_PIE, 14, GoCirclePie)    /* a circle's pie or chord */                            \
-    X(GO_ELLIPSE_PIE, 15, GoEllipsePie)  /* an ellipse's pie or chord */                          \
-    X(GO_REGION, 17, GoRegion)                                                                    \
-    X(GO_TEXT, 18, GoText)               /* one run of text */                                    \
-    X(GO_IMAGE, 22, GoImage)             /* a bitmap, rows read through its row reader */         \
-    X(GO_PATTERN, 24, GoPattern)         /* a pattern brush's bitmap, for GO_FILL patternIndex */ \
-    X(GO_CLIP, 27, GoClip)                                                                        \
-    X(GO_PEN, 28, GoPen)                                                                          \
-    X(GO_FILL, 29, GoFill)                                                                        \
-    X(GO_FONT, 30, GoFont)                                                                        \
-    X(GO_TEXT_CLIP, 37, GoTextClip)      /* the clipping rectangle of a text output */
+#define WMF_OBJECT_TYPES(X)                                                                        \
+    X(GO_END, 1, GoEnd) /* the picture's end */                                                    \
+    X(GO_POLYLINE, 4, GoPolyline)                                                                  \
+    X(GO_CIRCLE_ARC, 5, GoCircleArc)                                                               \
+    X(GO_ELLIPSE_ARC, 6, GoEllipseArc)                                                             \
+    X(GO_POLYGON, 8, GoPolygon)                                                                    \
+    X(GO_RECT, 10, GoRect)                                                                         \
+    X(GO_ROUNDRECT, 11, GoRoundRect)                                                               \
+    X(GO_CIRCLE, 12, GoCircle)                                                                     \
+    X(GO_ELLIPSE, 13, GoEllipse)                                                                   \
+    X(GO_CIRCLE_PIE, 14, GoCirclePie)   /* a circle's pie or chord */                              \
+    X(GO_ELLIPSE_PIE, 15, GoEllipsePie) /* an ellipse's pie or chord */                            \
+    X(GO_REGION, 17, GoRegion)                                                                     \
+    X(GO_TEXT, 18, GoText)       /* one run of text */                                             \
+    X(GO_IMAGE, 22, GoImage)     /* a bitmap, rows read through its row reader */                  \
+    X(GO_PATTERN, 24, GoPattern) /* a pattern brush's bitmap, for GO_FILL patternIndex */          \
+    X(GO_CLIP, 27, GoClip)                                                                         \
+    X(GO_PEN, 28, GoPen)                                                                           \
+    X(GO_FILL, 29, GoFill)                                                                         \
+    X(GO_FONT, 30, GoFont)                                                                         \
+    X(GO_TEXT_CLIP, 37, GoTextClip) /* the clipping rectangle of a text output */
 
 #define WMF_OBJECT_TYPE_CODE(name, code, layout) name = code,
 enum GraphicObjectType { WMF_OBJECT_TYPES(WMF_OBJECT_TYPE_CODE) };
@@ -319,27 +319,27 @@ typedef struct GoEnd {
 /** An open line. Owns points (a PointList of newPointList). */
 typedef struct GoPolyline {
     GraphicObject object;
-    uint32_t zero;            /**< always 0 */
-    PointList *points;        /**< in drawing order */
+    uint32_t zero;     /**< always 0 */
+    PointList *points; /**< in drawing order */
 } GoPolyline;
 
 /** A filled polygon. Owns points (a PointList of newPointList). */
 typedef struct GoPolygon {
     GraphicObject object;
-    PointList *points;        /**< the reader closes only a poly-polygon's polygons */
+    PointList *points; /**< the reader closes only a poly-polygon's polygons */
 } GoPolygon;
 
 /** A rectangle. Owns nothing, except as GoClip::clipShape, which its clip owns. */
 typedef struct GoRect {
     GraphicObject object;
-    int32_t x1, y1, x2, y2;   /**< two opposite corners, not sorted */
+    int32_t x1, y1, x2, y2; /**< two opposite corners, not sorted */
 } GoRect;
 
 /** A rectangle with rounded corners. Owns nothing. */
 typedef struct GoRoundRect {
     GraphicObject object;
-    int32_t x1, y1;           /**< the smaller x and y */
-    int32_t x2, y2;           /**< the larger */
+    int32_t x1, y1; /**< the smaller x and y */
+    int32_t x2, y2; /**< the larger */
     int32_t cornerWidth, cornerHeight;
 } GoRoundRect;
 
@@ -353,17 +353,17 @@ typedef struct GoCircle {
 typedef struct GoEllipse {
     GraphicObject object;
     int32_t cx, cy;
-    int32_t xAxisX, xAxisY;   /**< (cx + rx, cy) */
-    int32_t yAxisX, yAxisY;   /**< (cx, cy + ry) */
+    int32_t xAxisX, xAxisY; /**< (cx + rx, cy) */
+    int32_t yAxisX, yAxisY; /**< (cx, cy + ry) */
 } GoEllipse;
 
 /** An arc of a circle from start to end. Owns nothing. */
 typedef struct GoCircleArc {
     GraphicObject object;
-    uint32_t one;             /**< always 1 */
+    uint32_t one; /**< always 1 */
     int32_t cx, cy;
-    int32_t startX, startY;   /**< absolute */
-    int32_t endX, endY;       /**< absolute */
+    int32_t startX, startY; /**< absolute */
+    int32_t endX, endY;     /**< absolute */
     int32_t radius;
 } GoCircleArc;
 
@@ -373,8 +373,8 @@ typedef struct GoEllipseArc {
     int32_t cx, cy;
     int32_t xAxisX, xAxisY;
     int32_t yAxisX, yAxisY;
-    int32_t startX, startY;   /**< absolute */
-    int32_t endX, endY;       /**< absolute */
+    int32_t startX, startY; /**< absolute */
+    int32_t endX, endY;     /**< absolute */
 } GoEllipseArc;
 
 /** How a pie object closes: through the centre, or straight from end to start. */
@@ -383,11 +383,11 @@ enum { WMF_CLOSURE_PIE = 0, WMF_CLOSURE_CHORD = 1 };
 /** A pie or chord of a circle. Owns nothing. */
 typedef struct GoCirclePie {
     GraphicObject object;
-    uint32_t one;             /**< always 1 */
-    uint32_t closure;         /**< WMF_CLOSURE_PIE or WMF_CLOSURE_CHORD */
+    uint32_t one;     /**< always 1 */
+    uint32_t closure; /**< WMF_CLOSURE_PIE or WMF_CLOSURE_CHORD */
     int32_t cx, cy;
-    int32_t startX, startY;   /**< relative to the centre for a pie, absolute for a chord */
-    int32_t endX, endY;       /**< in the same form as the start */
+    int32_t startX, startY; /**< relative to the centre for a pie, absolute for a chord */
+    int32_t endX, endY;     /**< in the same form as the start */
     int32_t radius;
 } GoCirclePie;
 
@@ -398,8 +398,8 @@ typedef struct GoEllipsePie {
     int32_t cx, cy;
     int32_t xAxisX, xAxisY;
     int32_t yAxisX, yAxisY;
-    int32_t startX, startY;   /**< absolute */
-    int32_t endX, endY;       /**< absolute */
+    int32_t startX, startY; /**< absolute */
+    int32_t endX, endY;     /**< absolute */
 } GoEllipsePie;
 
 /** What a region does: fill with the fill brush, paint, or invert what is under it. */
@@ -408,31 +408,31 @@ enum { WMF_REGION_FILL = 0, WMF_REGION_PAINT = 1, WMF_REGION_INVERT = 2 };
 /** A region as scans of spans. Owns scans (a ScanList of newScanList, with its spans). */
 typedef struct GoRegion {
     GraphicObject object;
-    int32_t boundLeft, boundTop;      /**< mapped (left, top) */
-    int32_t boundRight, boundBottom;  /**< mapped (right, bottom) */
-    uint32_t regionOp;                /**< WMF_REGION_FILL, _PAINT or _INVERT */
-    uint8_t regionHeader[14];         /**< the stored region's first 14 bytes */
+    int32_t boundLeft, boundTop;     /**< mapped (left, top) */
+    int32_t boundRight, boundBottom; /**< mapped (right, bottom) */
+    uint32_t regionOp;               /**< WMF_REGION_FILL, _PAINT or _INVERT */
+    uint8_t regionHeader[14];        /**< the stored region's first 14 bytes */
     ScanList *scans;
 } GoRegion;
 
 /** One run of text in the current GO_FONT. Owns text (a block of memAlloc). */
 typedef struct GoText {
     GraphicObject object;
-    uint32_t textKind;        /**< always 1 */
-    int32_t x1, y1;           /**< position */
-    int32_t x2, y2;           /**< the same as x1, y1 */
-    char *text;               /**< the run's bytes as stored, then a NUL */
+    uint32_t textKind; /**< always 1 */
+    int32_t x1, y1;    /**< position */
+    int32_t x2, y2;    /**< the same as x1, y1 */
+    char *text;        /**< the run's bytes as stored, then a NUL */
     uint32_t unwritten;
-    uint32_t textCharset;     /**< host character-set code */
+    uint32_t textCharset; /**< host character-set code */
 } GoText;
 
 /** The clipping rectangle of a text output, handed out with its text run. Owns clipPoints (a
  * block of memAlloc). */
 typedef struct GoTextClip {
     GraphicObject object;
-    uint32_t clipKind;        /**< always 5 */
-    uint32_t clipBytes;       /**< always 16 */
-    DevicePoint *clipPoints;  /**< 16 bytes: (right, top), then (left, bottom) */
+    uint32_t clipKind;       /**< always 5 */
+    uint32_t clipBytes;      /**< always 16 */
+    DevicePoint *clipPoints; /**< 16 bytes: (right, top), then (left, bottom) */
 } GoTextClip;
 
 /** Row reader: fills row (at least rowBytes bytes) and returns the rows still to come after this
@@ -450,19 +450,19 @@ enum { WMF_COLOR_PALETTE = 1, WMF_COLOR_BILEVEL = 3, WMF_COLOR_RGB = 4 };
  * readRow and reader are the reader's; in a copy of copyImage and in a GO_PATTERN they are the
  * host's, and the host frees reader with the object. */
 struct ImageFields {
-    int32_t corner1X, corner1Y;       /**< destination (smaller x, smaller y) */
-    int32_t corner2X, corner2Y;       /**< destination (larger x, larger y) */
-    int32_t corner3X, corner3Y;       /**< destination (smaller x, larger y) */
-    uint32_t width;                   /**< pixels per delivered row */
-    uint32_t height;                  /**< rows delivered */
-    uint32_t bitsPerPixel;            /**< 1, 4, 8 or 24 */
+    int32_t corner1X, corner1Y; /**< destination (smaller x, smaller y) */
+    int32_t corner2X, corner2Y; /**< destination (larger x, larger y) */
+    int32_t corner3X, corner3Y; /**< destination (smaller x, larger y) */
+    uint32_t width;             /**< pixels per delivered row */
+    uint32_t height;            /**< rows delivered */
+    uint32_t bitsPerPixel;      /**< 1, 4, 8 or 24 */
     uint32_t rowBytes;
-    uint32_t topDown;                 /**< 0 bottom row first, 1 top row first */
-    uint32_t colorModel;              /**< WMF_COLOR_BILEVEL, _PALETTE or _RGB */
-    ColorTable *colorTable;           /**< or null */
+    uint32_t topDown;       /**< 0 bottom row first, 1 top row first */
+    uint32_t colorModel;    /**< WMF_COLOR_BILEVEL, _PALETTE or _RGB */
+    ColorTable *colorTable; /**< or null */
     uint32_t unwritten44;
     WMFreadRow readRow;
-    void *reader;                     /**< the row reader's state; see above who frees it */
+    void *reader; /**< the row reader's state; see above who frees it */
     uint32_t unwritten50[3];
 };
 
@@ -478,9 +478,9 @@ typedef struct GoImage {
  * image.colorTable and image.reader, which came from copyImage. */
 typedef struct GoPattern {
     GraphicObject object;
-    uint32_t patternKind;     /**< always 1 */
+    uint32_t patternKind; /**< always 1 */
     int32_t patternIndex;
-    ImageFields image;        /**< the host's self-contained copy of the pattern bitmap */
+    ImageFields image; /**< the host's self-contained copy of the pattern bitmap */
 } GoPattern;
 
 /** A clip's mode: no clip, or the rectangle clipShape. */
@@ -490,14 +490,18 @@ enum { WMF_CLIP_NONE = 0, WMF_CLIP_RECT = 1 };
  * newObject, freed as an object). */
 typedef struct GoClip {
     GraphicObject object;
-    uint32_t clipMode;        /**< WMF_CLIP_NONE or WMF_CLIP_RECT */
-    GoRect *clipShape;        /**< (right, bottom) then (left, top); null for WMF_CLIP_NONE */
+    uint32_t clipMode; /**< WMF_CLIP_NONE or WMF_CLIP_RECT */
+    GoRect *clipShape; /**< (right, bottom) then (left, top); null for WMF_CLIP_NONE */
 } GoClip;
 
 /** A pen's line style. */
 enum {
-    WMF_LINE_NONE = 0, WMF_LINE_SOLID = 1, WMF_LINE_DASH = 2, WMF_LINE_DOT = 3,
-    WMF_LINE_DASH_DOT = 4, WMF_LINE_DASH_DOT_DOT = 5
+    WMF_LINE_NONE = 0,
+    WMF_LINE_SOLID = 1,
+    WMF_LINE_DASH = 2,
+    WMF_LINE_DOT = 3,
+    WMF_LINE_DASH_DOT = 4,
+    WMF_LINE_DASH_DOT_DOT = 5
 };
 
 /** The pen of the lines that follow. Owns nothing. */
@@ -514,9 +518,16 @@ typedef struct GoPen {
 
 /** A fill's style: none, solid, hollow, a GO_PATTERN, or a hatch. */
 enum {
-    WMF_FILL_NONE = 0, WMF_FILL_SOLID = 1, WMF_FILL_HOLLOW = 2, WMF_FILL_PATTERN = 3,
-    WMF_FILL_HORIZONTAL = 7, WMF_FILL_VERTICAL = 8, WMF_FILL_BDIAGONAL = 9,
-    WMF_FILL_FDIAGONAL = 10, WMF_FILL_CROSS = 11, WMF_FILL_DIAGCROSS = 12
+    WMF_FILL_NONE = 0,
+    WMF_FILL_SOLID = 1,
+    WMF_FILL_HOLLOW = 2,
+    WMF_FILL_PATTERN = 3,
+    WMF_FILL_HORIZONTAL = 7,
+    WMF_FILL_VERTICAL = 8,
+    WMF_FILL_BDIAGONAL = 9,
+    WMF_FILL_FDIAGONAL = 10,
+    WMF_FILL_CROSS = 11,
+    WMF_FILL_DIAGCROSS = 12
 };
 
 /** The pen and brush of the filled shapes that follow. Owns nothing. */
@@ -531,7 +542,7 @@ typedef struct GoFill {
     ColorSlot backColor;
     uint32_t backOpaque;
     uint32_t zero30;
-    int32_t patternIndex;     /**< for WMF_FILL_PATTERN */
+    int32_t patternIndex; /**< for WMF_FILL_PATTERN */
     uint32_t unwritten38;
     uint32_t rasterOp;
 } GoFill;
@@ -546,13 +557,13 @@ typedef struct LogFont {
 
 /** A font's description, a block of memCalloc owned by its GoFont. */
 typedef struct FontDesc {
-    char faceName[32];        /**< NUL-terminated, at most 31 characters */
+    char faceName[32]; /**< NUL-terminated, at most 31 characters */
     uint32_t bold, italic, underline, strikeOut;
     uint32_t zero30, zero34;
-    uint32_t family;          /**< 0 any, 1 roman, 2 swiss, 3 modern, 4 script, 5 decorative */
-    uint32_t pitch;           /**< 0 default, 1 fixed, 2 variable */
-    uint32_t charset;         /**< 0 default, 1 ANSI, 2 other, 3 symbol */
-    uint32_t hasLogFont;      /**< always 1 */
+    uint32_t family;     /**< 0 any, 1 roman, 2 swiss, 3 modern, 4 script, 5 decorative */
+    uint32_t pitch;      /**< 0 default, 1 fixed, 2 variable */
+    uint32_t charset;    /**< 0 default, 1 ANSI, 2 other, 3 symbol */
+    uint32_t hasLogFont; /**< always 1 */
     LogFont logFont;
 } FontDesc;
 
@@ -570,7 +581,7 @@ typedef struct GoFont {
     uint32_t hAlign;
     uint32_t vAlign;
     uint32_t zero24;
-    int32_t angle;            /**< tenths of a degree */
+    int32_t angle; /**< tenths of a degree */
     FontDesc *fontDesc;
 } GoFont;
 

@@ -24,13 +24,13 @@ constexpr int32_t kBufferSize = kBufferData + kBufferSlack;
 
 struct RecordStream {
     uint8_t *buffer;
-    int32_t bufferFill;        // stream bytes in the buffer after the last refill
-    uint8_t *readPtr;          // next unread byte; may stand past endPtr
-    uint8_t *endPtr;           // buffer + bufferFill
-    int32_t firstRecordPos;    // stream position of the first record
-    int32_t recordLeft;        // unconsumed parameter bytes of the current record
-    int32_t recordFunction;    // the current record's function, sign-extended
-    int32_t headerBytes;       // length of the last header read: 6, or 7 when escaped
+    int32_t bufferFill;     // stream bytes in the buffer after the last refill
+    uint8_t *readPtr;       // next unread byte; may stand past endPtr
+    uint8_t *endPtr;        // buffer + bufferFill
+    int32_t firstRecordPos; // stream position of the first record
+    int32_t recordLeft;     // unconsumed parameter bytes of the current record
+    int32_t recordFunction; // the current record's function, sign-extended
+    int32_t headerBytes;    // length of the last header read: 6, or 7 when escaped
     // 1 once the data ended in front of a whole record header: every META_EOF read since is
     // the reader's own, not one of the file's. 0 from each rewind.
     int32_t dataEnded;
@@ -68,10 +68,10 @@ struct Frame {
 struct Attributes {
     Color textColor;
     int32_t textAlign;
-    int32_t updateCurPos;      // follows textAlign, so a snapshot holds the value of its own
+    int32_t updateCurPos; // follows textAlign, so a snapshot holds the value of its own
     Color bkColor;
     int32_t bkMode;
-    int32_t rasterOp;          // host coding: 0 to 7, or kRasterOpNothing
+    int32_t rasterOp; // host coding: 0 to 7, or kRasterOpNothing
 };
 
 constexpr int32_t kRasterOpNothing = 0xFFFF;
@@ -114,11 +114,11 @@ struct AttributeObjects {
 // indices, so that a creation finds the lowest free index without a walk.
 struct ObjectTable {
     ObjectSlot *slots;
-    int32_t slotCount;         // indices ever used in this pass
+    int32_t slotCount; // indices ever used in this pass
     int32_t slotCapacity;
-    int32_t *freeHeap;         // the indices whose entries are free, smallest first
+    int32_t *freeHeap; // the indices whose entries are free, smallest first
     int32_t freeHeapSize;
-    int32_t freeSlots;         // free entries a creation may reuse
+    int32_t freeSlots; // free entries a creation may reuse
 };
 
 struct ClipState {
@@ -135,11 +135,11 @@ struct DrawingState {
 
 // A poly-polygon whose outlines are still being handed out, one per call.
 struct PolyPolygonState {
-    int32_t polyPolygonLeft;   // outlines still to come; 0 when none is in progress
-    int32_t *polyPolygonCounts; // counts of the polygons with points, the first one's last
+    int32_t polyPolygonLeft;      // outlines still to come; 0 when none is in progress
+    int32_t *polyPolygonCounts;   // counts of the polygons with points, the first one's last
     PointList *polyPolygonPoints; // every point of the record, mapped, in record order
-    int32_t polyPolygonNext;   // the next outline's first point
-    int32_t polyPolygonPenStyle; // the pen style of the outlines
+    int32_t polyPolygonNext;      // the next outline's first point
+    int32_t polyPolygonPenStyle;  // the pen style of the outlines
 };
 
 // One pattern brush: the object index the table gave it, its brush style as read, and the first
@@ -159,22 +159,22 @@ struct PatternTable {
 
 // The state of one bitmap's row reader.
 struct DIBReader {
-    WMFsrc *src;               // whose record buffer the rows come from
-    int32_t rowsDone;          // rows delivered so far, padding included; -1 when none attached
-    int32_t coreHeader;        // 1 for a 12-byte core header
-    int32_t colorCount;        // colour-table entries of the depth; 0 above 8 bits
-    int32_t storedColors;      // entries of the table that the bitmap's own colours filled
-    int32_t width;             // pixels per delivered row; preset by the caller, 0 for the own
-    int32_t height;            // rows, negative when top-down; preset likewise
-    int32_t bitCount;          // stored bits per pixel
+    WMFsrc *src;          // whose record buffer the rows come from
+    int32_t rowsDone;     // rows delivered so far, padding included; -1 when none attached
+    int32_t coreHeader;   // 1 for a 12-byte core header
+    int32_t colorCount;   // colour-table entries of the depth; 0 above 8 bits
+    int32_t storedColors; // entries of the table that the bitmap's own colours filled
+    int32_t width;        // pixels per delivered row; preset by the caller, 0 for the own
+    int32_t height;       // rows, negative when top-down; preset likewise
+    int32_t bitCount;     // stored bits per pixel
     int32_t compression;
-    int32_t rowBytes;          // bytes of one delivered row
-    int32_t strideBytes;       // bytes of one stored row
-    int32_t padRows;           // rows added below the image to reach a multiple of 8
+    int32_t rowBytes;    // bytes of one delivered row
+    int32_t strideBytes; // bytes of one stored row
+    int32_t padRows;     // rows added below the image to reach a multiple of 8
     int32_t padRowsLeft;
-    int32_t padBits;           // columns added at the right to reach a multiple of 8
-    uint8_t padFill;           // 0x00 or 0xFF
-    int32_t rgb555;            // 1 for 5-5-5 pixels, 0 for 5-6-5
+    int32_t padBits; // columns added at the right to reach a multiple of 8
+    uint8_t padFill; // 0x00 or 0xFF
+    int32_t rgb555;  // 1 for 5-5-5 pixels, 0 for 5-6-5
 };
 
 } // namespace wmfsrc
@@ -190,7 +190,7 @@ struct WMFsrc {
     wmfsrc::CurrentObjects current;
     wmfsrc::AttributeObjects dirty;
     wmfsrc::ObjectTable objects;
-    int32_t curPosX, curPosY;  // the current position, device units
+    int32_t curPosX, curPosY; // the current position, device units
     wmfsrc::ClipState clip;
     // 1 once a clip record has run. Not saved: the host holds a clip from then on, and a
     // restore that changes the rectangle sends it the restored one.

@@ -39,10 +39,10 @@ struct NeutralSource {
 };
 
 constexpr NeutralSource kNeutralSources[] = {
-    {kSrcInvert, kBlack},   // S xor D
-    {kSrcAnd, kWhite},      // S and D
-    {kMergePaint, kWhite},  // not S or D
-    {kSrcPaint, kBlack},    // S or D
+    {kSrcInvert, kBlack},  // S xor D
+    {kSrcAnd, kWhite},     // S and D
+    {kMergePaint, kWhite}, // not S or D
+    {kSrcPaint, kBlack},   // S or D
 };
 
 // The pattern blits whose fill differs from a plain copy of the brush: the host's raster
@@ -68,7 +68,7 @@ constexpr PatternFill kPatternFills[] = {
 struct BitmapLayout {
     bool colorUsage;
     bool sourceSize;
-    bool deviceDependent;      // the older records' bitmap instead of a DIB
+    bool deviceDependent; // the older records' bitmap instead of a DIB
 };
 
 constexpr BitmapLayout kBitBlt = {false, false, true};
@@ -84,7 +84,7 @@ constexpr uint32_t parameterBytes(const BitmapLayout &layout)
 
 struct BitmapParams {
     uint32_t rasterOp;
-    int32_t sourceHeight, sourceWidth;   // 0 where the record has none
+    int32_t sourceHeight, sourceWidth; // 0 where the record has none
     int32_t destHeight, destWidth, destY, destX;
 };
 

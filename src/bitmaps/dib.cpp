@@ -42,7 +42,7 @@ int32_t readRowBitfields(ImageFields *image, uint8_t *row);
 struct DeliveredFormat {
     int32_t bitCount;
     int32_t compression;
-    uint32_t bitsPerPixel;     // delivered
+    uint32_t bitsPerPixel; // delivered
     uint32_t colorModel;
     int32_t colorCount;
     WMFreadRow readRow;
@@ -71,14 +71,23 @@ const DeliveredFormat *deliveredFormat(int32_t bitCount, int32_t compression)
 }
 
 // Bytes of w pixels of the given bits, in 64 bits so that no width can overflow it.
-constexpr int64_t pixelBytes(int64_t w, int32_t bits) { return (w * bits + 7) / 8; }
+constexpr int64_t pixelBytes(int64_t w, int32_t bits)
+{
+    return (w * bits + 7) / 8;
+}
 
 // The mask of the low n bits of a byte, for the columns that pad a one-bit row.
 constexpr uint8_t kLowBits[8] = {0x00, 0x01, 0x03, 0x07, 0x0F, 0x1F, 0x3F, 0x7F};
 
-DIBReader &readerOf(ImageFields *image) { return *static_cast<DIBReader *>(image->reader); }
+DIBReader &readerOf(ImageFields *image)
+{
+    return *static_cast<DIBReader *>(image->reader);
+}
 
-int32_t rowsOf(const DIBReader &r) { return r.height < 0 ? -r.height : r.height; }
+int32_t rowsOf(const DIBReader &r)
+{
+    return r.height < 0 ? -r.height : r.height;
+}
 
 // The common frame of the row readers: kNoRow when no row is to be delivered, else the rows that
 // will still come after this one; rowsDone counts the row about to be decoded.
@@ -199,8 +208,14 @@ int32_t readRowPlain(ImageFields *image, uint8_t *row)
 }
 
 // 5 or 6 bits scaled to 8, truncating: 1, 16, 31 become 8, 131, 255.
-constexpr uint8_t scale5(uint32_t v) { return static_cast<uint8_t>((v & 31) * 255 / 31); }
-constexpr uint8_t scale6(uint32_t v) { return static_cast<uint8_t>((v & 63) * 255 / 63); }
+constexpr uint8_t scale5(uint32_t v)
+{
+    return static_cast<uint8_t>((v & 31) * 255 / 31);
+}
+constexpr uint8_t scale6(uint32_t v)
+{
+    return static_cast<uint8_t>((v & 63) * 255 / 63);
+}
 
 // The red, green and blue of a 16-bit pixel stored low byte first at p.
 inline void decode16(const uint8_t *p, bool rgb555, uint8_t *out)
@@ -223,7 +238,9 @@ int32_t readRowBitfields(ImageFields *image, uint8_t *row)
     memset(row, 0, static_cast<size_t>(r.rowBytes));
     const uint32_t bytesPerPixel = r.bitCount == 32 ? 4 : 2;
     const uint32_t stride = static_cast<uint32_t>(r.strideBytes);
-    const uint32_t left = src->records.recordLeft > 0 ? static_cast<uint32_t>(src->records.recordLeft) : 0;
+    const uint32_t left = src->records.recordLeft > 0
+                              ? static_cast<uint32_t>(src->records.recordLeft)
+                              : 0;
     // The record may end inside this row: never more pixels than the row holds.
     uint32_t pixels = static_cast<uint32_t>(r.width);
     const uint32_t storedBytes = stride <= left ? stride : left;
@@ -231,18 +248,18 @@ int32_t readRowBitfields(ImageFields *image, uint8_t *row)
         pixels = storedBytes / bytesPerPixel;
     uint8_t *out = row;
     const bool rgb555 = r.rgb555 != 0;
-    const uint32_t pulled = pullRecordBytes(src, pixels * bytesPerPixel, bytesPerPixel,
-                                            [&](const uint8_t *p, uint32_t count) {
-        for (const uint8_t *end = p + count; p < end; p += bytesPerPixel, out += 3) {
-            if (bytesPerPixel == 4) {
-                out[0] = p[2];
-                out[1] = p[1];
-                out[2] = p[0];
-                continue;
+    const uint32_t pulled = pullRecordBytes(
+        src, pixels * bytesPerPixel, bytesPerPixel, [&](const uint8_t *p, uint32_t count) {
+            for (const uint8_t *end = p + count; p < end; p += bytesPerPixel, out += 3) {
+                if (bytesPerPixel == 4) {
+                    out[0] = p[2];
+                    out[1] = p[1];
+                    out[2] = p[0];
+                    continue;
+                }
+                decode16(p, rgb555, out);
             }
-            decode16(p, rgb555, out);
-        }
-    });
+        });
     if (pulled == pixels * bytesPerPixel)
         skipStored(src, storedBytes - pulled);
     return after;
@@ -337,7 +354,8 @@ int32_t readRowRLE4(ImageFields *image, uint8_t *row)
         if (x % 2 == 0) {
             // Whole bytes, as stored: an odd run's last low nibble stays for the next pixel.
             const uint32_t at = x / 2;
-            const uint32_t kept = at < rowBytes ? (bytes < rowBytes - at ? bytes : rowBytes - at) : 0;
+            const uint32_t kept = at < rowBytes ? (bytes < rowBytes - at ? bytes : rowBytes - at)
+                                                : 0;
             uint8_t stored[128];
             copyStored(src, stored, bytes);
             for (uint32_t i = 0; i < kept; ++i)
@@ -602,10 +620,11 @@ bool rowsAllOf(WMFsrc *src, const DIBReader &reader, const ColorTable *table, Co
         // Entries the bitmap's own colours did not fill stand for nothing known.
         bool matches[256] = {};
         for (int32_t i = 0; i < reader.storedColors; ++i)
-            matches[i] = sameColor(table->entry[i].red, table->entry[i].green,
-                                   table->entry[i].blue, color);
+            matches[i] = sameColor(table->entry[i].red, table->entry[i].green, table->entry[i].blue,
+                                   color);
         const int32_t bits = reader.bitCount;
-        return everyPixel([&](const uint8_t *row, uint32_t x) { return matches[indexAt(row, x, bits)]; });
+        return everyPixel(
+            [&](const uint8_t *row, uint32_t x) { return matches[indexAt(row, x, bits)]; });
     }
     case 16: {
         const bool rgb555 = reader.rgb555 != 0;

@@ -51,7 +51,10 @@ constexpr int32_t saturate(int64_t v)
 {
     return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
 }
-constexpr int32_t addSaturated(int32_t a, int32_t b) { return saturate(int64_t{a} + b); }
+constexpr int32_t addSaturated(int32_t a, int32_t b)
+{
+    return saturate(int64_t{a} + b);
+}
 // Every point drawn passes through here: one test when the difference fits.
 constexpr int32_t subSaturated(int32_t a, int32_t b)
 {

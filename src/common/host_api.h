@@ -11,8 +11,10 @@ namespace wmfsrc {
 // The object layout that belongs to each type code, so newObject<GoRect>() cannot be asked for
 // the wrong type.
 template <class Layout> struct ObjectTypeOf;
-#define WMFSRC_OBJECT_TYPE_OF(type, value, layout)                                                \
-    template <> struct ObjectTypeOf<layout> { static constexpr int32_t code = type; };
+#define WMFSRC_OBJECT_TYPE_OF(type, value, layout)                                                 \
+    template <> struct ObjectTypeOf<layout> {                                                      \
+        static constexpr int32_t code = type;                                                      \
+    };
 WMF_OBJECT_TYPES(WMFSRC_OBJECT_TYPE_OF)
 #undef WMFSRC_OBJECT_TYPE_OF
 
@@ -43,10 +45,7 @@ public:
             services_->newObject(services_, ObjectTypeOf<Layout>::code));
     }
     void freeObject(GraphicObject *object) const { services_->freeObject(services_, object); }
-    template <class Layout> void freeObject(Layout *object) const
-    {
-        freeObject(&object->object);
-    }
+    template <class Layout> void freeObject(Layout *object) const { freeObject(&object->object); }
 
     bool queueInsert(ObjectQueue **queue, GraphicObject *object, int32_t index) const
     {
@@ -103,7 +102,10 @@ public:
             stream_->streamClose(stream_);
     }
     // Bytes read, from 0 to count.
-    int32_t read(void *dst, int32_t count) const { return stream_->streamRead(stream_, dst, count); }
+    int32_t read(void *dst, int32_t count) const
+    {
+        return stream_->streamRead(stream_, dst, count);
+    }
     bool readExactly(void *dst, int32_t count) const { return read(dst, count) == count; }
     bool seekTo(int32_t position) const
     {

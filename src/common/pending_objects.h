@@ -12,8 +12,8 @@ namespace wmfsrc {
 // Zero-filled, it is empty. Every object in it is the reader's until handed out, and released
 // with freeObject (the host's queueFree does the same for those in the queue).
 struct PendingObjects {
-    GraphicObject *first;      // handed out next; null when none waits here
-    ObjectQueue *queue;        // the host's queue of the ones behind first; null when empty
+    GraphicObject *first; // handed out next; null when none waits here
+    ObjectQueue *queue;   // the host's queue of the ones behind first; null when empty
 
     // Puts the object in front of every other; false when the host cannot take the one it
     // displaces, and the object is then still the caller's.

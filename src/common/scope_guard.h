@@ -4,8 +4,7 @@
 
 namespace wmfsrc {
 
-template <class CleanUp>
-class ScopeGuard {
+template <class CleanUp> class ScopeGuard {
 public:
     explicit ScopeGuard(CleanUp cleanUp) : cleanUp_(cleanUp) {}
     ScopeGuard(const ScopeGuard &) = delete;

@@ -12,7 +12,6 @@ namespace wmfsrc {
 
 namespace {
 
-
 void setSlot(ColorSlot &slot, Color color)
 {
     slot.red = color.red;
@@ -21,8 +20,8 @@ void setSlot(ColorSlot &slot, Color color)
 }
 
 // PS_DASH to PS_DASHDOTDOT; every other pen style draws solid.
-constexpr uint32_t kLineStyles[] = {WMF_LINE_SOLID, WMF_LINE_DASH, WMF_LINE_DOT,
-                                    WMF_LINE_DASH_DOT, WMF_LINE_DASH_DOT_DOT};
+constexpr uint32_t kLineStyles[] = {WMF_LINE_SOLID, WMF_LINE_DASH, WMF_LINE_DOT, WMF_LINE_DASH_DOT,
+                                    WMF_LINE_DASH_DOT_DOT};
 
 uint32_t lineStyleOf(int32_t penStyle)
 {
@@ -33,7 +32,7 @@ uint32_t lineStyleOf(int32_t penStyle)
 
 // HS_HORIZONTAL to HS_DIAGCROSS; any other hatch draws horizontal lines.
 constexpr uint32_t kHatchStyles[] = {WMF_FILL_HORIZONTAL, WMF_FILL_VERTICAL, WMF_FILL_FDIAGONAL,
-                                     WMF_FILL_BDIAGONAL, WMF_FILL_CROSS, WMF_FILL_DIAGCROSS};
+                                     WMF_FILL_BDIAGONAL,  WMF_FILL_CROSS,    WMF_FILL_DIAGCROSS};
 
 uint32_t fillStyleOf(int32_t brushStyle, int32_t brushHatch)
 {
@@ -75,18 +74,18 @@ struct CharsetRow {
 };
 
 constexpr CharsetRow kCharsetCodes[] = {
-    {0x80, 1},   // SHIFTJIS_CHARSET
-    {0x86, 2},   // GB2312_CHARSET
-    {0x88, 3},   // CHINESEBIG5_CHARSET
-    {0x81, 4},   // HANGUL_CHARSET
-    {0xEE, 5},   // EASTEUROPE_CHARSET
-    {0xCC, 6},   // RUSSIAN_CHARSET
-    {0xA1, 8},   // GREEK_CHARSET
-    {0xA2, 9},   // TURKISH_CHARSET
-    {0xB1, 10},  // HEBREW_CHARSET
-    {0xB2, 11},  // ARABIC_CHARSET
-    {0xBA, 12},  // BALTIC_CHARSET
-    {0xDE, 41},  // THAI_CHARSET
+    {0x80, 1},  // SHIFTJIS_CHARSET
+    {0x86, 2},  // GB2312_CHARSET
+    {0x88, 3},  // CHINESEBIG5_CHARSET
+    {0x81, 4},  // HANGUL_CHARSET
+    {0xEE, 5},  // EASTEUROPE_CHARSET
+    {0xCC, 6},  // RUSSIAN_CHARSET
+    {0xA1, 8},  // GREEK_CHARSET
+    {0xA2, 9},  // TURKISH_CHARSET
+    {0xB1, 10}, // HEBREW_CHARSET
+    {0xB2, 11}, // ARABIC_CHARSET
+    {0xBA, 12}, // BALTIC_CHARSET
+    {0xDE, 41}, // THAI_CHARSET
 };
 constexpr int32_t kCharsetOther = 7;
 

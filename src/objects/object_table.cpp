@@ -60,9 +60,10 @@ bool reserveSlot(WMFsrc *src)
         return true;
     if (t.slotCapacity >= kMaxSlots)
         return false;
-    const int32_t capacity =
-        t.slotCapacity == 0 ? kInitialCapacity
-                            : (t.slotCapacity > kMaxSlots / 2 ? kMaxSlots : 2 * t.slotCapacity);
+    const int32_t capacity = t.slotCapacity == 0
+                                 ? kInitialCapacity
+                                 : (t.slotCapacity > kMaxSlots / 2 ? kMaxSlots
+                                                                   : 2 * t.slotCapacity);
     const Host host = src->host();
     void *slots = host.memRealloc(t.slots, static_cast<uint32_t>(capacity) * sizeof(ObjectSlot));
     if (!slots)
@@ -146,7 +147,7 @@ int32_t createObjectSlot(WMFsrc *src, bool referenceOnly)
     slot.inUse = 1;
     // The copied byte count for a region, 0 for the other copies, the untouched parameter
     // count for a pattern brush.
-    slot.dataSize = referenceOnly ? r.recordLeft
+    slot.dataSize = referenceOnly                           ? r.recordLeft
                     : r.recordFunction == kMetaCreateRegion ? static_cast<int32_t>(slot.dataBytes)
                                                             : 0;
     slot.recordFunction = r.recordFunction;

@@ -15,16 +15,16 @@ namespace wmfsrc {
 constexpr uint32_t kStoredInEntryBytes = 56;
 
 struct ObjectSlot {
-    int32_t dataSize;          // for META_CREATEREGION the bytes in data; for a pattern brush
-                               // its record's parameter bytes; 0 for the other kinds
-    int32_t recordFunction;    // the record that created the object
-    uint32_t dataBytes;        // the length of the copy, whatever the kind
-    uint8_t inUse;             // 1 while the index holds a live object
-    uint8_t selected;          // 1 once META_SELECTOBJECT found the entry in use
-    uint8_t hasData;           // 1 while the entry holds a copy; 0 for a pattern brush
+    int32_t dataSize;       // for META_CREATEREGION the bytes in data; for a pattern brush
+                            // its record's parameter bytes; 0 for the other kinds
+    int32_t recordFunction; // the record that created the object
+    uint32_t dataBytes;     // the length of the copy, whatever the kind
+    uint8_t inUse;          // 1 while the index holds a live object
+    uint8_t selected;       // 1 once META_SELECTOBJECT found the entry in use
+    uint8_t hasData;        // 1 while the entry holds a copy; 0 for a pattern brush
     uint8_t unused;
     union {
-        uint8_t *block;        // a copy longer than kStoredInEntryBytes, from memAlloc
+        uint8_t *block;                     // a copy longer than kStoredInEntryBytes, from memAlloc
         uint8_t bytes[kStoredInEntryBytes]; // a shorter one, then zeros
     } data;
 };

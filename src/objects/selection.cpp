@@ -45,11 +45,11 @@ static_assert(kFontSpan <= kStoredInEntryBytes && kPenSpan <= kStoredInEntryByte
 // slot holds a copy: a pen, brush or font is always stored.
 template <uint32_t Span> FixedFields<Span> storedFields(const ObjectSlot &slot)
 {
-    const uint32_t readable =
-        slot.dataBytes > kStoredInEntryBytes ? slot.dataBytes : kStoredInEntryBytes;
+    const uint32_t readable = slot.dataBytes > kStoredInEntryBytes ? slot.dataBytes
+                                                                   : kStoredInEntryBytes;
     RecordCursor stored(storedData(slot), readable);
     FixedFields<Span> fields;
-    stored.fixed(fields);  // never short: readable is at least every span
+    stored.fixed(fields); // never short: readable is at least every span
     return fields;
 }
 
@@ -70,10 +70,14 @@ int32_t pitchCode(uint8_t pitchAndFamily)
 int32_t fontCharsetCode(uint8_t lfCharSet)
 {
     switch (lfCharSet) {
-    case 0: return 1;
-    case 1: return 0;
-    case 2: return 3;
-    default: return 2;
+    case 0:
+        return 1;
+    case 1:
+        return 0;
+    case 2:
+        return 3;
+    default:
+        return 2;
     }
 }
 

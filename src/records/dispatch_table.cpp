@@ -57,34 +57,34 @@ constexpr RecordKind kRecordKinds[] = {
     {0x0213, H::PenPath, P::Stop, nullptr, lineTo, 0},                // META_LINETO
     // The prescan stops at a move although the dispatcher applies it as state, and at a clip,
     // which the host must receive before what it clips.
-    {0x0214, H::State, P::Stop, moveTo, nullptr, 0},                  // META_MOVETO
-    {0x0228, H::FillPath, P::Stop, nullptr, fillRegion, 0},           // META_FILLREGION
-    {0x02FA, H::State, P::Apply, createObjectRecord, nullptr, 0},     // META_CREATEPENINDIRECT
-    {0x02FB, H::State, P::Apply, createObjectRecord, nullptr, 0},     // META_CREATEFONTINDIRECT
-    {0x02FC, H::State, P::Apply, createObjectRecord, nullptr, 0},     // META_CREATEBRUSHINDIRECT
-    {0x02FD, H::State, P::Apply, createObjectRecord, nullptr, 0},     // META_CREATEBITMAPINDIRECT
-    {0x0324, H::FillPath, P::Stop, nullptr, polygon, 0},              // META_POLYGON
-    {0x0325, H::PenPath, P::Stop, nullptr, polyline, 0},              // META_POLYLINE
-    {0x0410, H::State, P::Apply, scaleWindowExt, nullptr, 0},         // META_SCALEWINDOWEXT
-    {0x0412, H::State, P::Apply, scaleViewportExt, nullptr, 0},       // META_SCALEVIEWPORTEXT
-    {0x0416, H::Direct, P::Stop, nullptr, intersectClipRect, 0},      // META_INTERSECTCLIPRECT
-    {0x0418, H::FillPath, P::Stop, nullptr, ellipse, 0},              // META_ELLIPSE
-    {0x041B, H::FillPath, P::Stop, nullptr, rectangle, 0},            // META_RECTANGLE
-    {0x0521, H::FontPath, P::Stop, nullptr, textOut, 0},              // META_TEXTOUT
-    {0x0538, H::FillPath, P::Stop, nullptr, polyPolygon, 0},          // META_POLYPOLYGON
-    {0x061C, H::FillPath, P::Stop, nullptr, roundRect, 0},            // META_ROUNDRECT
-    {0x061D, H::FillPath, P::Stop, nullptr, patBlt, 0},               // META_PATBLT
-    {0x06FE, H::State, P::Apply, createObjectRecord, nullptr, 0},     // META_CREATEBITMAP
-    {0x06FF, H::State, P::Apply, createObjectRecord, nullptr, 0},     // META_CREATEREGION
-    {0x0817, H::PenPath, P::Stop, nullptr, arc, 0},                   // META_ARC
-    {0x081A, H::FillPath, P::Stop, nullptr, pie, 0},                  // META_PIE
-    {0x0830, H::FillPath, P::Stop, nullptr, chord, 0},                // META_CHORD
-    {0x0922, H::Blit, P::Stop, nullptr, bitBlt, 20},                  // META_BITBLT
-    {0x0940, H::Blit, P::Stop, nullptr, dibBitBlt, 20},               // META_DIBBITBLT
-    {0x0A32, H::TextFillPath, P::Stop, nullptr, extTextOut, 0},       // META_EXTTEXTOUT
-    {0x0B23, H::Blit, P::Stop, nullptr, stretchBlt, 24},              // META_STRETCHBLT
-    {0x0B41, H::Blit, P::Stop, nullptr, dibStretchBlt, 24},           // META_DIBSTRETCHBLT
-    {0x0F43, H::Bitmap, P::Stop, nullptr, stretchDIB, 20},            // META_STRETCHDIB
+    {0x0214, H::State, P::Stop, moveTo, nullptr, 0},              // META_MOVETO
+    {0x0228, H::FillPath, P::Stop, nullptr, fillRegion, 0},       // META_FILLREGION
+    {0x02FA, H::State, P::Apply, createObjectRecord, nullptr, 0}, // META_CREATEPENINDIRECT
+    {0x02FB, H::State, P::Apply, createObjectRecord, nullptr, 0}, // META_CREATEFONTINDIRECT
+    {0x02FC, H::State, P::Apply, createObjectRecord, nullptr, 0}, // META_CREATEBRUSHINDIRECT
+    {0x02FD, H::State, P::Apply, createObjectRecord, nullptr, 0}, // META_CREATEBITMAPINDIRECT
+    {0x0324, H::FillPath, P::Stop, nullptr, polygon, 0},          // META_POLYGON
+    {0x0325, H::PenPath, P::Stop, nullptr, polyline, 0},          // META_POLYLINE
+    {0x0410, H::State, P::Apply, scaleWindowExt, nullptr, 0},     // META_SCALEWINDOWEXT
+    {0x0412, H::State, P::Apply, scaleViewportExt, nullptr, 0},   // META_SCALEVIEWPORTEXT
+    {0x0416, H::Direct, P::Stop, nullptr, intersectClipRect, 0},  // META_INTERSECTCLIPRECT
+    {0x0418, H::FillPath, P::Stop, nullptr, ellipse, 0},          // META_ELLIPSE
+    {0x041B, H::FillPath, P::Stop, nullptr, rectangle, 0},        // META_RECTANGLE
+    {0x0521, H::FontPath, P::Stop, nullptr, textOut, 0},          // META_TEXTOUT
+    {0x0538, H::FillPath, P::Stop, nullptr, polyPolygon, 0},      // META_POLYPOLYGON
+    {0x061C, H::FillPath, P::Stop, nullptr, roundRect, 0},        // META_ROUNDRECT
+    {0x061D, H::FillPath, P::Stop, nullptr, patBlt, 0},           // META_PATBLT
+    {0x06FE, H::State, P::Apply, createObjectRecord, nullptr, 0}, // META_CREATEBITMAP
+    {0x06FF, H::State, P::Apply, createObjectRecord, nullptr, 0}, // META_CREATEREGION
+    {0x0817, H::PenPath, P::Stop, nullptr, arc, 0},               // META_ARC
+    {0x081A, H::FillPath, P::Stop, nullptr, pie, 0},              // META_PIE
+    {0x0830, H::FillPath, P::Stop, nullptr, chord, 0},            // META_CHORD
+    {0x0922, H::Blit, P::Stop, nullptr, bitBlt, 20},              // META_BITBLT
+    {0x0940, H::Blit, P::Stop, nullptr, dibBitBlt, 20},           // META_DIBBITBLT
+    {0x0A32, H::TextFillPath, P::Stop, nullptr, extTextOut, 0},   // META_EXTTEXTOUT
+    {0x0B23, H::Blit, P::Stop, nullptr, stretchBlt, 24},          // META_STRETCHBLT
+    {0x0B41, H::Blit, P::Stop, nullptr, dibStretchBlt, 24},       // META_DIBSTRETCHBLT
+    {0x0F43, H::Bitmap, P::Stop, nullptr, stretchDIB, 20},        // META_STRETCHDIB
 };
 
 namespace {

@@ -200,8 +200,7 @@ Step dispatchRecord(WMFsrc *src, GraphicObject **result)
 {
     if (src->polyPolygon.polyPolygonLeft) {
         GraphicObject *outline;
-        return polyPolygonOutline(src, &outline) == Outcome::Done ? penPath(src, outline)
-                                                                  : nullptr;
+        return polyPolygonOutline(src, &outline) == Outcome::Done ? penPath(src, outline) : nullptr;
     }
     // The undersized record is never passed, so its negative size stays until a rewind.
     if (src->records.recordLeft != 0) {

@@ -40,9 +40,9 @@ void stepBack(WMFsrc *src)
 }
 
 enum class PrescanStep {
-    Next,          // on to the next record
-    HandOver,      // getWMFobject takes over: the first drawing record, or the META_EOF of a
-                   // picture without any
+    Next,     // on to the next record
+    HandOver, // getWMFobject takes over: the first drawing record, or the META_EOF of a
+              // picture without any
     Failed,
 };
 

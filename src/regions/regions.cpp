@@ -66,7 +66,8 @@ GoRegion *regionToShape(WMFsrc *src, int32_t index)
     if (!data)
         return nullptr;
     // The region's byte count, within the copy that holds it.
-    const uint32_t size = slot->dataSize > 0 && static_cast<uint32_t>(slot->dataSize) <= slot->dataBytes
+    const uint32_t size = slot->dataSize > 0 &&
+                                  static_cast<uint32_t>(slot->dataSize) <= slot->dataBytes
                               ? static_cast<uint32_t>(slot->dataSize)
                               : 0;
     // The header's first bytes, copied as they stand, then the bounds' left, top, right and

@@ -128,8 +128,14 @@ Outcome curveRecord(WMFsrc *src, GraphicObject **object, Curve curve)
 
 } // namespace
 
-Outcome arc(WMFsrc *src, GraphicObject **object) { return curveRecord(src, object, Curve::Arc); }
-Outcome pie(WMFsrc *src, GraphicObject **object) { return curveRecord(src, object, Curve::Pie); }
+Outcome arc(WMFsrc *src, GraphicObject **object)
+{
+    return curveRecord(src, object, Curve::Arc);
+}
+Outcome pie(WMFsrc *src, GraphicObject **object)
+{
+    return curveRecord(src, object, Curve::Pie);
+}
 Outcome chord(WMFsrc *src, GraphicObject **object)
 {
     return curveRecord(src, object, Curve::Chord);

@@ -12,22 +12,22 @@ constexpr int32_t kKeepRasterOp = -1;
 
 // The host's raster operation for each R2_ mode, R2_BLACK (1) to R2_WHITE (16).
 constexpr int32_t kRasterOps[] = {
-    0,                  // R2_BLACK
-    3,                  // R2_NOTMERGEPEN
-    5,                  // R2_MASKNOTPEN
-    1,                  // R2_NOTCOPYPEN
-    5,                  // R2_MASKPENNOT
-    6,                  // R2_NOT
-    6,                  // R2_XORPEN
-    5,                  // R2_NOTMASKPEN
-    4,                  // R2_MASKPEN
-    7,                  // R2_NOTXORPEN
-    kRasterOpNothing,   // R2_NOP
-    3,                  // R2_MERGENOTPEN
-    0,                  // R2_COPYPEN
-    3,                  // R2_MERGEPENNOT
-    2,                  // R2_MERGEPEN
-    0,                  // R2_WHITE
+    0,                // R2_BLACK
+    3,                // R2_NOTMERGEPEN
+    5,                // R2_MASKNOTPEN
+    1,                // R2_NOTCOPYPEN
+    5,                // R2_MASKPENNOT
+    6,                // R2_NOT
+    6,                // R2_XORPEN
+    5,                // R2_NOTMASKPEN
+    4,                // R2_MASKPEN
+    7,                // R2_NOTXORPEN
+    kRasterOpNothing, // R2_NOP
+    3,                // R2_MERGENOTPEN
+    0,                // R2_COPYPEN
+    3,                // R2_MERGEPENNOT
+    2,                // R2_MERGEPEN
+    0,                // R2_WHITE
 };
 
 // The colour of a colour record: its first three bytes; the fourth is never used.

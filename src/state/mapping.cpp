@@ -25,19 +25,19 @@ constexpr int32_t kMapModeAnisotropic = 8;
 // "copy" modes take the absolute extent as it is.
 struct MapModeRow {
     bool copy;
-    double factor;     // viewport from window
-    double inverse;    // window from viewport
+    double factor;  // viewport from window
+    double inverse; // window from viewport
 };
 
 constexpr MapModeRow kMapModes[] = {
-    {true, 1.0, 1.0},                          // 1 MM_TEXT
-    {false, 0.37824, 2.6438240270727578},      // 2 MM_LOMETRIC
-    {false, 0.037824, 26.43824027072758},      // 3 MM_HIMETRIC
-    {false, 0.96, 1.0416666666666667},         // 4 MM_LOENGLISH
-    {false, 0.096, 10.416666666666666},        // 5 MM_HIENGLISH
-    {false, 0.066624, 15.009606147934678},     // 6 MM_TWIPS
-    {false, 0.37824, 2.6438240270727578},      // 7 MM_ISOTROPIC
-    {true, 1.0, 1.0},                          // 8 MM_ANISOTROPIC
+    {true, 1.0, 1.0},                      // 1 MM_TEXT
+    {false, 0.37824, 2.6438240270727578},  // 2 MM_LOMETRIC
+    {false, 0.037824, 26.43824027072758},  // 3 MM_HIMETRIC
+    {false, 0.96, 1.0416666666666667},     // 4 MM_LOENGLISH
+    {false, 0.096, 10.416666666666666},    // 5 MM_HIENGLISH
+    {false, 0.066624, 15.009606147934678}, // 6 MM_TWIPS
+    {false, 0.37824, 2.6438240270727578},  // 7 MM_ISOTROPIC
+    {true, 1.0, 1.0},                      // 8 MM_ANISOTROPIC
 };
 
 const MapModeRow *mapModeRow(int32_t mapMode)
@@ -111,14 +111,12 @@ void resetMapping(WMFsrc *src)
 
 double frameRatioX(const WMFsrc *src)
 {
-    return static_cast<double>(absValue(src->frame.frameExtX)) /
-           absValue(src->mapping.windowExtX);
+    return static_cast<double>(absValue(src->frame.frameExtX)) / absValue(src->mapping.windowExtX);
 }
 
 double frameRatioY(const WMFsrc *src)
 {
-    return static_cast<double>(absValue(src->frame.frameExtY)) /
-           absValue(src->mapping.windowExtY);
+    return static_cast<double>(absValue(src->frame.frameExtY)) / absValue(src->mapping.windowExtY);
 }
 
 bool sizeRatios(const WMFsrc *src, double &rx, double &ry)
@@ -257,7 +255,8 @@ Outcome setViewportExt(WMFsrc *src)
         m.viewportExtX = x;
         m.windowExtX = windowX;
         m.windowExtY = windowY;
-        // The scaled viewport extent is not consulted here, even while a viewport scale is in force.
+        // The scaled viewport extent is not consulted here, even while a viewport scale is in
+        // force.
         setScale(m, m.viewportExtX, m.viewportExtY);
         setOffsets(m);
         updateFrame(src);

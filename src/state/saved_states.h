@@ -8,8 +8,8 @@ namespace wmfsrc {
 // One snapshot of the drawing state.
 struct SavedState {
     DrawingState drawing;
-    SavedState *next;          // the next older snapshot, null at the bottom
-    int32_t number;            // counted from the bottom of the stack, which is 1
+    SavedState *next; // the next older snapshot, null at the bottom
+    int32_t number;   // counted from the bottom of the stack, which is 1
 };
 
 // Pops and releases every snapshot.

@@ -121,9 +121,9 @@ void placeAt(WMFsrc *src, GoText *text, bool atCurPos, int32_t x, int32_t y)
 
 // The extended text record's fields.
 struct ExtText {
-    int32_t start[2];          // logical x, y
+    int32_t start[2]; // logical x, y
     uint32_t options;
-    int32_t rect[4] = {};      // left, top, right, bottom; only with the options that need it
+    int32_t rect[4] = {}; // left, top, right, bottom; only with the options that need it
     const uint8_t *string;
     uint32_t length;
     // Exactly one advance per character, or empty: the span inside which the advance loops
@@ -248,8 +248,8 @@ void overrideForBackground(WMFsrc *src)
                 const int lane = __builtin_ctz(static_cast<unsigned>(above)) / 2;
                 // Only the advances up to the gap's count.
                 const __m128i lanes = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
-                const __m128i upToGap =
-                    _mm_cmpgt_epi16(_mm_set1_epi16(static_cast<int16_t>(lane + 1)), lanes);
+                const __m128i upToGap = _mm_cmpgt_epi16(
+                    _mm_set1_epi16(static_cast<int16_t>(lane + 1)), lanes);
                 advances = _mm_and_si128(advances, upToGap);
                 sums = _mm_add_epi32(sums, _mm_madd_epi16(advances, ones));
                 sum = addUp();
@@ -316,10 +316,22 @@ void turnOf(uint32_t angle, double &cosine, double &sine)
     const uint32_t rest = angle % kQuarterTurn;
     const double s = kQuarterSines[rest], c = kQuarterSines[kQuarterTurn - rest];
     switch (angle / kQuarterTurn) {
-    case 0: cosine = c; sine = s; break;
-    case 1: cosine = -s; sine = c; break;
-    case 2: cosine = -c; sine = -s; break;
-    default: cosine = s; sine = -c; break;
+    case 0:
+        cosine = c;
+        sine = s;
+        break;
+    case 1:
+        cosine = -s;
+        sine = c;
+        break;
+    case 2:
+        cosine = -c;
+        sine = -s;
+        break;
+    default:
+        cosine = s;
+        sine = -c;
+        break;
     }
 }
 
@@ -393,8 +405,7 @@ template <bool Turned> bool makeRuns(WMFsrc *src, ExtText &t, bool keepLast, GoT
         // After the last run only the current position moves on: by the run's advances, or
         // without them by the average width of each character.
         if (lastRun && updateCurPos && !scanned)
-            advance = advances ? sumAdvances(advances, runStart, t.length)
-                               : int64_t{fontWidth} * m;
+            advance = advances ? sumAdvances(advances, runStart, t.length) : int64_t{fontWidth} * m;
         if (!lastRun || updateCurPos) {
             if constexpr (!Turned) {
                 if (updateCurPos)

@@ -78,7 +78,7 @@ struct DeliveredFormatsCase {
     const char *name;
     int bitCount;
     uint32_t compression;
-    Bytes stored;              // one row, 3 pixels wide
+    Bytes stored; // one row, 3 pixels wide
     uint32_t bitsPerPixel, colorModel, rowBytes, colors;
     Bytes row;
 };
@@ -89,12 +89,33 @@ std::vector<DeliveredFormatsCase> deliveredFormatsCases()
         {"1_bit", 1, 0, {0xA0, 0, 0, 0}, 1, WMF_COLOR_BILEVEL, 1, 2, {0xA0}},
         {"4_bit", 4, 0, {0x12, 0x30, 0, 0}, 4, WMF_COLOR_PALETTE, 2, 16, {0x12, 0x30}},
         {"8_bit", 8, 0, {1, 2, 3, 0}, 8, WMF_COLOR_PALETTE, 3, 256, {1, 2, 3}},
-        {"24_bit", 24, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0}, 24, WMF_COLOR_RGB, 9, 0,
+        {"24_bit",
+         24,
+         0,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0},
+         24,
+         WMF_COLOR_RGB,
+         9,
+         0,
          {3, 2, 1, 6, 5, 4, 9, 8, 7}},
-        {"32_bit_rgb", 32, 0, {1, 2, 3, 0xFF, 4, 5, 6, 0x80, 7, 8, 9, 0}, 24, WMF_COLOR_RGB, 9, 0,
+        {"32_bit_rgb",
+         32,
+         0,
+         {1, 2, 3, 0xFF, 4, 5, 6, 0x80, 7, 8, 9, 0},
+         24,
+         WMF_COLOR_RGB,
+         9,
+         0,
          {3, 2, 1, 6, 5, 4, 9, 8, 7}},
-        {"32_bit_fields", 32, 3, {1, 2, 3, 0xFF, 4, 5, 6, 0xFF, 7, 8, 9, 0xFF}, 24, WMF_COLOR_RGB,
-         9, 0, {3, 2, 1, 6, 5, 4, 9, 8, 7}},
+        {"32_bit_fields",
+         32,
+         3,
+         {1, 2, 3, 0xFF, 4, 5, 6, 0xFF, 7, 8, 9, 0xFF},
+         24,
+         WMF_COLOR_RGB,
+         9,
+         0,
+         {3, 2, 1, 6, 5, 4, 9, 8, 7}},
         {"8_bit_rle", 8, 1, {3, 7, 0, 1}, 8, WMF_COLOR_PALETTE, 3, 256, {7, 7, 7}},
         {"4_bit_rle", 4, 2, {3, 0x12, 0, 1}, 4, WMF_COLOR_PALETTE, 2, 16, {0x12, 0x10}},
     };
@@ -122,8 +143,7 @@ TEST_P(DeliveredFormats, Case)
     EXPECT_EQ(d.rows, Rows{c.row});
 }
 
-INSTANTIATE_TEST_SUITE_P(BitmapTest, DeliveredFormats,
-                         ::testing::ValuesIn(deliveredFormatsCases()),
+INSTANTIATE_TEST_SUITE_P(BitmapTest, DeliveredFormats, ::testing::ValuesIn(deliveredFormatsCases()),
                          caseName<DeliveredFormatsCase>);
 
 struct RefusedFormatsFailTheRecordCase {
@@ -135,9 +155,9 @@ struct RefusedFormatsFailTheRecordCase {
 std::vector<RefusedFormatsFailTheRecordCase> refusedFormatsFailTheRecordCases()
 {
     return {
-        {"16_rgb", 16, 0}, {"24_fields", 24, 3}, {"1_rle8", 1, 1},
-        {"1_rle4", 1, 2}, {"8_rle4", 8, 2}, {"4_rle8", 4, 1}, {"8_fields", 8, 3},
-        {"2_bits", 2, 0}, {"jpeg", 24, 4}, {"no_bits", 0, 0},
+        {"16_rgb", 16, 0}, {"24_fields", 24, 3}, {"1_rle8", 1, 1},   {"1_rle4", 1, 2},
+        {"8_rle4", 8, 2},  {"4_rle8", 4, 1},     {"8_fields", 8, 3}, {"2_bits", 2, 0},
+        {"jpeg", 24, 4},   {"no_bits", 0, 0},
     };
 }
 
@@ -256,7 +276,10 @@ TEST_F(BitmapTest, RunLengthEightBit)
     const Case cases[] = {
         {"runs_and_end_of_line", {2, 5, 1, 6, 0, 0, 1, 9, 0, 1}, 2, {{5, 5, 6, 0}, {9, 0, 0, 0}}},
         {"run_past_the_row_dropped", {3, 1, 2, 2, 0, 0, 0, 1}, 2, {{1, 1, 1, 0}, {0, 0, 0, 0}}},
-        {"absolute_run_cut", {1, 7, 0, 5, 1, 2, 3, 4, 5, 0, 0, 0, 1}, 2, {{7, 1, 2, 3}, {0, 0, 0, 0}}},
+        {"absolute_run_cut",
+         {1, 7, 0, 5, 1, 2, 3, 4, 5, 0, 0, 0, 1},
+         2,
+         {{7, 1, 2, 3}, {0, 0, 0, 0}}},
         {"end_of_bitmap", {1, 3, 0, 1}, 3, {{3, 0, 0, 0}}},
         {"delta_ends_the_image", {1, 3, 0, 0, 0, 2, 1, 1}, 3, {{3, 0, 0, 0}}},
         // The end of the record ends the bitmap.
@@ -330,9 +353,16 @@ TEST_F(BitmapTest, CornersAndRowOrder)
     };
     const Case cases[] = {
         {"plain", false, {10, 20, 30, 40, 1, 1}, {10, 1380, 40, 1420, 10, 1420}, 0},
-        {"negative_destination", false, {40, 60, -30, -40, 1, 1}, {10, 1380, 40, 1420, 10, 1420}, 1},
-        {"opposite_heights_in_flipped_window", true, {10, 20, 30, -40, 1, 1},
-         {10, 20, 40, 1420, 10, 1420}, 0},
+        {"negative_destination",
+         false,
+         {40, 60, -30, -40, 1, 1},
+         {10, 1380, 40, 1420, 10, 1420},
+         1},
+        {"opposite_heights_in_flipped_window",
+         true,
+         {10, 20, 30, -40, 1, 1},
+         {10, 20, 40, 1420, 10, 1420},
+         0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -343,8 +373,8 @@ TEST_F(BitmapTest, CornersAndRowOrder)
         const Decoded d = decode(services, m);
         if (!c.flippedWindow) {
             const ImageFields &f = d.image;
-            EXPECT_EQ(std::vector<int32_t>({f.corner1X, f.corner1Y, f.corner2X, f.corner2Y,
-                                            f.corner3X, f.corner3Y}),
+            EXPECT_EQ(std::vector<int32_t>(
+                          {f.corner1X, f.corner1Y, f.corner2X, f.corner2Y, f.corner3X, f.corner3Y}),
                       c.corners);
         }
         EXPECT_EQ(d.image.topDown, c.topDown);
@@ -358,7 +388,7 @@ TEST_F(BitmapTest, BlitRecordsWithoutABitmapArePatternBlits)
     struct Case {
         const char *name;
         uint16_t function;
-        Bytes sourceWords;         // between the raster operation and the destination
+        Bytes sourceWords; // between the raster operation and the destination
     };
     const Case cases[] = {
         {"patblt", fn::PATBLT, {}},
@@ -370,7 +400,8 @@ TEST_F(BitmapTest, BlitRecordsWithoutABitmapArePatternBlits)
     // Each case is checked on its own, so that a case that fails stops only itself.
     const auto check = [&](const Case &c) {
         Metafile m;
-        m.record(c.function, Params().u32(0x00F00021).bytes(c.sourceWords).s16(20).s16(30).s16(40).s16(10));
+        m.record(c.function,
+                 Params().u32(0x00F00021).bytes(c.sourceWords).s16(20).s16(30).s16(40).s16(10));
         const std::vector<Object> objects = pullPicture(services, m);
         ASSERT_EQ(typesOf(objects), (Types{GO_FILL, GO_RECT, GO_END}));
         EXPECT_EQ(as<GoFill>(objects[0]).lineVisible, 0u);
@@ -609,11 +640,11 @@ TEST_F(BitmapTest, DeviceDependentBitmaps)
     Decoded d = decode(services, m);
     ASSERT_EQ(d.types, (Types{GO_IMAGE, GO_END}));
     const ImageFields &f = d.image;
-    EXPECT_EQ(std::vector<uint32_t>({f.width, f.height, f.bitsPerPixel, f.rowBytes, f.colorModel,
-                                     f.topDown}),
+    EXPECT_EQ(std::vector<uint32_t>(
+                  {f.width, f.height, f.bitsPerPixel, f.rowBytes, f.colorModel, f.topDown}),
               std::vector<uint32_t>({10, 2, 1, 2, WMF_COLOR_BILEVEL, 1}));
-    EXPECT_EQ(std::vector<int32_t>({f.corner1X, f.corner1Y, f.corner2X, f.corner2Y, f.corner3X,
-                                    f.corner3Y}),
+    EXPECT_EQ(std::vector<int32_t>(
+                  {f.corner1X, f.corner1Y, f.corner2X, f.corner2Y, f.corner3X, f.corner3Y}),
               std::vector<int32_t>({10, 1380, 40, 1420, 10, 1420}));
     EXPECT_EQ(d.colors, (std::vector<std::vector<uint8_t>>{{0, 0, 0}, {255, 255, 255}}));
     EXPECT_EQ(d.rows, (Rows{{0xFF, 0xC0}, {0x01, 0x40}}));
@@ -668,7 +699,8 @@ TEST_F(BitmapTest, OversizedAndMalformedHeadersAreRefused)
     };
     const Case cases[] = {
         {"header_size_20", tweak([](Dib &d) { d.headerSize = 20; })},
-        {"header_past_record", [&] {
+        {"header_past_record",
+         [&] {
              Bytes b = tweak([](Dib &) {});
              b[0] = 0x88;
              b[1] = 0x13;
@@ -681,7 +713,8 @@ TEST_F(BitmapTest, OversizedAndMalformedHeadersAreRefused)
              d.palette.clear();
              d.width = 0x7FFFFFFF;
          })},
-        {"masks_missing", [] {
+        {"masks_missing",
+         [] {
              Dib d = simple(16, 3, 2, 2, {});
              d.masks = {0x7C00};
              return dibBytes(d);
@@ -741,7 +774,8 @@ TEST_F(BitmapTest, RowsLongerThanTheBuffer)
 TEST_F(BitmapTest, RowsEndWhenTheHostMovesOn)
 {
     Metafile m;
-    m.stretchDib(dibBytes(simple(8, 0, 4, 3, paddedRows({{1, 1, 1, 1}, {2, 2, 2, 2}, {3, 3, 3, 3}}))));
+    m.stretchDib(
+        dibBytes(simple(8, 0, 4, 3, paddedRows({{1, 1, 1, 1}, {2, 2, 2, 2}, {3, 3, 3, 3}}))));
     m.rectangle(0, 0, 1, 1).eof();
     Session session(services, m.bare());
     ASSERT_TRUE(session.open());

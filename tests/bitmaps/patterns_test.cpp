@@ -110,7 +110,7 @@ TEST_F(PatternTest, PatternTableGrowsAndReusedIndicesFindTheNewest)
     for (int i = 0; i < 33; ++i)
         patternBrush(m);
     m.deleteObject(0);
-    patternBrush(m);                       // index 0 again, pattern number 33
+    patternBrush(m); // index 0 again, pattern number 33
     m.select(1).rectangle(0, 0, 1, 1).select(32).rectangle(0, 0, 1, 1);
     m.select(0).rectangle(0, 0, 1, 1);
     const std::vector<Object> objects = pullPicture(services, m);
@@ -133,8 +133,8 @@ TEST_F(PatternTest, PrescanQueuesEveryPattern)
     Session session(services, m.bare());
     ASSERT_TRUE(session.open());
     const std::vector<Object> objects = session.pullObjects();
-    ASSERT_EQ(typesOf(objects), (Types{GO_PATTERN, GO_PATTERN, GO_FILL, GO_RECT, GO_FILL,
-                                       GO_RECT, GO_END}));
+    ASSERT_EQ(typesOf(objects),
+              (Types{GO_PATTERN, GO_PATTERN, GO_FILL, GO_RECT, GO_FILL, GO_RECT, GO_END}));
     EXPECT_EQ(as<GoPattern>(objects[0]).patternIndex, 0);
     EXPECT_EQ(as<GoPattern>(objects[1]).patternIndex, 1);
     EXPECT_EQ(as<GoFill>(objects[2]).patternIndex, 0);

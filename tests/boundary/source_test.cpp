@@ -148,7 +148,7 @@ struct RejectCase {
     const char *name;
     Bytes data;
     wmfhost::StreamSwitches switches;
-    int closes;  // streamClose calls the failed open makes
+    int closes; // streamClose calls the failed open makes
 };
 
 Bytes truncated(Bytes data, size_t size)

@@ -19,14 +19,15 @@ using wmfhost::Services;
 // Every test ends with nothing live and no misuse recorded, unless it provokes misuse itself.
 class HostTest : public ::testing::Test {
 protected:
-    void TearDown() override {
+    void TearDown() override
+    {
         if (expectClean) {
             EXPECT_EQ(services.leakReport(), "");
         }
     }
 
-    template <class Layout>
-    Layout *make(int32_t type) {
+    template <class Layout> Layout *make(int32_t type)
+    {
         return reinterpret_cast<Layout *>(h->newObject(h, type));
     }
 
@@ -43,7 +44,8 @@ struct TestRows {
     int calls = 0;
 };
 
-int32_t readTestRow(ImageFields *image, uint8_t *row) {
+int32_t readTestRow(ImageFields *image, uint8_t *row)
+{
     auto *source = static_cast<TestRows *>(image->reader);
     ++source->calls;
     if (source->delivered >= source->deliverable) {
@@ -56,22 +58,27 @@ int32_t readTestRow(ImageFields *image, uint8_t *row) {
 }
 
 // A 4x3 palette image whose reader is the caller's TestRows.
-GoImage *makeTestImage(HostServices *h, TestRows &rows) {
+GoImage *makeTestImage(HostServices *h, TestRows &rows)
+{
     auto *image = reinterpret_cast<GoImage *>(h->newObject(h, GO_IMAGE));
     ImageFields &f = image->image;
-    f = ImageFields{1, 2, 5, 6, 1, 6, 4, 3, 8, 4, 1, WMF_COLOR_PALETTE, nullptr, 0, readTestRow, &rows, {7, 8, 9}};
+    f = ImageFields{1,       2, 5,           6,     1,        6, 4, 3, 8, 4, 1, WMF_COLOR_PALETTE,
+                    nullptr, 0, readTestRow, &rows, {7, 8, 9}};
     f.colorTable = h->newColorTable(h, 2);
     f.colorTable->entry[0] = ColorEntry{1, 2, 3};
     f.colorTable->entry[1] = ColorEntry{250, 251, 252};
     return image;
 }
 
-TestRows threeRows(size_t deliverable) {
+TestRows threeRows(size_t deliverable)
+{
     return TestRows{{{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}}, deliverable};
 }
 
-TEST_F(HostTest, QueueKeepsInsertOrderAndDropsTheHandleWhenEmpty) {
-    GraphicObject *a = h->newObject(h, GO_RECT), *b = h->newObject(h, GO_PEN), *c = h->newObject(h, GO_END);
+TEST_F(HostTest, QueueKeepsInsertOrderAndDropsTheHandleWhenEmpty)
+{
+    GraphicObject *a = h->newObject(h, GO_RECT), *b = h->newObject(h, GO_PEN),
+                  *c = h->newObject(h, GO_END);
     ObjectQueue *queue = nullptr;
     EXPECT_EQ(h->queueRemove(h, &queue, 0), nullptr);
     ASSERT_NE(h->queueInsert(h, &queue, a, -1), 0);
@@ -85,10 +92,12 @@ TEST_F(HostTest, QueueKeepsInsertOrderAndDropsTheHandleWhenEmpty) {
     }
     EXPECT_EQ(queue, nullptr);
     EXPECT_EQ(h->queueRemove(h, &queue, 0), nullptr);
-    for (GraphicObject *object : {a, b, c}) h->freeObject(h, object);
+    for (GraphicObject *object : {a, b, c})
+        h->freeObject(h, object);
 }
 
-TEST_F(HostTest, QueueFreeDestroysTheQueuedObjectsWithTheirBlocks) {
+TEST_F(HostTest, QueueFreeDestroysTheQueuedObjectsWithTheirBlocks)
+{
     auto *line = make<GoPolyline>(GO_POLYLINE);
     line->points = h->newPointList(h, 2);
     auto *clip = make<GoClip>(GO_CLIP);
@@ -102,57 +111,68 @@ TEST_F(HostTest, QueueFreeDestroysTheQueuedObjectsWithTheirBlocks) {
     h->queueFree(h, &queue);
 }
 
-TEST_F(HostTest, FreeObjectReleasesEveryBlockTheObjectRefersTo) {
+TEST_F(HostTest, FreeObjectReleasesEveryBlockTheObjectRefersTo)
+{
     static int readersOwnState; // a GO_IMAGE's reader is the reader's: freeing it would be an error
     struct Case {
         const char *name;
         GraphicObject *(*build)(HostServices *h);
     };
     const Case cases[] = {
-        {"clip with its rect", [](HostServices *h) {
+        {"clip with its rect",
+         [](HostServices *h) {
              auto *clip = reinterpret_cast<GoClip *>(h->newObject(h, GO_CLIP));
              clip->clipMode = WMF_CLIP_RECT;
              clip->clipShape = reinterpret_cast<GoRect *>(h->newObject(h, GO_RECT));
              return &clip->object;
          }},
-        {"polyline with points", [](HostServices *h) {
+        {"polyline with points",
+         [](HostServices *h) {
              auto *line = reinterpret_cast<GoPolyline *>(h->newObject(h, GO_POLYLINE));
              line->points = h->newPointList(h, 3);
              return &line->object;
          }},
-        {"polygon with points", [](HostServices *h) {
+        {"polygon with points",
+         [](HostServices *h) {
              auto *polygon = reinterpret_cast<GoPolygon *>(h->newObject(h, GO_POLYGON));
              polygon->points = h->newPointList(h, 0);
              return &polygon->object;
          }},
-        {"region with scans and spans", [](HostServices *h) {
+        {"region with scans and spans",
+         [](HostServices *h) {
              auto *region = reinterpret_cast<GoRegion *>(h->newObject(h, GO_REGION));
              region->scans = h->newScanList(h, 2);
-             for (int32_t i = 0; i < 9; ++i) h->addScanSpan(h, &region->scans->entry[1], i, i + 1);
+             for (int32_t i = 0; i < 9; ++i)
+                 h->addScanSpan(h, &region->scans->entry[1], i, i + 1);
              return &region->object;
          }},
-        {"text with its run", [](HostServices *h) {
+        {"text with its run",
+         [](HostServices *h) {
              auto *text = reinterpret_cast<GoText *>(h->newObject(h, GO_TEXT));
              text->text = static_cast<char *>(h->memAlloc(h, 6));
              return &text->object;
          }},
-        {"text clip with its points", [](HostServices *h) {
+        {"text clip with its points",
+         [](HostServices *h) {
              auto *clip = reinterpret_cast<GoTextClip *>(h->newObject(h, GO_TEXT_CLIP));
              clip->clipPoints = static_cast<DevicePoint *>(h->memCalloc(h, 2, sizeof(DevicePoint)));
              return &clip->object;
          }},
-        {"font with its descriptor", [](HostServices *h) {
+        {"font with its descriptor",
+         [](HostServices *h) {
              auto *font = reinterpret_cast<GoFont *>(h->newObject(h, GO_FONT));
              font->fontDesc = static_cast<FontDesc *>(h->memCalloc(h, 1, sizeof(FontDesc)));
              return &font->object;
          }},
-        {"image with colour table, reader kept", [](HostServices *h) {
+        {"image with colour table, reader kept",
+         [](HostServices *h) {
              auto *image = reinterpret_cast<GoImage *>(h->newObject(h, GO_IMAGE));
              image->image.colorTable = h->newColorTable(h, 16);
              image->image.reader = &readersOwnState;
              return &image->object;
          }},
-        {"objects without blocks", [](HostServices *h) {
+        {"objects without blocks",
+         [](HostServices *h) {
              return h->newObject(h, GO_CLIP); // mode 0: no clip shape
          }},
     };
@@ -165,7 +185,8 @@ TEST_F(HostTest, FreeObjectReleasesEveryBlockTheObjectRefersTo) {
     }
 }
 
-TEST_F(HostTest, ScanSpansKeepTheirOrderAcrossGrowthAndStayInsideTheList) {
+TEST_F(HostTest, ScanSpansKeepTheirOrderAcrossGrowthAndStayInsideTheList)
+{
     ScanList *scans = h->newScanList(h, 2);
     ASSERT_EQ(wmfhost::scanCount(scans), 2);
     std::vector<std::pair<int32_t, int32_t>> given;
@@ -183,14 +204,15 @@ TEST_F(HostTest, ScanSpansKeepTheirOrderAcrossGrowthAndStayInsideTheList) {
     EXPECT_EQ(services.liveBlocks(), 0u);
 }
 
-TEST_F(HostTest, TrackerReportsLeaksAndMisuseWithoutCarryingItOut) {
+TEST_F(HostTest, TrackerReportsLeaksAndMisuseWithoutCarryingItOut)
+{
     expectClean = false;
     void *block = h->memAlloc(h, 24); // allocation #1
     h->memFree(h, block);
     h->memFree(h, block); // the C library would abort on this if it were passed on
-    PointList *points = h->newPointList(h, 2);    // #2
-    void *plain = h->memAlloc(h, 8);               // #3
-    h->memFree(h, points);                         // wrong slot
+    PointList *points = h->newPointList(h, 2);             // #2
+    void *plain = h->memAlloc(h, 8);                       // #3
+    h->memFree(h, points);                                 // wrong slot
     h->freeObject(h, static_cast<GraphicObject *>(plain)); // wrong slot
     int local;
     h->memFree(h, &local);
@@ -200,12 +222,13 @@ TEST_F(HostTest, TrackerReportsLeaksAndMisuseWithoutCarryingItOut) {
     EXPECT_EQ(services.liveBlocks(), 2u);
     EXPECT_EQ(services.liveBytes(), 4u + 2 * 8 + 8);
     const std::string report = services.leakReport();
-    for (const char *line : {"leaked point list (20 bytes, allocation #2)\n",
-                             "leaked memory block (8 bytes, allocation #3)\n",
-                             "memFree: memory block (24 bytes, allocation #1) already freed\n",
-                             "memFree: expects memory block, got point list (20 bytes, allocation #2)\n",
-                             "freeObject: expects object, got memory block (8 bytes, allocation #3)\n",
-                             "was never handed out\n", "newObject: unknown object type 99\n"})
+    for (const char *line :
+         {"leaked point list (20 bytes, allocation #2)\n",
+          "leaked memory block (8 bytes, allocation #3)\n",
+          "memFree: memory block (24 bytes, allocation #1) already freed\n",
+          "memFree: expects memory block, got point list (20 bytes, allocation #2)\n",
+          "freeObject: expects object, got memory block (8 bytes, allocation #3)\n",
+          "was never handed out\n", "newObject: unknown object type 99\n"})
         EXPECT_NE(report.find(line), std::string::npos) << line << " in\n" << report;
 
     // The refused frees left the blocks intact for the right slots.
@@ -215,7 +238,8 @@ TEST_F(HostTest, TrackerReportsLeaksAndMisuseWithoutCarryingItOut) {
     EXPECT_EQ(services.liveBytes(), 0u);
 }
 
-TEST_F(HostTest, NewObjectGivesAZeroedBlockOfTheLayoutWithItsTypeInTheHeader) {
+TEST_F(HostTest, NewObjectGivesAZeroedBlockOfTheLayoutWithItsTypeInTheHeader)
+{
 #define LAYOUT_ROW(type, value, layout) {type, sizeof(layout)},
     const std::pair<int32_t, size_t> layouts[] = {WMF_OBJECT_TYPES(LAYOUT_ROW)};
 #undef LAYOUT_ROW
@@ -238,7 +262,8 @@ TEST_F(HostTest, NewObjectGivesAZeroedBlockOfTheLayoutWithItsTypeInTheHeader) {
 
 // Arms a failure at each attempt of a run of mixed allocations in turn: exactly that one fails,
 // the others go through, and everything still comes back without a leak.
-TEST(HostFaultInjection, TheNthAttemptOfAnyKindFails) {
+TEST(HostFaultInjection, TheNthAttemptOfAnyKindFails)
+{
     struct Run {
         Services services;
         HostServices *h = services.table();
@@ -258,20 +283,30 @@ TEST(HostFaultInjection, TheNthAttemptOfAnyKindFails) {
         bool (*run)(Run &r);
     };
     static const Step steps[] = {
-        {"memAlloc", [](Run &r) { return r.memory.emplace_back(r.h->memAlloc(r.h, 16)) != nullptr; }},
-        {"memCalloc", [](Run &r) { return r.memory.emplace_back(r.h->memCalloc(r.h, 2, 4)) != nullptr; }},
-        {"memRealloc", [](Run &r) {
+        {"memAlloc",
+         [](Run &r) { return r.memory.emplace_back(r.h->memAlloc(r.h, 16)) != nullptr; }},
+        {"memCalloc",
+         [](Run &r) { return r.memory.emplace_back(r.h->memCalloc(r.h, 2, 4)) != nullptr; }},
+        {"memRealloc",
+         [](Run &r) {
              void *grown = r.h->memRealloc(r.h, r.block, 64);
-             if (grown) r.block = static_cast<char *>(grown);
+             if (grown)
+                 r.block = static_cast<char *>(grown);
              return grown != nullptr;
          }},
-        {"newObject", [](Run &r) { return r.objects.emplace_back(r.h->newObject(r.h, GO_PEN)) != nullptr; }},
+        {"newObject",
+         [](Run &r) { return r.objects.emplace_back(r.h->newObject(r.h, GO_PEN)) != nullptr; }},
         {"newPointList", [](Run &r) { return (r.points = r.h->newPointList(r.h, 3)) != nullptr; }},
-        {"newColorTable", [](Run &r) { return (r.image->image.colorTable = r.h->newColorTable(r.h, 2)) != nullptr; }},
+        {"newColorTable",
+         [](Run &r) {
+             return (r.image->image.colorTable = r.h->newColorTable(r.h, 2)) != nullptr;
+         }},
         {"newScanList", [](Run &r) { return (r.moreScans = r.h->newScanList(r.h, 1)) != nullptr; }},
-        {"addScanSpan", [](Run &r) { return r.h->addScanSpan(r.h, &r.scans->entry[0], 1, 2) != 0; }},
+        {"addScanSpan",
+         [](Run &r) { return r.h->addScanSpan(r.h, &r.scans->entry[0], 1, 2) != 0; }},
         {"queueInsert", [](Run &r) { return r.h->queueInsert(r.h, &r.queue, r.queued, -1) != 0; }},
-        {"copyImage", [](Run &r) {
+        {"copyImage",
+         [](Run &r) {
              return r.objects.emplace_back(r.h->copyImage(r.h, &r.image->object)) != nullptr;
          }},
     };
@@ -284,7 +319,8 @@ TEST(HostFaultInjection, TheNthAttemptOfAnyKindFails) {
         std::memcpy(r.block, "abc", 4);
         r.scans = r.h->newScanList(r.h, 1);
         r.image = reinterpret_cast<GoImage *>(r.h->newObject(r.h, GO_IMAGE));
-        r.image->image = ImageFields{0, 0, 0, 0, 0, 0, 4, 3, 8, 4, 1, 1, nullptr, 0, readTestRow, &r.rows, {}};
+        r.image->image = ImageFields{0, 0, 0, 0,       0, 0,           4,       3, 8,
+                                     4, 1, 1, nullptr, 0, readTestRow, &r.rows, {}};
         r.queued = r.h->newObject(r.h, GO_END);
         const uint64_t before = r.services.allocationCount();
 
@@ -295,9 +331,12 @@ TEST(HostFaultInjection, TheNthAttemptOfAnyKindFails) {
         EXPECT_EQ(r.services.injectedFailures(), 1u);
         EXPECT_STREQ(r.block, "abc"); // a failed memRealloc keeps the block and its bytes
 
-        for (void *block : r.memory) r.h->memFree(r.h, block);
-        for (GraphicObject *object : r.objects) r.h->freeObject(r.h, object);
-        if (!r.queue) r.h->freeObject(r.h, r.queued);
+        for (void *block : r.memory)
+            r.h->memFree(r.h, block);
+        for (GraphicObject *object : r.objects)
+            r.h->freeObject(r.h, object);
+        if (!r.queue)
+            r.h->freeObject(r.h, r.queued);
         r.h->queueFree(r.h, &r.queue);
         r.h->memFree(r.h, r.block);
         r.h->freePointList(r.h, r.points);
@@ -308,7 +347,8 @@ TEST(HostFaultInjection, TheNthAttemptOfAnyKindFails) {
     }
 }
 
-TEST(HostFaultInjection, FailAllAfterLetsNThroughAndZeroDisarms) {
+TEST(HostFaultInjection, FailAllAfterLetsNThroughAndZeroDisarms)
+{
     Services services;
     HostServices *h = services.table();
     services.failAllAllocationsAfter(2);
@@ -321,11 +361,13 @@ TEST(HostFaultInjection, FailAllAfterLetsNThroughAndZeroDisarms) {
     services.failAllocation(0);
     void *third = h->memAlloc(h, 1);
     EXPECT_NE(third, nullptr);
-    for (void *block : {first, second, third}) h->memFree(h, block);
+    for (void *block : {first, second, third})
+        h->memFree(h, block);
     EXPECT_EQ(services.leakReport(), "");
 }
 
-TEST_F(HostTest, CopyImagePullsEveryRowDuringTheCallIntoASelfContainedCopy) {
+TEST_F(HostTest, CopyImagePullsEveryRowDuringTheCallIntoASelfContainedCopy)
+{
     struct Case {
         size_t deliverable;
         int expectedCalls;
@@ -350,7 +392,8 @@ TEST_F(HostTest, CopyImagePullsEveryRowDuringTheCallIntoASelfContainedCopy) {
         ASSERT_NE(to.colorTable, nullptr);
         EXPECT_NE(to.colorTable, from.colorTable);
         EXPECT_EQ(wmfhost::colorCount(to.colorTable), 2);
-        EXPECT_EQ(std::memcmp(to.colorTable->entry, from.colorTable->entry, 2 * sizeof(ColorEntry)), 0);
+        EXPECT_EQ(std::memcmp(to.colorTable->entry, from.colorTable->entry, 2 * sizeof(ColorEntry)),
+                  0);
         EXPECT_NE(to.reader, from.reader);
 
         // The reader takes the copy over as a pattern would, then lets the copy go.
@@ -371,7 +414,8 @@ TEST_F(HostTest, CopyImagePullsEveryRowDuringTheCallIntoASelfContainedCopy) {
     }
 }
 
-TEST_F(HostTest, AFreedImageCopyTakesItsStorageAlong) {
+TEST_F(HostTest, AFreedImageCopyTakesItsStorageAlong)
+{
     TestRows rows = threeRows(3);
     GoImage *source = makeTestImage(h, rows);
     GraphicObject *copy = h->copyImage(h, &source->object);
@@ -380,14 +424,16 @@ TEST_F(HostTest, AFreedImageCopyTakesItsStorageAlong) {
     h->freeObject(h, &source->object);
 }
 
-TEST(HostTransform, ResetGivesIdentityAndPointsRoundHalvesAwayFromZeroAndSaturate) {
+TEST(HostTransform, ResetGivesIdentityAndPointsRoundHalvesAwayFromZeroAndSaturate)
+{
     Services services;
     HostServices *h = services.table();
     Transform t;
     std::memset(&t, 0x55, sizeof t);
     h->transformReset(&t);
     EXPECT_EQ(t.kind, 0);
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(t.element[i], i == 0 || i == 4 ? 1.0 : 0.0) << i;
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(t.element[i], i == 0 || i == 4 ? 1.0 : 0.0) << i;
 
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case {
@@ -397,7 +443,7 @@ TEST(HostTransform, ResetGivesIdentityAndPointsRoundHalvesAwayFromZeroAndSaturat
     };
     const Case cases[] = {
         {7, -7, 1, 1, 0, 0, 7, -7},
-        {1, -1, 0.5, 0.5, 0, 0, 1, -1},        // halves away from zero
+        {1, -1, 0.5, 0.5, 0, 0, 1, -1}, // halves away from zero
         {5, -5, 0.5, 0.5, 0, 0, 3, -3},
         {3, 3, 0.5, -0.5, 0, 0, 2, -2},
         {0, 0, 1, 1, 0.49999999999999994, -0.49999999999999994, 0, 0},
@@ -411,7 +457,8 @@ TEST(HostTransform, ResetGivesIdentityAndPointsRoundHalvesAwayFromZeroAndSaturat
         {0, 0, 1, 1, INFINITY, -INFINITY, INT32_MAX, INT32_MIN},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " scale " << c.xScale << "," << c.yScale);
+        SCOPED_TRACE(testing::Message()
+                     << c.x << "," << c.y << " scale " << c.xScale << "," << c.yScale);
         h->transformReset(&t);
         t.element[0] = c.xScale;
         t.element[4] = c.yScale;
@@ -424,7 +471,8 @@ TEST(HostTransform, ResetGivesIdentityAndPointsRoundHalvesAwayFromZeroAndSaturat
     }
 }
 
-TEST(HostWithoutTracking, ServesTheSameWayButRecordsNothing) {
+TEST(HostWithoutTracking, ServesTheSameWayButRecordsNothing)
+{
     Services services(false);
     HostServices *h = services.table();
     auto *line = reinterpret_cast<GoPolyline *>(h->newObject(h, GO_POLYLINE));
@@ -451,7 +499,8 @@ TEST(HostWithoutTracking, ServesTheSameWayButRecordsNothing) {
 
 const std::vector<uint8_t> kEightBytes = {0, 1, 2, 3, 4, 5, 6, 7};
 
-TEST(HostMemoryStream, SwitchesStripOrBreakTheOperations) {
+TEST(HostMemoryStream, SwitchesStripOrBreakTheOperations)
+{
     wmfhost::MemoryStream plain(kEightBytes);
     EXPECT_NE(plain.table()->streamOpen, nullptr);
     EXPECT_NE(plain.table()->streamClose, nullptr);
@@ -466,7 +515,8 @@ TEST(HostMemoryStream, SwitchesStripOrBreakTheOperations) {
     EXPECT_EQ(refusing.counts().opens, 1);
 }
 
-TEST(HostMemoryStream, ReadsDeliverUpToTheChunkAndShortOnlyAtTheEnd) {
+TEST(HostMemoryStream, ReadsDeliverUpToTheChunkAndShortOnlyAtTheEnd)
+{
     struct Case {
         int32_t maxReadChunk;
         std::vector<int32_t> expectedReads; // reads of 5 bytes until one returns 0
@@ -490,7 +540,8 @@ TEST(HostMemoryStream, ReadsDeliverUpToTheChunkAndShortOnlyAtTheEnd) {
     }
 }
 
-TEST(HostMemoryStream, SeeksLikeAFileAndFailAfterTheAllowance) {
+TEST(HostMemoryStream, SeeksLikeAFileAndFailAfterTheAllowance)
+{
     wmfhost::MemoryStream stream(kEightBytes);
     InputStream *t = stream.table();
     uint8_t past;
@@ -515,7 +566,8 @@ TEST(HostMemoryStream, SeeksLikeAFileAndFailAfterTheAllowance) {
     EXPECT_EQ(byte, 2);
 }
 
-TEST(HostFileStream, ReadsTheFileAndNamesTheReasonWhenItCannotOpen) {
+TEST(HostFileStream, ReadsTheFileAndNamesTheReasonWhenItCannotOpen)
+{
     const std::string path = testing::TempDir() + "host_test_stream.bin";
     std::FILE *file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);

@@ -23,30 +23,36 @@ std::vector<uint32_t> fillLineColors(const std::vector<Object> &objects)
 }
 
 // Pens whose red component is their creation number.
-Metafile &numberedPen(Metafile &m, int number) { return m.pen(0, 1, uint8_t(number), 0, 0); }
+Metafile &numberedPen(Metafile &m, int number)
+{
+    return m.pen(0, 1, uint8_t(number), 0, 0);
+}
 
 Metafile &selectAndDraw(Metafile &m, int index)
 {
     return m.select(index).rectangle(0, 0, 10, 10);
 }
 
-uint32_t red(int number) { return uint32_t(number) << 16; }
+uint32_t red(int number)
+{
+    return uint32_t(number) << 16;
+}
 
 TEST_F(ObjectsTest, CreationTakesTheLowestFreeIndex)
 {
     Metafile m;
     for (int n = 1; n <= 3; ++n)
-        numberedPen(m, n);                 // indices 0, 1, 2
+        numberedPen(m, n); // indices 0, 1, 2
     m.deleteObject(1);
-    numberedPen(m, 4);                     // reuses 1
-    numberedPen(m, 5);                     // 3
+    numberedPen(m, 4); // reuses 1
+    numberedPen(m, 5); // 3
     m.deleteObject(2).deleteObject(0);
-    numberedPen(m, 6);                     // 0, the lowest, not the last deleted
-    numberedPen(m, 7);                     // 2
+    numberedPen(m, 6); // 0, the lowest, not the last deleted
+    numberedPen(m, 7); // 2
     for (int index = 0; index <= 3; ++index)
         selectAndDraw(m, index);
-    EXPECT_EQ(fillLineColors(pullPicture(services, m)), (std::vector<uint32_t>{red(6), red(4), red(7),
-                                                                         red(5)}));
+    EXPECT_EQ(fillLineColors(pullPicture(services, m)),
+              (std::vector<uint32_t>{red(6), red(4), red(7), red(5)}));
 }
 
 TEST_F(ObjectsTest, DeletionIsCountedOnce)
@@ -55,8 +61,8 @@ TEST_F(ObjectsTest, DeletionIsCountedOnce)
     for (int n = 1; n <= 3; ++n)
         numberedPen(m, n);
     m.deleteObject(1).deleteObject(1).deleteObject(7).deleteObject(-1);
-    numberedPen(m, 4);                     // 1
-    numberedPen(m, 5);                     // 3: a second count of the deletion would fail here
+    numberedPen(m, 4); // 1
+    numberedPen(m, 5); // 3: a second count of the deletion would fail here
     selectAndDraw(m, 1);
     selectAndDraw(m, 3);
     const std::vector<Object> objects = pullPicture(services, m);
@@ -71,8 +77,8 @@ TEST_F(ObjectsTest, DeletedObjectsStayCurrentAndCannotBeSelected)
     numberedPen(m, 2);
     selectAndDraw(m, 0);
     m.deleteObject(0).deleteObject(1);
-    m.record(fn::SETBKMODE, {2});          // a fresh GO_FILL, still with pen 1
-    selectAndDraw(m, 1);                   // a deleted index: ignored
+    m.record(fn::SETBKMODE, {2}); // a fresh GO_FILL, still with pen 1
+    selectAndDraw(m, 1);          // a deleted index: ignored
     EXPECT_EQ(fillLineColors(pullPicture(services, m)), (std::vector<uint32_t>{red(1), red(1)}));
 }
 
@@ -84,9 +90,9 @@ TEST_F(ObjectsTest, EveryObjectKindTakesAnIndex)
     m.record(fn::CREATEREGION, Params().zeros(20));
     m.record(0x00F8, Params().zeros(4)).record(0x02FD, Params().zeros(4));
     m.record(0x06FE, Params().zeros(4)).record(0x01F9, Params().zeros(4));
-    numberedPen(m, 9);                     // index 7
+    numberedPen(m, 9); // index 7
     for (int index : {0, 2, 3, 4, 5, 6})
-        m.select(index);                   // none of them is a pen, brush or font
+        m.select(index); // none of them is a pen, brush or font
     selectAndDraw(m, 7);
     const std::vector<Object> objects = pullPicture(services, m);
     EXPECT_EQ(fillLineColors(objects), (std::vector<uint32_t>{red(9)}));
@@ -334,9 +340,9 @@ TEST_F(ObjectsTest, DirtyFlags)
 TEST_F(ObjectsTest, ShortStoredBlocks)
 {
     Metafile m;
-    m.record(fn::CREATEPENINDIRECT, Params().s16(1).s16(4));     // no colour
-    m.record(fn::CREATEBRUSHINDIRECT, Params().s16(2).u8(200));  // red only, no hatch
-    m.record(fn::CREATEPENINDIRECT, Bytes{});                      // nothing at all
+    m.record(fn::CREATEPENINDIRECT, Params().s16(1).s16(4));    // no colour
+    m.record(fn::CREATEBRUSHINDIRECT, Params().s16(2).u8(200)); // red only, no hatch
+    m.record(fn::CREATEPENINDIRECT, Bytes{});                   // nothing at all
     m.select(0).select(1).rectangle(0, 0, 1, 1).select(2).rectangle(0, 0, 1, 1);
     const std::vector<Object> objects = pullPicture(services, m);
     const auto fills = objectsOf<GoFill>(objects, GO_FILL);
@@ -444,8 +450,8 @@ TEST_F(ObjectsTest, EveryAllocationFailureIsReleased)
     for (int n = 0; n < 40; ++n)
         numberedPen(m, n);
     // Copies too large for their entries, one deleted, one still stored at the end.
-    m.record(fn::CREATEPALETTE, paletteOf(20)).record(fn::CREATEFONTINDIRECT,
-                                                      fontOfBytes(64, "Courier"));
+    m.record(fn::CREATEPALETTE, paletteOf(20))
+        .record(fn::CREATEFONTINDIRECT, fontOfBytes(64, "Courier"));
     m.deleteObject(40).select(41);
     m.deleteObject(3).brush(2, 1, 1, 1, 1).select(3).select(7).rectangle(0, 0, 5, 5);
     m.lineTo(3, 3).record(fn::SAVEDC, {}).record(fn::SETBKMODE, {1});

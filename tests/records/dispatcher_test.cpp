@@ -31,10 +31,10 @@ TEST_F(DispatcherTest, UnknownRecordsAreSkipped)
 TEST_F(DispatcherTest, EveryDrawingRecordStopsThePrescan)
 {
     const uint16_t drawing[] = {
-        fn::INVERTREGION, fn::PAINTREGION, fn::LINETO, fn::MOVETO, fn::FILLREGION,
-        fn::POLYGON, fn::POLYLINE, fn::ELLIPSE, fn::RECTANGLE, fn::TEXTOUT,
-        fn::POLYPOLYGON, fn::ROUNDRECT, fn::PATBLT, fn::ARC, fn::PIE, fn::CHORD,
-        fn::DIBBITBLT, fn::EXTTEXTOUT, fn::DIBSTRETCHBLT, fn::STRETCHDIB,
+        fn::INVERTREGION, fn::PAINTREGION, fn::LINETO,     fn::MOVETO,        fn::FILLREGION,
+        fn::POLYGON,      fn::POLYLINE,    fn::ELLIPSE,    fn::RECTANGLE,     fn::TEXTOUT,
+        fn::POLYPOLYGON,  fn::ROUNDRECT,   fn::PATBLT,     fn::ARC,           fn::PIE,
+        fn::CHORD,        fn::DIBBITBLT,   fn::EXTTEXTOUT, fn::DIBSTRETCHBLT, fn::STRETCHDIB,
     };
     // Each case is checked on its own, so that a case that fails stops only itself.
     const auto check = [&](uint16_t function) {
@@ -58,7 +58,7 @@ TEST_F(DispatcherTest, MalformedRecordSizes)
         uint32_t sizeWords;
         uint16_t function;
         bool beforeDrawing;
-        Types pulled;  // {-1}: the open fails
+        Types pulled; // {-1}: the open fails
     };
     const Case cases[] = {
         {"state_size_0_in_prescan", 0, fn::SETMAPMODE, true, {-1}},
@@ -70,7 +70,10 @@ TEST_F(DispatcherTest, MalformedRecordSizes)
         {"eof_size_2", 2, fn::EOF_RECORD, false, kEnd},
         {"eof_size_0", 0, fn::EOF_RECORD, false, kEnd},
         // 0x80000003 words wrap to no parameter bytes in 32-bit arithmetic.
-        {"size_wrapping_to_3", 0x80000003u, fn::SETPALENTRIES, false,
+        {"size_wrapping_to_3",
+         0x80000003u,
+         fn::SETPALENTRIES,
+         false,
          {GO_FILL, GO_RECT, GO_RECT, GO_END}},
     };
     for (const Case &c : cases) {
@@ -141,7 +144,7 @@ TEST_F(DispatcherTest, PictureWithoutDrawingRecordsIsEmpty)
 {
     struct Case {
         const char *name;
-        Metafile records;  // in front of META_EOF
+        Metafile records; // in front of META_EOF
         Types pulled;
     };
     Metafile state;
@@ -216,7 +219,8 @@ TEST_F(DispatcherTest, WaitingObjectsAtShutdownAndRewind)
             SCOPED_TRACE(pulled);
             Session stopped(services, data);
             ASSERT_TRUE(stopped.open());
-            EXPECT_EQ(stopped.pullTypes(pulled), Types(c.pulled.begin(), c.pulled.begin() + long(pulled)));
+            EXPECT_EQ(stopped.pullTypes(pulled),
+                      Types(c.pulled.begin(), c.pulled.begin() + long(pulled)));
             stopped.shutDown();
             EXPECT_EQ(services.liveBlocks(), 0u) << services.leakReport();
 

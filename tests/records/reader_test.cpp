@@ -90,7 +90,7 @@ TEST_F(ReaderTest, FailingSkipSeekFailsTheCall)
     m.rectangle(0, 0, 10, 10);
     unknownRecord(m, 40000).eof();
     wmfhost::StreamSwitches switches;
-    switches.failSeeksAfter = 1;  // the rewind's seek succeeds
+    switches.failSeeksAfter = 1; // the rewind's seek succeeds
     EXPECT_EQ(pullAfterOpen(services, m.bare(), switches), kFailure);
 }
 
@@ -119,8 +119,7 @@ TEST_F(ReaderTest, EscapedHeaderSizes)
     m.rectangle(0, 0, 10, 10).escapedRecord(fn::LINETO, params);
     // Reached only when the escaped record is consumed by its exact size.
     m.recordWithSize(2, fn::SETMAPMODE, {}).eof();
-    EXPECT_EQ(pullAfterOpen(services, m.bare()),
-              (Types{GO_FILL, GO_RECT, GO_PEN, GO_POLYLINE, 0}));
+    EXPECT_EQ(pullAfterOpen(services, m.bare()), (Types{GO_FILL, GO_RECT, GO_PEN, GO_POLYLINE, 0}));
 }
 
 // The prescan steps back over 7 bytes in front of an escaped drawing record.
@@ -172,11 +171,11 @@ TEST(RecordCursorTest, ReadsAtTheEndOfARecord)
         return read;
     };
     const Case cases[] = {
-        {6, 4, readLong, 0x9A78FFF6u},   // the last four bytes, low word first
-        {7, 4, readLong, 0},             // three left
+        {6, 4, readLong, 0x9A78FFF6u}, // the last four bytes, low word first
+        {7, 4, readLong, 0},           // three left
         {9, 4, readLong, 0},
         {10, 4, readLong, 0},
-        {8, 2, readShort, 0xFFFF9A78u},  // sign-extended
+        {8, 2, readShort, 0xFFFF9A78u}, // sign-extended
         {9, 2, readShort, 0},
         {9, 1, readByte, 0x9A},
         {10, 1, readByte, 0},
@@ -204,12 +203,10 @@ TEST(RecordCursorTest, SubCursorBounds)
         uint32_t shortsInside;
     };
     const Case cases[] = {
-        {0, 4, true, 2},
-        {2, 5, true, 2},    // an odd size: the last byte is no whole field
-        {4, 8, true, 4},    // up to the record's end
-        {4, 9, false, 0},   // one byte past it
-        {12, 0, true, 0},
-        {12, 1, false, 0},
+        {0, 4, true, 2},  {2, 5, true, 2}, // an odd size: the last byte is no whole field
+        {4, 8, true, 4},                   // up to the record's end
+        {4, 9, false, 0},                  // one byte past it
+        {12, 0, true, 0}, {12, 1, false, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(::testing::Message() << "skip " << c.skip << ", sub " << c.subBytes);
@@ -247,9 +244,9 @@ TEST(RecordCursorTest, CheckedMultiplyOverflow)
         {0xFFFFFFFFu, 0, true, 0},
         {0xFFFFFFFFu, 1, true, 0xFFFFFFFFu},
         {0x3FFFFFFFu, 4, true, 0xFFFFFFFCu},
-        {0x40000000u, 4, false, 0},        // 2^32 exactly
-        {0x40000001u, 4, false, 0},        // wraps to 4
-        {0x55555556u, 3, false, 0},        // wraps to 2
+        {0x40000000u, 4, false, 0}, // 2^32 exactly
+        {0x40000001u, 4, false, 0}, // wraps to 4
+        {0x55555556u, 3, false, 0}, // wraps to 2
         {0x10000u, 0x10000u, false, 0},
     };
     const uint8_t record[8] = {};

@@ -66,8 +66,10 @@ TEST_F(RegionTest, RegionsThatCannotBeBuilt)
     Metafile pattern;
     patternBrush(pattern).record(fn::PAINTREGION, {0});
     const Case cases[] = {
-        {"deleted", deleted}, {"shorter_than_its_header", shortRegion},
-        {"a_pen", notARegion}, {"a_pattern_brush", pattern},
+        {"deleted", deleted},
+        {"shorter_than_its_header", shortRegion},
+        {"a_pen", notARegion},
+        {"a_pattern_brush", pattern},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -82,13 +84,13 @@ TEST_F(RegionTest, FillRegionSwitchesTheBrush)
 {
     Metafile m;
     m.record(fn::CREATEREGION, regionParams({}));
-    m.brush(0, 1, 2, 3);                   // 1, never selected
-    m.brush(0, 4, 5, 6);                   // 2, current
+    m.brush(0, 1, 2, 3); // 1, never selected
+    m.brush(0, 4, 5, 6); // 2, current
     m.select(2).rectangle(0, 0, 1, 1);
     m.record(fn::FILLREGION, {0, 1}).rectangle(0, 0, 1, 1);
     const std::vector<Object> objects = pullPicture(services, m);
-    ASSERT_EQ(typesOf(objects), (Types{GO_FILL, GO_RECT, GO_FILL, GO_REGION, GO_FILL, GO_RECT,
-                                       GO_END}));
+    ASSERT_EQ(typesOf(objects),
+              (Types{GO_FILL, GO_RECT, GO_FILL, GO_REGION, GO_FILL, GO_RECT, GO_END}));
     EXPECT_EQ(rgb(as<GoFill>(objects[2]).fillColor), 0x010203u);
     EXPECT_EQ(as<GoRegion>(objects[3]).regionOp, uint32_t{WMF_REGION_FILL});
     EXPECT_EQ(rgb(as<GoFill>(objects[4]).fillColor), 0x040506u);
@@ -110,13 +112,13 @@ TEST_F(RegionTest, FillRegionWithAPatternBrush)
     Metafile m;
     m.record(fn::CREATEREGION, regionParams({}));
     m.rectangle(0, 0, 1, 1);
-    patternBrush(m);                       // index 1, pattern 0
+    patternBrush(m); // index 1, pattern 0
     m.deleteObject(1);
-    patternBrush(m);                       // index 1 again, pattern 1
+    patternBrush(m); // index 1 again, pattern 1
     m.record(fn::FILLREGION, {0, 1});
     const std::vector<Object> objects = pullPicture(services, m);
-    ASSERT_EQ(typesOf(objects), (Types{GO_FILL, GO_RECT, GO_PATTERN, GO_PATTERN, GO_FILL,
-                                       GO_REGION, GO_FILL, GO_END}));
+    ASSERT_EQ(typesOf(objects), (Types{GO_FILL, GO_RECT, GO_PATTERN, GO_PATTERN, GO_FILL, GO_REGION,
+                                       GO_FILL, GO_END}));
     EXPECT_EQ(as<GoFill>(objects[4]).fillStyle, uint32_t{WMF_FILL_PATTERN});
     EXPECT_EQ(as<GoFill>(objects[4]).patternIndex, 1);
     EXPECT_EQ(as<GoFill>(objects[6]).fillStyle, uint32_t{WMF_FILL_SOLID});

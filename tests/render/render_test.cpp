@@ -76,8 +76,8 @@ public:
             for (int x = 0; x < width(); ++x)
                 if (match(at(x, y))) {
                     b = b[0] < 0 ? Bounds{x, y, x, y}
-                                 : Bounds{std::min(b[0], x), std::min(b[1], y),
-                                          std::max(b[2], x), std::max(b[3], y)};
+                                 : Bounds{std::min(b[0], x), std::min(b[1], y), std::max(b[2], x),
+                                          std::max(b[3], y)};
                 }
         return b;
     }
@@ -94,7 +94,10 @@ private:
     std::shared_ptr<cairo_surface_t> surface_;
 };
 
-bool dark(uint32_t c) { return ((c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF)) < 3 * 128; }
+bool dark(uint32_t c)
+{
+    return ((c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF)) < 3 * 128;
+}
 
 class RenderTest : public HostTest {
 protected:
@@ -154,11 +157,11 @@ TEST_F(RenderTest, OutlineStrokesTheEdgeInThePenColour)
 TEST_F(RenderTest, PensNarrowerThanAPixelKeepTheirWidthUnlessFloored)
 {
     struct Case {
-        int width;          // device units, ten to the pixel
-        int style;          // PS_SOLID or PS_DASH
+        int width; // device units, ten to the pixel
+        int style; // PS_SOLID or PS_DASH
         bool floored;
-        int rows;           // dark rows across the line
-        bool gapAlongIt;    // white pixels on the line's middle row
+        int rows;        // dark rows across the line
+        bool gapAlongIt; // white pixels on the line's middle row
     } cases[] = {
         {1, 0, false, 0, false}, {2, 0, false, 0, false}, {30, 0, false, 3, false},
         {1, 0, true, 1, false},  {2, 0, true, 1, false},  {30, 0, true, 3, false},
@@ -185,17 +188,17 @@ TEST_F(RenderTest, PensNarrowerThanAPixelKeepTheirWidthUnlessFloored)
 // hatch runs through the whole square, anything across it only a pixel or two.
 TEST_F(RenderTest, HatchesRunTheirWay)
 {
-    enum Direction { Across, Down, Falling, Rising };  // (1,0), (0,1), (1,1), (1,-1) on screen
+    enum Direction { Across, Down, Falling, Rising }; // (1,0), (0,1), (1,1), (1,-1) on screen
     struct Case {
         int hatch;
         std::vector<Direction> lines;
     } cases[] = {
-        {0, {Across}},                       // HS_HORIZONTAL
-        {1, {Down}},                         // HS_VERTICAL
-        {2, {Falling}},                      // HS_FDIAGONAL, "\"
-        {3, {Rising}},                       // HS_BDIAGONAL, "/"
-        {4, {Across, Down}},                 // HS_CROSS
-        {5, {Falling, Rising}},              // HS_DIAGCROSS
+        {0, {Across}},          // HS_HORIZONTAL
+        {1, {Down}},            // HS_VERTICAL
+        {2, {Falling}},         // HS_FDIAGONAL, "\"
+        {3, {Rising}},          // HS_BDIAGONAL, "/"
+        {4, {Across, Down}},    // HS_CROSS
+        {5, {Falling, Rising}}, // HS_DIAGCROSS
     };
     const int steps[4][2] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}};
     for (const Case &c : cases) {
@@ -231,7 +234,7 @@ TEST_F(RenderTest, HatchSpacingIsInOutputPixels)
 {
     struct Case {
         int hatch;
-        bool alongColumn;  // look down the middle column (horizontal lines) or along the row
+        bool alongColumn; // look down the middle column (horizontal lines) or along the row
     } cases[] = {{0, true}, {1, false}};
     for (const double scale : {0.1, 1.0, 2.0})
         for (const Case &c : cases) {
@@ -302,7 +305,6 @@ TEST_F(RenderTest, ClipCutsAndIsReplacedNotIntersected)
     }
 }
 
-
 // The ink of "HHHH" (no descenders) against its point (100, 50), for each alignment.
 TEST_F(RenderTest, TextSitsWhereItsAlignmentPutsIt)
 {
@@ -331,8 +333,8 @@ TEST_F(RenderTest, TextSitsWhereItsAlignmentPutsIt)
         m.record(fn::SETTEXTCOLOR, Params().color(0, 0, 255));
         m.record(fn::SETTEXTALIGN, {c.align});
         m.record(fn::TEXTOUT, textOutParams(x, y, "HHHH"));
-        const Bounds ink =
-            draw(m).bounds([](uint32_t p) { return (p & 0xFF) > 128 && (p >> 16) < 128; });
+        const Bounds ink = draw(m).bounds(
+            [](uint32_t p) { return (p & 0xFF) > 128 && (p >> 16) < 128; });
         ASSERT_NE(ink[0], -1) << "no text drawn";
         EXPECT_TRUE(c.placed(ink)) << ink[0] << "," << ink[1] << " - " << ink[2] << "," << ink[3];
     };
@@ -358,7 +360,7 @@ TEST_F(RenderTest, TextClipCutsOnlyItsRecord)
     for (int y = 0; y < 100; ++y)
         for (int x = 0; x < 200; ++x) {
             const uint32_t c = pixels.at(x, y);
-            if (!dark(c) || (c >> 16) != (c & 0xFF))  // grey: the text
+            if (!dark(c) || (c >> 16) != (c & 0xFF)) // grey: the text
                 continue;
             if (x < 100) {
                 clippedLeft = std::min(clippedLeft, x);
@@ -389,8 +391,8 @@ TEST_F(RenderTest, RoundRectCornersAreHalfTheirSizes)
     struct Case {
         const char *name;
         bool alongRow;
-        int line;   // the row or column
-        int first;  // its first red pixel: where the ellipse crosses the pixels' middles
+        int line;  // the row or column
+        int first; // its first red pixel: where the ellipse crosses the pixels' middles
     } cases[] = {
         {"row 12", true, 12, 17},     // 30 - 20 * sqrt(1 - (7.5 / 10)^2) = 16.8
         {"row 20", true, 20, 10},     // the corner's middle: the box's edge
@@ -445,7 +447,7 @@ TEST_F(RenderTest, UnderlineAndStrikeOutFollowTheCharacterHeight)
     struct Case {
         const char *name;
         bool underline;
-        double middle;  // output row of the bar's middle
+        double middle; // output row of the bar's middle
     } cases[] = {
         {"underline", true, 60 + 4},
         {"strike-out", false, 60 - 12},
@@ -455,11 +457,12 @@ TEST_F(RenderTest, UnderlineAndStrikeOutFollowTheCharacterHeight)
         const auto check = [&](const Case &c) {
             const auto picture = [&](bool decorated) {
                 Metafile m = canvas(200 * unitsPerPixel, 100 * unitsPerPixel);
-                m.font(-40 * unitsPerPixel, 0, 0, 400, "Arial", 0, 0, 0,
-                       decorated && c.underline, decorated && !c.underline)
+                m.font(-40 * unitsPerPixel, 0, 0, 400, "Arial", 0, 0, 0, decorated && c.underline,
+                       decorated && !c.underline)
                     .select(0);
                 m.record(fn::SETTEXTALIGN, {0x0018});
-                m.record(fn::TEXTOUT, textOutParams(20 * unitsPerPixel, 60 * unitsPerPixel, "HHHH"));
+                m.record(fn::TEXTOUT,
+                         textOutParams(20 * unitsPerPixel, 60 * unitsPerPixel, "HHHH"));
                 return draw(m, 1.0 / unitsPerPixel);
             };
             const Pixels plain = picture(false), decorated = picture(true);
@@ -474,8 +477,8 @@ TEST_F(RenderTest, UnderlineAndStrikeOutFollowTheCharacterHeight)
                     rows.push_back(y);
             }
             ASSERT_FALSE(rows.empty()) << "no bar";
-            EXPECT_LE(rows.size(), 4u);                          // 40 / 14 is about 3 pixels
-            EXPECT_EQ(rows.back() - rows.front() + 1, int(rows.size()));  // one bar
+            EXPECT_LE(rows.size(), 4u); // 40 / 14 is about 3 pixels
+            EXPECT_EQ(rows.back() - rows.front() + 1, int(rows.size())); // one bar
             EXPECT_NEAR((rows.front() + rows.back() + 1) / 2.0, c.middle, 1.5);
         };
         for (const Case &c : cases) {
@@ -504,17 +507,26 @@ TEST_F(RenderTest, TextClipEndsWithTheRunsOfItsRecord)
     struct Case {
         const char *name;
         Params ext;
-        std::optional<Params> next;  // a text record straight after it
-        Bounds region;               // where ink is looked for
+        std::optional<Params> next; // a text record straight after it
+        Bounds region;              // where ink is looked for
         bool inked;
     } cases[] = {
         // The average width is 12 units, a gap more than twice that: "H", then "HHH" from 40.
-        {"a later run of the record is clipped", clippedRecord("HHHH", {30, 12, 12, 12}),
-         std::nullopt, {62, 0, 199, 99}, false},
-        {"the next record on another line is not", clippedRecord("HHHHHH", {}),
-         textOutParams(10, 70, "HH"), {0, 62, 199, 99}, true},
-        {"nor the next record further along the line", clippedRecord("HHHHHH", {}),
-         textOutParams(120, 10, "HH"), {120, 0, 199, 99}, true},
+        {"a later run of the record is clipped",
+         clippedRecord("HHHH", {30, 12, 12, 12}),
+         std::nullopt,
+         {62, 0, 199, 99},
+         false},
+        {"the next record on another line is not",
+         clippedRecord("HHHHHH", {}),
+         textOutParams(10, 70, "HH"),
+         {0, 62, 199, 99},
+         true},
+        {"nor the next record further along the line",
+         clippedRecord("HHHHHH", {}),
+         textOutParams(120, 10, "HH"),
+         {120, 0, 199, 99},
+         true},
     };
     // Each case is checked on its own, so that a case that fails stops only itself.
     const auto check = [&](const Case &c) {
@@ -547,7 +559,7 @@ TEST_F(RenderTest, ArcsRunCounterClockwiseFromStartToEnd)
     struct Case {
         const char *name;
         uint16_t function;
-        int top, bottom;  // of the box; 10, 90 is a circle
+        int top, bottom; // of the box; 10, 90 is a circle
         std::vector<std::array<int, 2>> inked, blank;
     } cases[] = {
         {"arc", fn::ARC, 10, 90, {{78, 22}}, {{22, 22}, {22, 78}, {78, 78}}},
@@ -587,11 +599,11 @@ TEST_F(RenderTest, ImageLandsOnItsCornersTopRowUp)
     palette.pixels = paddedRows({{0x01}, {0x23}});
     bilevel.width = bilevel.height = 2;
     bilevel.palette = {{255, 0, 0}, {0, 0, 255}};
-    bilevel.pixels = paddedRows({{0x40}, {0x80}});  // bottom: red, blue; top: blue, red
+    bilevel.pixels = paddedRows({{0x40}, {0x80}}); // bottom: red, blue; top: blue, red
     struct Case {
         const char *name;
         Dib dib;
-        std::array<uint32_t, 4> quarters;  // top left, top right, bottom left, bottom right
+        std::array<uint32_t, 4> quarters; // top left, top right, bottom left, bottom right
     } cases[] = {
         {"24 bits, bottom-up", bottomUp, {topLeft, topRight, bottomLeft, bottomRight}},
         {"24 bits, top-down", topDown, {topLeft, topRight, bottomLeft, bottomRight}},
@@ -621,7 +633,7 @@ Metafile &halvesBrush(Metafile &m)
     Dib pattern;
     pattern.width = pattern.height = 8;
     pattern.palette = {{255, 0, 0}, {0, 0, 255}};
-    std::vector<Bytes> rows;  // bottom row first
+    std::vector<Bytes> rows; // bottom row first
     for (int y = 0; y < 8; ++y)
         rows.push_back({uint8_t(y < 4 ? 0x00 : 0xFF)});
     pattern.pixels = paddedRows(rows);
@@ -674,12 +686,12 @@ TEST_F(RenderTest, RasterOperationsMixWithWhatIsBelow)
         int mode;
         uint32_t over;
     } cases[] = {
-        {13, kRed},    // R2_COPYPEN
-        {4, kCyan},    // R2_NOTCOPYPEN
-        {7, kCyan},    // R2_XORPEN
-        {9, kRed},     // R2_MASKPEN
-        {15, kWhite},  // R2_MERGEPEN
-        {11, kWhite},  // R2_NOP: nothing is drawn
+        {13, kRed},   // R2_COPYPEN
+        {4, kCyan},   // R2_NOTCOPYPEN
+        {7, kCyan},   // R2_XORPEN
+        {9, kRed},    // R2_MASKPEN
+        {15, kWhite}, // R2_MERGEPEN
+        {11, kWhite}, // R2_NOP: nothing is drawn
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.mode);
@@ -699,17 +711,17 @@ TEST(TextToUtf8, ConvertsByCharacterSetAndSymbolFont)
         std::string utf8;
     } cases[] = {
         {"Caf\xe9", 7, 1, "Arial", "Café"},
-        {"\xcf\xf0\xe8", 6, 0, "Arial", "При"},                 // CP1251
-        {"\x82\xa0\x82\xa2", 1, 0, "MS Mincho", "あい"},         // CP932
-        {"\xc4\xe3", 2, 0, "SimSun", "你"},                      // CP936
-        {"\xe1\xe2\xe3", 8, 0, "Arial", "αβγ"},                 // CP1253
-        {"\xe0", 10, 0, "Arial", "א"},                          // CP1255
+        {"\xcf\xf0\xe8", 6, 0, "Arial", "При"},          // CP1251
+        {"\x82\xa0\x82\xa2", 1, 0, "MS Mincho", "あい"}, // CP932
+        {"\xc4\xe3", 2, 0, "SimSun", "你"},              // CP936
+        {"\xe1\xe2\xe3", 8, 0, "Arial", "αβγ"},          // CP1253
+        {"\xe0", 10, 0, "Arial", "א"},                   // CP1255
         {"abg p\xa5", 7, 3, "Symbol", "αβγ π∞"},
         {"S\xe5\xf2\xd6\xb9\xa3", 7, 3, "Symbol", "Σ∑∫√≠≤"},
         {"J\xfc", 7, 3, "Wingdings", "☺✔"},
-        {"ab", 7, 3, "Marlett", "ab"},                          // other symbol fonts: as stored
-        {"\x82\xa0\x82", 1, 0, "MS Mincho", "‚\u00a0‚"},  // cut inside a character: CP1252
-        {"\x81\xe9", 7, 0, "Arial", "\xc2\x81\xc3\xa9"},        // not in CP1252: Latin-1
+        {"ab", 7, 3, "Marlett", "ab"},                   // other symbol fonts: as stored
+        {"\x82\xa0\x82", 1, 0, "MS Mincho", "‚\u00a0‚"}, // cut inside a character: CP1252
+        {"\x81\xe9", 7, 0, "Arial", "\xc2\x81\xc3\xa9"}, // not in CP1252: Latin-1
     };
     for (const Case &c : cases)
         EXPECT_EQ(wmfcli::textToUtf8(c.bytes, c.textCharset, c.fontCharset, c.face), c.utf8)
@@ -724,13 +736,18 @@ TEST(FontFamilies, CommonFacesResolveToTheirStandIns)
         const char *face;
         const char *family;
     } cases[] = {
-        {"Arial", "Liberation Sans"},          {"Helvetica", "Liberation Sans"},
-        {"Times New Roman", "Liberation Serif"}, {"Times", "Liberation Serif"},
-        {"Courier New", "Liberation Mono"},    {"Courier", "Liberation Mono"},
+        {"Arial", "Liberation Sans"},
+        {"Helvetica", "Liberation Sans"},
+        {"Times New Roman", "Liberation Serif"},
+        {"Times", "Liberation Serif"},
+        {"Courier New", "Liberation Mono"},
+        {"Courier", "Liberation Mono"},
         {"Arial Narrow", "Liberation Sans Narrow"},
-        {"Calibri", "Carlito"},                {"Cambria", "Caladea"},
-        {"Symbol", "Liberation Serif"},        {"Wingdings", "Symbola"},
-        {"DejaVu Serif", "DejaVu Serif"},      // installed faces are themselves
+        {"Calibri", "Carlito"},
+        {"Cambria", "Caladea"},
+        {"Symbol", "Liberation Serif"},
+        {"Wingdings", "Symbola"},
+        {"DejaVu Serif", "DejaVu Serif"}, // installed faces are themselves
     };
     PangoFontMap *map = pango_cairo_font_map_get_default();
     PangoContext *context = pango_font_map_create_context(map);
@@ -813,9 +830,9 @@ Pixels readPng(const std::string &file)
     cairo_surface_t *surface = cairo_image_surface_create_from_png(file.c_str());
     EXPECT_EQ(cairo_surface_status(surface), CAIRO_STATUS_SUCCESS) << file;
     // Flattened onto white, as a viewer shows it.
-    cairo_surface_t *flat = cairo_image_surface_create(
-        CAIRO_FORMAT_RGB24, cairo_image_surface_get_width(surface),
-        cairo_image_surface_get_height(surface));
+    cairo_surface_t *flat = cairo_image_surface_create(CAIRO_FORMAT_RGB24,
+                                                       cairo_image_surface_get_width(surface),
+                                                       cairo_image_surface_get_height(surface));
     cairo_t *cr = cairo_create(flat);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
@@ -906,7 +923,7 @@ Bytes clippedTextPicture()
     m.font(-24, 0, 0, 400, "Arial").select(0);
     m.record(fn::SETBKCOLOR, Params().color(0, 255, 255));
     Params ext;
-    ext.s16(40).s16(10).s16(6).u16(0x0006).s16(10).s16(30).s16(50).s16(70);  // clipped, opaque
+    ext.s16(40).s16(10).s16(6).u16(0x0006).s16(10).s16(30).s16(50).s16(70); // clipped, opaque
     for (char c : std::string("HHHHHH"))
         ext.u8(uint8_t(c));
     m.record(fn::EXTTEXTOUT, ext);
@@ -927,7 +944,8 @@ struct SvgFixture {
 };
 
 const SvgFixture kSvgFixtures[] = {
-    {"shapes, hatch and text", smallPicture,
+    {"shapes, hatch and text",
+     smallPicture,
      {"<rect x=\"10\" y=\"10\" width=\"70\" height=\"50\"", "<ellipse", "<pattern",
       ">wmfsrc</text>", "font-weight=\"bold\""},
      {"<image"}},
@@ -935,13 +953,15 @@ const SvgFixture kSvgFixtures[] = {
     {"images", imagePicture, {"<image", "preserveAspectRatio=\"none\""}, {"<text"}},
     {"clip", clipPicture, {"<clipPath", "clip-path=\"url(#"}, {"<text"}},
     {"raster operations", rasterOpPicture, {"mix-blend-mode:difference"}, {"<image", "<text"}},
-    {"escapement and decorations", escapementPicture,
+    {"escapement and decorations",
+     escapementPicture,
      {"rotate(-30)", "text-decoration=\"underline line-through\"", "font-style=\"italic\"",
       ">Turned</text>", "'Times New Roman', 'Liberation Serif'", " scale("},
      {},
      5.0,
      0.02},
-    {"clipped text record", clippedTextPicture,
+    {"clipped text record",
+     clippedTextPicture,
      {"<g clip-path=\"url(#t", ">HHHHHH</text></g>", ">HH</text>\n"},
      {},
      4.0,
@@ -966,8 +986,7 @@ TEST_F(RenderFileTest, SvgShowsWhatThePngShows)
         for (const char *name : {"picture.png", "picture.svg"}) {
             wmfcli::ImageFormat format;
             ASSERT_TRUE(wmfcli::formatFromPath(name, format));
-            const wmfcli::RenderOutcome outcome =
-                wmfcli::renderFile(input, path(name), format, {});
+            const wmfcli::RenderOutcome outcome = wmfcli::renderFile(input, path(name), format, {});
             ASSERT_TRUE(outcome.written) << outcome.error;
             EXPECT_TRUE(outcome.pull.ended);
         }
@@ -975,8 +994,8 @@ TEST_F(RenderFileTest, SvgShowsWhatThePngShows)
         // At the PNG's size: a page in millimetres is a hair off whole pixels, and rsvg makes
         // its image a pixel larger for that.
         const std::string convert = "rsvg-convert -w " + std::to_string(png.width()) + " -h " +
-                                    std::to_string(png.height()) + " -o '" +
-                                    path("from-svg.png") + "' '" + path("picture.svg") + "'";
+                                    std::to_string(png.height()) + " -o '" + path("from-svg.png") +
+                                    "' '" + path("picture.svg") + "'";
         ASSERT_EQ(system(convert.c_str()), 0);
         const Pixels svg = readPng(path("from-svg.png"));
         ASSERT_EQ(svg.width(), png.width());
@@ -1016,13 +1035,15 @@ TEST_F(RenderFileTest, SvgIsWellFormedAndSaysWhatItDraws)
                                "pattern-region-clip.wmf", "text.wmf"}) {
         const bool text = strcmp(sample, "pattern-region-clip.wmf") != 0 &&
                           strcmp(sample, "bitmap.wmf") != 0;
-        cases.push_back({sample, samples + "/" + sample, {text ? "<text" : "<svg"},
+        cases.push_back({sample,
+                         samples + "/" + sample,
+                         {text ? "<text" : "<svg"},
                          {text ? "<symbol" : "<text"}});
     }
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const auto outcome =
-            wmfcli::renderFile(c.input, path("out.svg"), wmfcli::ImageFormat::Svg, {});
+        const auto outcome = wmfcli::renderFile(c.input, path("out.svg"), wmfcli::ImageFormat::Svg,
+                                                {});
         ASSERT_TRUE(outcome.written) << outcome.error;
         const std::string check = "xmllint --noout '" + path("out.svg") + "' && rsvg-convert -o '" +
                                   path("out.png") + "' '" + path("out.svg") + "'";
@@ -1146,8 +1167,8 @@ TEST_F(RenderFileTest, BitmapsBeyondTheBudgetAreLeftOut)
     const auto check = [&](const Case &c) {
         wmfcli::RenderOptions options;
         options.maxMemory = c.budget;
-        const wmfcli::RenderOutcome outcome =
-            wmfcli::renderFile(input, path("image.png"), wmfcli::ImageFormat::Png, options);
+        const wmfcli::RenderOutcome outcome = wmfcli::renderFile(input, path("image.png"),
+                                                                 wmfcli::ImageFormat::Png, options);
         ASSERT_TRUE(outcome.written) << outcome.error;
         const Pixels pixels = readPng(path("image.png"));
         ASSERT_EQ(pixels.width(), 100);
@@ -1182,7 +1203,10 @@ TEST_F(RenderFileTest, PngSizeAndResolutionFollowTheInchesAndTheOptions)
         {"--dpi 300", twoInches, options(300, 0, 0), {600, 450, 11811, 11811}, false},
         {"--width 1000", twoInches, options(96, 1000, 0), {1000, 750, 19685, 19685}, false},
         {"--height 300", twoInches, options(96, 0, 300), {400, 300, 7874, 7874}, false},
-        {"a box the height holds", twoInches, options(96, 1000, 300), {400, 300, 7874, 7874},
+        {"a box the height holds",
+         twoInches,
+         options(96, 1000, 300),
+         {400, 300, 7874, 7874},
          false},
         {"a box the width holds", twoInches, options(96, 100, 300), {100, 75, 1969, 1969}, false},
         {"bare: its units at 96 dpi", bare, {}, {160, 100, 3780, 3780}, false},
@@ -1190,8 +1214,8 @@ TEST_F(RenderFileTest, PngSizeAndResolutionFollowTheInchesAndTheOptions)
     };
     // Each case is checked on its own, so that a case that fails stops only itself.
     const auto check = [&](const Case &c) {
-        const auto outcome =
-            wmfcli::renderFile(c.input, path("out.png"), wmfcli::ImageFormat::Png, c.options);
+        const auto outcome = wmfcli::renderFile(c.input, path("out.png"), wmfcli::ImageFormat::Png,
+                                                c.options);
         ASSERT_TRUE(outcome.written) << outcome.error;
         EXPECT_EQ(pngHeader(path("out.png")), c.png);
         EXPECT_EQ(!outcome.sizeWarning.empty(), c.warned) << outcome.sizeWarning;
@@ -1212,10 +1236,10 @@ TEST_F(RenderFileTest, SvgAndPdfAreThePhysicalSizeAtAnyResolution)
     const auto check = [&](double dpi) {
         wmfcli::RenderOptions options;
         options.dpi = dpi;
-        ASSERT_TRUE(wmfcli::renderFile(input, path("out.svg"), wmfcli::ImageFormat::Svg, options)
-                        .written);
-        ASSERT_TRUE(wmfcli::renderFile(input, path("out.pdf"), wmfcli::ImageFormat::Pdf, options)
-                        .written);
+        ASSERT_TRUE(
+            wmfcli::renderFile(input, path("out.svg"), wmfcli::ImageFormat::Svg, options).written);
+        ASSERT_TRUE(
+            wmfcli::renderFile(input, path("out.pdf"), wmfcli::ImageFormat::Pdf, options).written);
         const std::string svg = readFile(path("out.svg"));
         EXPECT_NE(svg.find(R"(width="50.8mm" height="38.1mm" viewBox="0 0 400 300")"),
                   std::string::npos)
@@ -1232,7 +1256,7 @@ TEST_F(RenderFileTest, SvgAndPdfAreThePhysicalSizeAtAnyResolution)
 // fit, and each of those then renders within it.
 TEST_F(RenderFileTest, RefusesAPngAboveTheMemoryBudgetAndOffersWhatFits)
 {
-    const std::string input = write("big.wmf", placeablePicture(2, 400, 300));  // 200 x 150 in
+    const std::string input = write("big.wmf", placeablePicture(2, 400, 300)); // 200 x 150 in
     wmfcli::RenderOptions options;
     options.maxMemory = uint64_t(1) << 20;
     const auto refused = wmfcli::renderFile(input, path("out.png"), wmfcli::ImageFormat::Png,
@@ -1244,8 +1268,8 @@ TEST_F(RenderFileTest, RefusesAPngAboveTheMemoryBudgetAndOffersWhatFits)
     for (const auto &[dpi, width] : {std::pair{2.0, 0}, std::pair{96.0, 590}}) {
         options.dpi = dpi;
         options.width = width;
-        const auto outcome =
-            wmfcli::renderFile(input, path("out.png"), wmfcli::ImageFormat::Png, options);
+        const auto outcome = wmfcli::renderFile(input, path("out.png"), wmfcli::ImageFormat::Png,
+                                                options);
         EXPECT_TRUE(outcome.written) << outcome.error;
     }
     EXPECT_EQ(pngHeader(path("out.png")).width, 590u);
@@ -1261,7 +1285,7 @@ TEST_F(RenderFileTest, BoundsByObjectsFramesTheDrawing)
 {
     Metafile m;
     redFill(m).rectangle(100, 50, 300, 150);
-    m.record(fn::ELLIPSE, {150, 400, 50, 300});  // bottom, right, top, left: 100 x 100
+    m.record(fn::ELLIPSE, {150, 400, 50, 300}); // bottom, right, top, left: 100 x 100
     m.eof();
     const std::string input = write("unframed.wmf", m.bare());
     wmfcli::RenderOptions options;
@@ -1278,9 +1302,9 @@ TEST_F(RenderFileTest, BoundsByObjectsFramesTheDrawing)
     ASSERT_EQ(objects.height(), 100);
     EXPECT_GT(frame.width, 1000u);
     EXPECT_EQ(objects.ink(), (Bounds{0, 0, 299, 99}));
-    EXPECT_EQ(objects.boundsOf(kRed), (Bounds{0, 0, 298, 99}));  // the ellipse's edge is blended
+    EXPECT_EQ(objects.boundsOf(kRed), (Bounds{0, 0, 298, 99})); // the ellipse's edge is blended
     EXPECT_EQ(objects.at(100, 50), kRed);
-    EXPECT_EQ(objects.at(201, 1), kWhite);  // outside the ellipse, in its box's corner
+    EXPECT_EQ(objects.at(201, 1), kWhite); // outside the ellipse, in its box's corner
 }
 
 // The PNG writer keeps Cairo's pixels, opaque or blended with transparency, and says its
@@ -1313,8 +1337,7 @@ TEST_F(RenderFileTest, PngWriterKeepsCairosPixels)
         ASSERT_EQ(wmfcli::writePng(surface, 300, Sink::append, &ours), CAIRO_STATUS_SUCCESS);
         ASSERT_EQ(cairo_surface_write_to_png_stream(surface, Sink::append, &cairos),
                   CAIRO_STATUS_SUCCESS);
-        EXPECT_EQ(wmfcli::writePng(surface, 300, Sink::refuse, nullptr),
-                  CAIRO_STATUS_WRITE_ERROR);
+        EXPECT_EQ(wmfcli::writePng(surface, 300, Sink::refuse, nullptr), CAIRO_STATUS_WRITE_ERROR);
         cairo_surface_destroy(surface);
         std::ofstream(path("ours.png"), std::ios::binary) << ours;
         std::ofstream(path("cairos.png"), std::ios::binary) << cairos;
@@ -1340,9 +1363,9 @@ TEST_F(RenderFileTest, PngWriterKeepsCairosPixels)
 TEST_F(RenderFileTest, RefusesWithReasonAndLeavesNoFile)
 {
     const std::string picture = write("picture.wmf", smallPicture());
-    const std::string text = write("notes.txt", Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o',
-                                                      'r', 'l', 'd', '!', '!', '!', '!', '!',
-                                                      '!', '!', '!', '!', '!', '!', '!'});
+    const std::string text = write("notes.txt",
+                                   Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!',
+                                         '!', '!', '!', '!', '!', '!', '!', '!', '!', '!', '!'});
     struct Case {
         std::string input, output, error;
         bool opened;

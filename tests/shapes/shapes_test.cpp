@@ -51,12 +51,12 @@ Params points16(std::initializer_list<int> values)
 TEST_F(ShapesTest, LinesFromTheCurrentPosition)
 {
     Metafile m;
-    m.lineTo(5, 5);                        // from the device origin
+    m.lineTo(5, 5); // from the device origin
     m.moveTo(20, 10).lineTo(40, 30);
-    m.setWindowOrg(100, 100);              // does not move the start, mapped when it was set
+    m.setWindowOrg(100, 100); // does not move the start, mapped when it was set
     m.lineTo(140, 130);
     m.record(fn::POLYLINE, points16({2, 1, 2, 3, 4}));
-    m.lineTo(200, 200);                    // the polyline left the position alone
+    m.lineTo(200, 200); // the polyline left the position alone
     const std::vector<Object> objects = pullPicture(services, m);
     const auto lines = objectsOf<GoPolyline>(objects, GO_POLYLINE);
     ASSERT_EQ(lines.size(), 5u);
@@ -72,7 +72,7 @@ TEST_F(ShapesTest, LinesFromTheCurrentPosition)
 struct PointCountsAreCutToTheRecordCase {
     const char *name;
     Params params;
-    Values points;  // empty: no object
+    Values points; // empty: no object
 };
 
 std::vector<PointCountsAreCutToTheRecordCase> pointCountsAreCutToTheRecordCases()
@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(ShapesTest, PointCountsAreCutToTheRecord,
 struct RectanglesAndEllipsesCase {
     const char *name;
     uint16_t function;
-    std::vector<int> params;  // record order
+    std::vector<int> params; // record order
     int32_t type;
     Values values;
 };
@@ -128,20 +128,38 @@ std::vector<RectanglesAndEllipsesCase> rectanglesAndEllipsesCases()
 {
     return {
         {"rectangle", fn::RECTANGLE, {50, 100, 0, 0}, GO_RECT, {100, Y, 0, 1440}},
-        {"ellipse", fn::ELLIPSE, {50, 100, 0, 0}, GO_ELLIPSE,
+        {"ellipse",
+         fn::ELLIPSE,
+         {50, 100, 0, 0},
+         GO_ELLIPSE,
          {50, 1440 - 25, 100, 1440 - 25, 50, 1440}},
         {"circle_101", fn::ELLIPSE, {101, 101, 0, 0}, GO_CIRCLE, {51, 1440 - 50, 51}},
-        {"ellipse_100_by_101", fn::ELLIPSE, {101, 100, 0, 0}, GO_ELLIPSE,
+        {"ellipse_100_by_101",
+         fn::ELLIPSE,
+         {101, 100, 0, 0},
+         GO_ELLIPSE,
          {50, 1440 - 50, 100, 1440 - 50, 50, 1440 + 1}},
         {"zero_width", fn::ELLIPSE, {2, 10, 0, 10}, GO_CIRCLE, {10, 1439, 1}},
         // Left of the origin: the centre keeps the sign of the corners' sum.
-        {"left_of_origin", fn::ELLIPSE, {10, -50, 0, -100}, GO_ELLIPSE,
+        {"left_of_origin",
+         fn::ELLIPSE,
+         {10, -50, 0, -100},
+         GO_ELLIPSE,
          {-75, 1435, -50, 1435, -75, 1440}},
-        {"roundrect", fn::ROUNDRECT, {10, 120, 50, 100, 0, 0}, GO_ROUNDRECT,
+        {"roundrect",
+         fn::ROUNDRECT,
+         {10, 120, 50, 100, 0, 0},
+         GO_ROUNDRECT,
          {0, Y, 100, 1440, 50, 10}},
-        {"roundrect_negative_corner", fn::ROUNDRECT, {-10, -20, 50, 100, 0, 0}, GO_ROUNDRECT,
+        {"roundrect_negative_corner",
+         fn::ROUNDRECT,
+         {-10, -20, 50, 100, 0, 0},
+         GO_ROUNDRECT,
          {0, Y, 100, 1440, 20, 10}},
-        {"roundrect_tall_corner", fn::ROUNDRECT, {90, 5, 50, 100, 0, 0}, GO_ROUNDRECT,
+        {"roundrect_tall_corner",
+         fn::ROUNDRECT,
+         {90, 5, 50, 100, 0, 0},
+         GO_ROUNDRECT,
          {0, Y, 100, 1440, 5, 25}},
     };
 }
@@ -191,13 +209,21 @@ std::vector<ArcsPiesAndChordsCase> arcsPiesAndChordsCases()
     return {
         {"circle_arc", fn::ARC, circleBox, GO_CIRCLE_ARC, {1, 50, Y, 100, Y, 50, 1440, 50}},
         {"circle_pie", fn::PIE, circleBox, GO_CIRCLE_PIE, {1, 0, 50, Y, 50, 0, 0, 50, 50}},
-        {"circle_chord", fn::CHORD, circleBox, GO_CIRCLE_PIE,
-         {1, 1, 50, Y, 100, Y, 50, 1440, 50}},
-        {"ellipse_pie", fn::PIE, wideBox, GO_ELLIPSE_PIE,
+        {"circle_chord", fn::CHORD, circleBox, GO_CIRCLE_PIE, {1, 1, 50, Y, 100, Y, 50, 1440, 50}},
+        {"ellipse_pie",
+         fn::PIE,
+         wideBox,
+         GO_ELLIPSE_PIE,
          {0, 100, Y, 200, Y, 100, 1440, 100, Y, 50, 1440}},
-        {"ellipse_chord", fn::CHORD, wideBox, GO_ELLIPSE_PIE,
+        {"ellipse_chord",
+         fn::CHORD,
+         wideBox,
+         GO_ELLIPSE_PIE,
          {1, 100, Y, 200, Y, 100, 1440, 100, Y, 50, 1440}},
-        {"ellipse_arc", fn::ARC, wideBox, GO_ELLIPSE_ARC,
+        {"ellipse_arc",
+         fn::ARC,
+         wideBox,
+         GO_ELLIPSE_ARC,
          {100, Y, 200, Y, 100, 1440, 100, Y, 50, 1440}},
     };
 }
@@ -224,15 +250,15 @@ TEST_F(ShapesTest, ShapesGoOutOnTheirAttributePaths)
     m.record(fn::ARC, points16({0, 0, 0, 0, 10, 10, 0, 0}));
     m.record(fn::PIE, points16({0, 0, 0, 0, 10, 10, 0, 0}));
     m.record(fn::ELLIPSE, {10, 10, 0, 0}).record(fn::ROUNDRECT, {1, 1, 10, 10, 0, 0});
-    EXPECT_EQ(typesOf(pullPicture(services, m)),
-              (Types{GO_PEN, GO_CIRCLE_ARC, GO_FILL, GO_CIRCLE_PIE, GO_CIRCLE, GO_ROUNDRECT,
-                     GO_END}));
+    EXPECT_EQ(
+        typesOf(pullPicture(services, m)),
+        (Types{GO_PEN, GO_CIRCLE_ARC, GO_FILL, GO_CIRCLE_PIE, GO_CIRCLE, GO_ROUNDRECT, GO_END}));
 }
 
 TEST_F(ShapesTest, ShortRecordsYieldNothing)
 {
-    for (uint16_t function : {fn::RECTANGLE, fn::ELLIPSE, fn::ROUNDRECT, fn::ARC, fn::PIE,
-                              fn::CHORD, fn::LINETO}) {
+    for (uint16_t function :
+         {fn::RECTANGLE, fn::ELLIPSE, fn::ROUNDRECT, fn::ARC, fn::PIE, fn::CHORD, fn::LINETO}) {
         SCOPED_TRACE(function);
         Metafile m;
         if (function == fn::LINETO)
@@ -265,17 +291,17 @@ TEST_F(ShapesTest, PolyPolygonJoinsAndThenOutlines)
                                                  {40, 40, 50, 40, 50, 50, 40, 50, 45, 45}}));
     m.rectangle(0, 0, 1, 1);
     const std::vector<Object> objects = pullPicture(services, m);
-    ASSERT_EQ(typesOf(objects), (Types{GO_FILL, GO_POLYGON, GO_PEN, GO_POLYLINE, GO_PEN,
-                                       GO_POLYLINE, GO_PEN, GO_POLYLINE, GO_FILL, GO_RECT,
-                                       GO_END}));
+    ASSERT_EQ(typesOf(objects),
+              (Types{GO_FILL, GO_POLYGON, GO_PEN, GO_POLYLINE, GO_PEN, GO_POLYLINE, GO_PEN,
+                     GO_POLYLINE, GO_FILL, GO_RECT, GO_END}));
     const GoFill &fill = as<GoFill>(objects[0]);
     EXPECT_EQ(fill.lineVisible, 0u);
     const Values joined = points(as<GoPolygon>(objects[1]).points);
     ASSERT_EQ(joined.size(), 32u);
     // Polygon 1 closed, polygon 2 closed, the bridge back to point 0, polygon 3 closed.
-    EXPECT_EQ(Values(joined.begin() + 6, joined.begin() + 22),
-              (Values{0, 1430, 0, 1440, 20, 1420, 30, 1420, 30, 1410, 20, 1420, 0, 1440, 40,
-                      1400}));
+    EXPECT_EQ(
+        Values(joined.begin() + 6, joined.begin() + 22),
+        (Values{0, 1430, 0, 1440, 20, 1420, 30, 1420, 30, 1410, 20, 1420, 0, 1440, 40, 1400}));
     EXPECT_EQ(Values(joined.end() - 4, joined.end()), (Values{45, 1395, 40, 1400}));
     for (size_t i : {2u, 4u, 6u}) {
         const GoPen &pen = as<GoPen>(objects[i]);
@@ -355,26 +381,36 @@ TEST_F(ShapesTest, PolyPolygonsAreClosedAndEmptyOnesLeftOut)
         std::vector<Polygon> outlines; // none: the fill carries the pen
     };
     const Case cases[] = {
-        {"open_with_empty_last", 0, {square, triangle, other, {}},
-         {0, 0, 10, 0, 10, 10, 0, 10, 0, 0, 20, 20, 30, 20, 30, 30, 20, 20, 0, 0,
-          40, 40, 50, 40, 50, 50, 40, 40},
+        {"open_with_empty_last",
+         0,
+         {square, triangle, other, {}},
+         {0,  0,  10, 0,  10, 10, 0,  10, 0,  0,  20, 20, 30, 20,
+          30, 30, 20, 20, 0,  0,  40, 40, 50, 40, 50, 50, 40, 40},
          {closedSquare, closedTriangle, closedOther}},
-        {"closed_polygons_as_given", 0, {closedSquare, closedTriangle, closedOther},
-         {0, 0, 10, 0, 10, 10, 0, 10, 0, 0, 20, 20, 30, 20, 30, 30, 20, 20, 0, 0,
-          40, 40, 50, 40, 50, 50, 40, 40},
+        {"closed_polygons_as_given",
+         0,
+         {closedSquare, closedTriangle, closedOther},
+         {0,  0,  10, 0,  10, 10, 0,  10, 0,  0,  20, 20, 30, 20,
+          30, 30, 20, 20, 0,  0,  40, 40, 50, 40, 50, 50, 40, 40},
          {closedSquare, closedTriangle, closedOther}},
         // The bridge returns to the first point of the first polygon that has points; a
         // single point ends on itself.
-        {"empty_first_and_between", 0, {{}, triangle, {}, {5, 5}, {}, other},
+        {"empty_first_and_between",
+         0,
+         {{}, triangle, {}, {5, 5}, {}, other},
          {20, 20, 30, 20, 30, 30, 20, 20, 5, 5, 20, 20, 40, 40, 50, 40, 50, 50, 40, 40},
          {closedTriangle, {5, 5}, closedOther}},
-        {"open_and_closed", 0, {closedSquare, triangle, {}},
+        {"open_and_closed",
+         0,
+         {closedSquare, triangle, {}},
          {0, 0, 10, 0, 10, 10, 0, 10, 0, 0, 20, 20, 30, 20, 30, 30, 20, 20},
          {closedSquare, closedTriangle}},
         {"single_remaining_polygon", 0, {triangle, {}}, {20, 20, 30, 20, 30, 30, 20, 20}, {}},
-        {"null_pen", 5, {square, triangle, other, {}},
-         {0, 0, 10, 0, 10, 10, 0, 10, 0, 0, 20, 20, 30, 20, 30, 30, 20, 20, 0, 0,
-          40, 40, 50, 40, 50, 50, 40, 40},
+        {"null_pen",
+         5,
+         {square, triangle, other, {}},
+         {0,  0,  10, 0,  10, 10, 0,  10, 0,  0,  20, 20, 30, 20,
+          30, 30, 20, 20, 0,  0,  40, 40, 50, 40, 50, 50, 40, 40},
          {}},
     };
     for (const Case &c : cases) {
@@ -433,8 +469,8 @@ TEST_F(ShapesTest, PolyPolygonInterruptedByARewind)
     ASSERT_TRUE(session.open());
     EXPECT_EQ(session.pullTypes(3), (Types{GO_FILL, GO_POLYGON, GO_PEN}));
     ASSERT_EQ(session.rewind(1), 1);
-    EXPECT_EQ(session.pullTypes(), (Types{GO_FILL, GO_POLYGON, GO_PEN, GO_POLYLINE, GO_PEN,
-                                          GO_POLYLINE, GO_END}));
+    EXPECT_EQ(session.pullTypes(),
+              (Types{GO_FILL, GO_POLYGON, GO_PEN, GO_POLYLINE, GO_PEN, GO_POLYLINE, GO_END}));
 }
 
 TEST_F(ShapesTest, EveryAllocationFailureIsReleased)

@@ -14,7 +14,10 @@ constexpr int MM_TEXT = 1, MM_LOMETRIC = 2, MM_ISOTROPIC = 7, MM_ANISOTROPIC = 8
 
 // A rectangle whose right-bottom corner is the point: its GO_RECT's first corner is the point
 // mapped.
-Metafile &probe(Metafile &m, int x, int y) { return m.rectangle(0, 0, x, y); }
+Metafile &probe(Metafile &m, int x, int y)
+{
+    return m.rectangle(0, 0, x, y);
+}
 
 // The mapped probe points of a picture, in order.
 Points probes(wmfhost::Services &services, Metafile m)
@@ -46,27 +49,39 @@ TEST_F(MappingTest, RecordsBeforeTheFirstDrawing)
     Metafile anisotropic;
     anisotropic.setMapMode(MM_ANISOTROPIC).setWindowExt(600, 300);
     Metafile flipped;
-    flipped.setMapMode(MM_ANISOTROPIC).setWindowExt(600, 300).setViewportExt(600, -300)
+    flipped.setMapMode(MM_ANISOTROPIC)
+        .setWindowExt(600, 300)
+        .setViewportExt(600, -300)
         .setViewportOrg(0, 300);
     Metafile flippedOrgFirst;
-    flippedOrgFirst.setMapMode(MM_ANISOTROPIC).setWindowExt(600, 300).setViewportOrg(0, 300)
+    flippedOrgFirst.setMapMode(MM_ANISOTROPIC)
+        .setWindowExt(600, 300)
+        .setViewportOrg(0, 300)
         .setViewportExt(600, -300);
     Metafile scaledTwice;
-    scaledTwice.setMapMode(MM_ANISOTROPIC).setWindowExt(1000, 1000)
-        .record(fn::SCALEVIEWPORTEXT, {2, 1, 2, 1}).record(fn::SCALEVIEWPORTEXT, {2, 1, 2, 1});
+    scaledTwice.setMapMode(MM_ANISOTROPIC)
+        .setWindowExt(1000, 1000)
+        .record(fn::SCALEVIEWPORTEXT, {2, 1, 2, 1})
+        .record(fn::SCALEVIEWPORTEXT, {2, 1, 2, 1});
     Metafile windowScaledTwice;
-    windowScaledTwice.setMapMode(MM_ANISOTROPIC).setWindowExt(1000, 1000)
+    windowScaledTwice.setMapMode(MM_ANISOTROPIC)
+        .setWindowExt(1000, 1000)
         .setViewportExt(1000, 1000)
-        .record(fn::SCALEWINDOWEXT, {2, 1, 2, 1}).record(fn::SCALEWINDOWEXT, {2, 1, 2, 1});
+        .record(fn::SCALEWINDOWEXT, {2, 1, 2, 1})
+        .record(fn::SCALEWINDOWEXT, {2, 1, 2, 1});
     Metafile lometric;
     lometric.setMapMode(MM_LOMETRIC).setWindowExt(500, 500);
     Metafile modeAfterExtents;
-    modeAfterExtents.setMapMode(MM_ANISOTROPIC).setWindowExt(200, 200).setViewportExt(400, 400)
+    modeAfterExtents.setMapMode(MM_ANISOTROPIC)
+        .setWindowExt(200, 200)
+        .setViewportExt(400, 400)
         .setMapMode(MM_TEXT);
     Metafile isotropicDefault;
     isotropicDefault.setMapMode(MM_ISOTROPIC);
     Metafile unknownMode;
-    unknownMode.setMapMode(MM_ANISOTROPIC).setWindowExt(200, 200).setViewportExt(400, 400)
+    unknownMode.setMapMode(MM_ANISOTROPIC)
+        .setWindowExt(200, 200)
+        .setViewportExt(400, 400)
         .setMapMode(9);
 
     const Case cases[] = {
@@ -192,7 +207,7 @@ TEST_F(MappingTest, PointListsTakeEachWindowOriginOffItsOwnAxis)
     struct Case {
         const char *name;
         int orgX, orgY;
-        Points mapped;  // of (130, 10), (-5, 300), (100, -40)
+        Points mapped; // of (130, 10), (-5, 300), (100, -40)
     };
     const Case cases[] = {
         {"x_positive_y_negative", 100, -40, {{30, 1390}, {-105, 1100}, {0, 1440}}},

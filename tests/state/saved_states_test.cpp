@@ -11,21 +11,30 @@ namespace {
 using SavedStateTest = HostTest;
 using Types = std::vector<int32_t>;
 
-Metafile &save(Metafile &m) { return m.record(fn::SAVEDC, {}); }
-Metafile &restore(Metafile &m, int level = -1) { return m.record(fn::RESTOREDC, {level}); }
+Metafile &save(Metafile &m)
+{
+    return m.record(fn::SAVEDC, {});
+}
+Metafile &restore(Metafile &m, int level = -1)
+{
+    return m.record(fn::RESTOREDC, {level});
+}
 Metafile &clip(Metafile &m, int left, int top, int right, int bottom)
 {
     return m.record(fn::INTERSECTCLIPRECT, {bottom, right, top, left});
 }
 
-std::vector<int32_t> corners(const GoRect *rect) { return {rect->x1, rect->y1, rect->x2, rect->y2}; }
+std::vector<int32_t> corners(const GoRect *rect)
+{
+    return {rect->x1, rect->y1, rect->x2, rect->y2};
+}
 
 TEST_F(SavedStateTest, ClipRectangleIsMappedRightBottomFirst)
 {
     Metafile m;
     m.rectangle(0, 0, 1, 1);
     clip(m, 20, 10, 200, 100);
-    clip(m, 500, 500, 600, 600);           // replaces the first, though they do not meet
+    clip(m, 500, 500, 600, 600); // replaces the first, though they do not meet
     const std::vector<Object> objects = pullPicture(services, m);
     ASSERT_EQ(typesOf(objects), (Types{GO_FILL, GO_RECT, GO_CLIP, GO_CLIP, GO_END}));
     const GoClip &first = as<GoClip>(objects[2]);
@@ -100,11 +109,11 @@ TEST_F(SavedStateTest, ClipStaysActiveAcrossRestores)
     m.rectangle(0, 0, 1, 1);
     save(m);
     clip(m, 1, 1, 5, 5);
-    restore(m);                            // back to no clip
+    restore(m); // back to no clip
     clip(m, 2, 2, 6, 6);
     save(m);
     clip(m, 3, 3, 7, 7);
-    restore(m);                            // back to the second rectangle
+    restore(m); // back to the second rectangle
     const std::vector<Object> objects = pullPicture(services, m);
     ASSERT_EQ(typesOf(objects), (Types{GO_FILL, GO_RECT, GO_CLIP, GO_FILL, GO_CLIP, GO_CLIP,
                                        GO_CLIP, GO_FILL, GO_CLIP, GO_END}));
@@ -163,13 +172,13 @@ TEST_F(SavedStateTest, RestoreOfAnOlderLevelQueuesItsClip)
     Metafile m;
     m.rectangle(0, 0, 1, 1);
     clip(m, 2, 2, 6, 6);
-    save(m);                               // number 1: the first rectangle
+    save(m); // number 1: the first rectangle
     clip(m, 3, 3, 7, 7);
     save(m);
     clip(m, 4, 4, 8, 8);
     save(m);
     restore(m, 1);
-    restore(m);                            // nothing left
+    restore(m); // nothing left
     const std::vector<Object> objects = pullPicture(services, m);
     ASSERT_EQ(typesOf(objects),
               (Types{GO_FILL, GO_RECT, GO_CLIP, GO_CLIP, GO_CLIP, GO_FILL, GO_CLIP, 0}));
@@ -186,12 +195,9 @@ TEST_F(SavedStateTest, RestoreOfNoSnapshotFailsThePrescan)
         bool opens;
     };
     const Case cases[] = {
-        {"without_save", 0, -1, false},
-        {"zero", 1, 0, false},
-        {"above_the_depth", 1, 2, false},
-        {"beyond_the_depth", 1, -2, false},
-        {"the_depth", 2, 2, true},
-        {"oldest_counted_back", 2, -2, true},
+        {"without_save", 0, -1, false},   {"zero", 1, 0, false},
+        {"above_the_depth", 1, 2, false}, {"beyond_the_depth", 1, -2, false},
+        {"the_depth", 2, 2, true},        {"oldest_counted_back", 2, -2, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -15,7 +15,10 @@ Session::Session(wmfhost::Services &services, Bytes data, wmfhost::StreamSwitche
     info_.servicesData = 0x5A5A1234;
 }
 
-Session::~Session() { shutDown(); }
+Session::~Session()
+{
+    shutDown();
+}
 
 bool Session::open()
 {
@@ -23,9 +26,15 @@ bool Session::open()
     return src_ != nullptr;
 }
 
-Object Session::next() { return Object(getWMFobject(src_), ObjectDeleter{services_.table()}); }
+Object Session::next()
+{
+    return Object(getWMFobject(src_), ObjectDeleter{services_.table()});
+}
 
-int32_t Session::rewind(int32_t mode) { return header().rewind(src_, mode); }
+int32_t Session::rewind(int32_t mode)
+{
+    return header().rewind(src_, mode);
+}
 
 void Session::shutDown()
 {
@@ -77,9 +86,9 @@ std::vector<Bytes> readRows(const ImageFields &image, size_t limit)
         const int32_t after = fields.readRow(&fields, row.data());
         if (after < 0)
             break;
-        EXPECT_TRUE(std::all_of(row.begin() + fields.rowBytes, row.end(),
-                                [](uint8_t b) { return b == 0xCD; }))
-            << "a row reader wrote past rowBytes";
+        EXPECT_TRUE(std::all_of(row.begin() + fields.rowBytes, row.end(), [](uint8_t b) {
+            return b == 0xCD;
+        })) << "a row reader wrote past rowBytes";
         rows.emplace_back(row.begin(), row.begin() + fields.rowBytes);
         if (fields.height >= rows.size()) {
             EXPECT_EQ(uint32_t(after), fields.height - rows.size());

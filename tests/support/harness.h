@@ -34,7 +34,10 @@ template <class Layout> const Layout &as(const Object &object)
     return *reinterpret_cast<const Layout *>(object.get());
 }
 
-inline int32_t typeOf(const Object &object) { return wmfhost::objectType(object.get()); }
+inline int32_t typeOf(const Object &object)
+{
+    return wmfhost::objectType(object.get());
+}
 std::vector<int32_t> typesOf(const std::vector<Object> &objects);
 
 // The objects of the given type, in order.
@@ -96,8 +99,9 @@ protected:
 // A fixture over a table of cases, one test per case: TEST_P(Name, Case) with
 // INSTANTIATE_TEST_SUITE_P(Fixture, Name, ::testing::ValuesIn(cases), caseName<Case>), so that
 // a case that fails stops only itself and the output names it.
-template <class Fixture, class Case>
-class CaseTest : public Fixture, public ::testing::WithParamInterface<Case> {};
+template <class Fixture, class Case> class CaseTest : public Fixture,
+                                                      public ::testing::WithParamInterface<Case> {
+};
 
 // A case's name as the test's name gives it: the case's own, of letters, digits and '_'.
 template <class Case> std::string caseName(const ::testing::TestParamInfo<Case> &info)

@@ -94,10 +94,27 @@ std::vector<std::pair<std::string, Metafile>> metafiles()
     lines.moveTo(5, 5).lineTo(50, 50);
     lines.record(fn::POLYLINE, Params().s16(3).s16(0).s16(0).s16(10).s16(10).s16(20).s16(0));
     lines.record(fn::POLYGON, Params().s16(3).s16(0).s16(0).s16(10).s16(10).s16(20).s16(0));
-    lines.record(fn::POLYPOLYGON, Params().s16(3).s16(3).s16(2).s16(3)
-                                      .s16(0).s16(0).s16(9).s16(0).s16(9).s16(9)
-                                      .s16(20).s16(20).s16(30).s16(30)
-                                      .s16(40).s16(40).s16(50).s16(40).s16(50).s16(50));
+    lines.record(fn::POLYPOLYGON, Params()
+                                      .s16(3)
+                                      .s16(3)
+                                      .s16(2)
+                                      .s16(3)
+                                      .s16(0)
+                                      .s16(0)
+                                      .s16(9)
+                                      .s16(0)
+                                      .s16(9)
+                                      .s16(9)
+                                      .s16(20)
+                                      .s16(20)
+                                      .s16(30)
+                                      .s16(30)
+                                      .s16(40)
+                                      .s16(40)
+                                      .s16(50)
+                                      .s16(40)
+                                      .s16(50)
+                                      .s16(50));
     out.emplace_back("lines", lines);
 
     Metafile shapes;

@@ -116,7 +116,10 @@ Metafile &Metafile::raw(const Bytes &bytes)
     return *this;
 }
 
-Metafile &Metafile::eof() { return record(fn::EOF_RECORD, Bytes{}); }
+Metafile &Metafile::eof()
+{
+    return record(fn::EOF_RECORD, Bytes{});
+}
 
 // Corner parameters stand in reverse order: bottom, right, top, left.
 Metafile &Metafile::rectangle(int left, int top, int right, int bottom)
@@ -124,17 +127,39 @@ Metafile &Metafile::rectangle(int left, int top, int right, int bottom)
     return record(fn::RECTANGLE, {bottom, right, top, left});
 }
 
-Metafile &Metafile::setWindowExt(int x, int y) { return record(fn::SETWINDOWEXT, {y, x}); }
-Metafile &Metafile::setWindowOrg(int x, int y) { return record(fn::SETWINDOWORG, {y, x}); }
-Metafile &Metafile::setViewportExt(int x, int y) { return record(fn::SETVIEWPORTEXT, {y, x}); }
-Metafile &Metafile::setViewportOrg(int x, int y) { return record(fn::SETVIEWPORTORG, {y, x}); }
-Metafile &Metafile::setMapMode(int mode) { return record(fn::SETMAPMODE, {mode}); }
-Metafile &Metafile::moveTo(int x, int y) { return record(fn::MOVETO, {y, x}); }
-Metafile &Metafile::lineTo(int x, int y) { return record(fn::LINETO, {y, x}); }
+Metafile &Metafile::setWindowExt(int x, int y)
+{
+    return record(fn::SETWINDOWEXT, {y, x});
+}
+Metafile &Metafile::setWindowOrg(int x, int y)
+{
+    return record(fn::SETWINDOWORG, {y, x});
+}
+Metafile &Metafile::setViewportExt(int x, int y)
+{
+    return record(fn::SETVIEWPORTEXT, {y, x});
+}
+Metafile &Metafile::setViewportOrg(int x, int y)
+{
+    return record(fn::SETVIEWPORTORG, {y, x});
+}
+Metafile &Metafile::setMapMode(int mode)
+{
+    return record(fn::SETMAPMODE, {mode});
+}
+Metafile &Metafile::moveTo(int x, int y)
+{
+    return record(fn::MOVETO, {y, x});
+}
+Metafile &Metafile::lineTo(int x, int y)
+{
+    return record(fn::LINETO, {y, x});
+}
 
 Metafile &Metafile::pen(int style, int width, uint8_t red, uint8_t green, uint8_t blue)
 {
-    return record(fn::CREATEPENINDIRECT, Params().s16(style).s16(width).s16(0).color(red, green, blue));
+    return record(fn::CREATEPENINDIRECT,
+                  Params().s16(style).s16(width).s16(0).color(red, green, blue));
 }
 
 Metafile &Metafile::brush(int style, uint8_t red, uint8_t green, uint8_t blue, int hatch)
@@ -143,8 +168,8 @@ Metafile &Metafile::brush(int style, uint8_t red, uint8_t green, uint8_t blue, i
 }
 
 Metafile &Metafile::font(int height, int width, int escapement, int weight, const char *face,
-                         uint8_t charset, uint8_t pitchAndFamily, uint8_t italic,
-                         uint8_t underline, uint8_t strikeOut)
+                         uint8_t charset, uint8_t pitchAndFamily, uint8_t italic, uint8_t underline,
+                         uint8_t strikeOut)
 {
     Params p;
     p.s16(height).s16(width).s16(escapement).s16(escapement).s16(weight);
@@ -188,8 +213,14 @@ Metafile &Metafile::patternBrush(const Bytes &dib, int style)
     return record(fn::DIBCREATEPATTERNBRUSH, Params().s16(style).s16(0).bytes(dib));
 }
 
-Metafile &Metafile::select(int index) { return record(fn::SELECTOBJECT, {index}); }
-Metafile &Metafile::deleteObject(int index) { return record(fn::DELETEOBJECT, {index}); }
+Metafile &Metafile::select(int index)
+{
+    return record(fn::SELECTOBJECT, {index});
+}
+Metafile &Metafile::deleteObject(int index)
+{
+    return record(fn::DELETEOBJECT, {index});
+}
 
 Params textOutParams(int x, int y, const std::string &text)
 {
@@ -224,9 +255,9 @@ Bytes metaHeader(const MetaHeader &header, uint32_t sizeWords)
     put16(out, header.headerSize);
     put16(out, header.version);
     put32(out, sizeWords);
-    put16(out, 0);       // mtNoObjects
-    put32(out, 0);       // mtMaxRecord
-    put16(out, 0);       // mtNoParameters
+    put16(out, 0); // mtNoObjects
+    put32(out, 0); // mtMaxRecord
+    put16(out, 0); // mtNoParameters
     return out;
 }
 
@@ -285,11 +316,11 @@ Bytes Metafile::bare(const MetaHeader &header) const
 Bytes Metafile::placeable(const PlaceableBox &box, const MetaHeader &header) const
 {
     Bytes out = {0xD7, 0xCD, 0xC6, 0x9A};
-    put16(out, 0);  // handle
+    put16(out, 0); // handle
     for (int16_t v : {box.left, box.top, box.right, box.bottom, box.unitsPerInch})
         put16(out, static_cast<uint16_t>(v));
-    put32(out, 0);  // reserved
-    put16(out, 0);  // checksum, not verified by readers
+    put32(out, 0); // reserved
+    put16(out, 0); // checksum, not verified by readers
     const Bytes meta = bare(header);
     out.insert(out.end(), meta.begin(), meta.end());
     return out;
@@ -306,9 +337,9 @@ Bytes epsWrap(const Bytes &metafile, int64_t sectionOffset, int64_t sectionLengt
     put32(out, sectionOffset >= 0 ? static_cast<uint32_t>(sectionOffset) : wmfOffset);
     put32(out, sectionLength >= 0 ? static_cast<uint32_t>(sectionLength)
                                   : static_cast<uint32_t>(metafile.size()));
-    put32(out, 0);       // TIFF section offset
-    put32(out, 0);       // TIFF section length
-    put16(out, 0xFFFF);  // checksum
+    put32(out, 0);      // TIFF section offset
+    put32(out, 0);      // TIFF section length
+    put16(out, 0xFFFF); // checksum
     out.insert(out.end(), postscript.begin(), postscript.end());
     out.insert(out.end(), metafile.begin(), metafile.end());
     return out;

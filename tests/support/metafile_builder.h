@@ -87,8 +87,8 @@ private:
 // the raster operation.
 struct Placement {
     int x = 0, y = 0, width = 10, height = 10;
-    int sourceWidth = 0, sourceHeight = 0;  // 0: the bitmap's own
-    uint32_t rasterOp = 0x00CC0020;         // SRCCOPY
+    int sourceWidth = 0, sourceHeight = 0; // 0: the bitmap's own
+    uint32_t rasterOp = 0x00CC0020;        // SRCCOPY
 };
 
 // The parameters of META_TEXTOUT: the string's length, the string padded to a whole word, then
@@ -104,8 +104,8 @@ struct RegionBounds {
 Params regionParams(const std::vector<std::vector<int>> &scans, RegionBounds bounds = {});
 
 struct MetaHeader {
-    uint16_t type = 1;          // memory
-    uint16_t headerSize = 9;    // words
+    uint16_t type = 1;       // memory
+    uint16_t headerSize = 9; // words
     uint16_t version = 0x0300;
 };
 
@@ -178,13 +178,13 @@ Bytes metaHeader(const MetaHeader &header, uint32_t sizeWords);
 struct Dib {
     int32_t width = 1, height = 1;
     int bitCount = 1;
-    uint32_t compression = 0;       // BI_RGB, BI_RLE8 1, BI_RLE4 2, BI_BITFIELDS 3
-    bool core = false;              // a 12-byte core header with three-byte colours
-    uint32_t headerSize = 0;        // 0: 12 or 40 as the header kind says
+    uint32_t compression = 0; // BI_RGB, BI_RLE8 1, BI_RLE4 2, BI_BITFIELDS 3
+    bool core = false;        // a 12-byte core header with three-byte colours
+    uint32_t headerSize = 0;  // 0: 12 or 40 as the header kind says
     uint32_t colorsUsed = 0;
-    std::vector<std::vector<uint8_t>> palette;  // red, green, blue of each stored entry
-    std::vector<uint32_t> masks;    // the BI_BITFIELDS masks
-    Bytes pixels;                   // the stored rows, as they are
+    std::vector<std::vector<uint8_t>> palette; // red, green, blue of each stored entry
+    std::vector<uint32_t> masks;               // the BI_BITFIELDS masks
+    Bytes pixels;                              // the stored rows, as they are
 };
 Bytes dibBytes(const Dib &dib);
 

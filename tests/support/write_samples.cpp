@@ -36,8 +36,9 @@ Metafile shapes()
     m.rectangle(20, 20, 180, 120);
     m.record(fn::SELECTOBJECT, {2});
     m.record(fn::ELLIPSE, {280, 380, 40, 220});
-    m.record(fn::POLYLINE, Params().s16(4).s16(20).s16(280).s16(100).s16(160).s16(180).s16(280)
-                               .s16(260).s16(160));
+    m.record(
+        fn::POLYLINE,
+        Params().s16(4).s16(20).s16(280).s16(100).s16(160).s16(180).s16(280).s16(260).s16(160));
     m.record(fn::SELECTOBJECT, {3});
     m.record(fn::SETTEXTCOLOR, Params().color(128, 0, 0));
     m.record(fn::SETBKMODE, {1});
@@ -152,8 +153,8 @@ int main(int argc, char **argv)
     const bool ok = writeFile(dir + "/shapes.wmf", picture.bare()) &&
                     writeFile(dir + "/shapes-placeable.wmf",
                               picture.placeable(PlaceableBox{0, 0, 400, 300, 100})) &&
-                    writeFile(dir + "/shapes.eps", epsWrap(picture.placeable(
-                                                       PlaceableBox{0, 0, 400, 300, 100}))) &&
+                    writeFile(dir + "/shapes.eps",
+                              epsWrap(picture.placeable(PlaceableBox{0, 0, 400, 300, 100}))) &&
                     writeFile(dir + "/text.wmf", text().bare()) &&
                     writeFile(dir + "/bitmap.wmf", bitmap().bare()) &&
                     writeFile(dir + "/pattern-region-clip.wmf", patternRegionClip().bare());

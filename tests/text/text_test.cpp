@@ -77,8 +77,8 @@ TEST_F(TextTest, FontSelectionAndGoFont)
     ASSERT_NE(font.fontDesc, nullptr);
     const FontDesc &d = *font.fontDesc;
     EXPECT_STREQ(d.faceName, "Courier New");
-    EXPECT_EQ(std::vector<uint32_t>({d.bold, d.italic, d.underline, d.strikeOut, d.family,
-                                     d.pitch, d.charset, d.hasLogFont}),
+    EXPECT_EQ(std::vector<uint32_t>({d.bold, d.italic, d.underline, d.strikeOut, d.family, d.pitch,
+                                     d.charset, d.hasLogFont}),
               std::vector<uint32_t>({1, 1, 1, 1, 3, 1, 1, 1}));
     EXPECT_EQ(d.logFont.lfHeight, -12);
     EXPECT_EQ(d.logFont.lfWidth, 0);
@@ -156,8 +156,9 @@ TEST_F(TextTest, Escapement)
         bool flippedWindow;
         int32_t angle;
     };
-    const Case cases[] = {{-900, false, 2700}, {3600, false, 0}, {4500, false, 900},
-                          {0, true, 3600}, {900, true, 2700}, {-7300, false, 2 * 3600 - 7300 + 3600}};
+    const Case cases[] = {{-900, false, 2700}, {3600, false, 0},
+                          {4500, false, 900},  {0, true, 3600},
+                          {900, true, 2700},   {-7300, false, 2 * 3600 - 7300 + 3600}};
     // Each case is checked on its own, so that a case that fails stops only itself.
     const auto check = [&](const Case &c) {
         Metafile m;
@@ -225,8 +226,8 @@ TEST_F(TextTest, AlignmentCodes)
         int align;
         uint32_t vAlign, hAlign;
     };
-    const Case cases[] = {{0x1E, 4, 3}, {0x0A, 5, 2}, {0x0004, 1, 1}, {0x0001, 1, 1},
-                          {0x0018, 4, 1}, {0x0006, 1, 3}};
+    const Case cases[] = {{0x1E, 4, 3},   {0x0A, 5, 2},   {0x0004, 1, 1},
+                          {0x0001, 1, 1}, {0x0018, 4, 1}, {0x0006, 1, 3}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.align);
         Metafile m;
@@ -242,17 +243,19 @@ TEST_F(TextTest, TextOutPositionsAndCurrentPosition)
 {
     Metafile m;
     m.font(20, 10).select(0);
-    m.textOut(30, 40, "hello");           // odd: one padding byte before y
+    m.textOut(30, 40, "hello"); // odd: one padding byte before y
     m.textOut(5, 5, "");
     m.moveTo(100, 100).record(fn::SETTEXTALIGN, {0x0001});
-    m.textOut(0, 0, "abcde");             // at the current position, which moves by 5 x 10
+    m.textOut(0, 0, "abcde"); // at the current position, which moves by 5 x 10
     m.textOut(0, 0, "xy");
     m.record(fn::SAVEDC, {}).record(fn::SETTEXTALIGN, {0x0000}).record(fn::RESTOREDC, {-1});
-    m.textOut(0, 0, "z");                 // the restore brought TA_UPDATECP back
+    m.textOut(0, 0, "z"); // the restore brought TA_UPDATECP back
     const std::vector<Object> objects = pullPicture(services, m);
-    EXPECT_EQ(runs(objects), (std::vector<TextRun>{{"hello", 30, 1400}, {"", 5, 1435},
-                                               {"abcde", 100, 1340}, {"xy", 150, 1340},
-                                               {"z", 170, 1340}}));
+    EXPECT_EQ(runs(objects), (std::vector<TextRun>{{"hello", 30, 1400},
+                                                   {"", 5, 1435},
+                                                   {"abcde", 100, 1340},
+                                                   {"xy", 150, 1340},
+                                                   {"z", 170, 1340}}));
 }
 
 // Run bytes are copied by length class; every length must arrive whole and end in a NUL.
@@ -272,8 +275,8 @@ TEST_F(TextTest, TextOutMalformedRecordsYieldNothing)
 {
     const Params cases[] = {
         Params().s16(-1).s16(0).s16(0),
-        Params().s16(10).u8('a').u8('b').s16(0).s16(0),   // string longer than the record
-        Params().s16(2).u8('a').u8('b').s16(0),            // no x
+        Params().s16(10).u8('a').u8('b').s16(0).s16(0), // string longer than the record
+        Params().s16(2).u8('a').u8('b').s16(0),         // no x
         Params(),
     };
     for (const Params &params : cases) {
@@ -288,15 +291,19 @@ TEST_F(TextTest, ExtTextRunsAreCutAtWideGaps)
     struct Case {
         const char *name;
         uint8_t charset;
-        int fontWidth;             // 0: no font selected
+        int fontWidth; // 0: no font selected
         std::vector<int> dx;
-        std::vector<TextRun> runs;     // in the order the host receives them
+        std::vector<TextRun> runs; // in the order the host receives them
     };
     const std::vector<int> gap{10, 10, 25, 10, 10, 10};
     const Case cases[] = {
         // The last run comes first when no option is set.
         {"two_runs", 0, 10, gap, {{"def", 75, 1440}, {"abc", 30, 1440}}},
-        {"cut_after_last", 0, 10, {10, 10, 10, 10, 10, 30}, {{"", 110, 1440}, {"abcdef", 30, 1440}}},
+        {"cut_after_last",
+         0,
+         10,
+         {10, 10, 10, 10, 10, 30},
+         {{"", 110, 1440}, {"abcdef", 30, 1440}}},
         {"no_wide_gap", 0, 10, {20, 20, 20, 20, 20, 20}, {{"abcdef", 30, 1440}}},
         {"dx_short", 0, 10, {10, 10, 25}, {{"abcdef", 30, 1440}}},
         {"dx_long", 0, 10, {10, 10, 25, 10, 10, 10, 10}, {{"abcdef", 30, 1440}}},
@@ -304,8 +311,15 @@ TEST_F(TextTest, ExtTextRunsAreCutAtWideGaps)
         {"johab", 0x82, 10, gap, {{"abcdef", 30, 1440}}},
         {"hangul_cut", 0x81, 10, gap, {{"def", 75, 1440}, {"abc", 30, 1440}}},
         // Width 0: every positive advance is a gap; the cuts stop at n - 1.
-        {"no_font", 0, 0, {1, 1, 1, 1, 1, 1},
-         {{"f", 35, 1440}, {"a", 30, 1440}, {"b", 31, 1440}, {"c", 32, 1440}, {"d", 33, 1440},
+        {"no_font",
+         0,
+         0,
+         {1, 1, 1, 1, 1, 1},
+         {{"f", 35, 1440},
+          {"a", 30, 1440},
+          {"b", 31, 1440},
+          {"c", 32, 1440},
+          {"d", 33, 1440},
           {"e", 34, 1440}}},
     };
     for (const Case &c : cases) {
@@ -333,7 +347,9 @@ TEST_F(TextTest, ExtTextGapsAnywhereInALongString)
     const std::string text = "abcdefghijklmnopq";
     const Case cases[] = {
         {"first", 10, {{0, 21}}, {{"bcdefghijklmnopq", 51, 1440}, {"a", 30, 1440}}},
-        {"across_blocks", 10, {{3, -30}, {8, 30}, {15, 25}},
+        {"across_blocks",
+         10,
+         {{3, -30}, {8, 30}, {15, 25}},
          {{"q", 315, 1440}, {"abcdefghi", 30, 1440}, {"jklmnop", 170, 1440}}},
         {"in_the_tail", 10, {{16, 21}}, {{"", 371, 1440}, {"abcdefghijklmnopq", 30, 1440}}},
         {"none", 10, {{7, -32768}}, {{"abcdefghijklmnopq", 30, 1440}}},
@@ -360,9 +376,9 @@ TEST_F(TextTest, ExtTextRunsAdvanceTheCurrentPosition)
     const std::vector<Object> objects = pullPicture(services, m);
     // Runs 3, 2, 4 long with gaps 25 and 30: each placed where the position stood.
     EXPECT_EQ(runs(objects), (std::vector<TextRun>{{"fghi", 100 + 45 + 40, 1440},
-                                               {"abc", 100, 1440},
-                                               {"de", 145, 1440},
-                                               {"x", 100 + 45 + 40 + 40, 1440}}));
+                                                   {"abc", 100, 1440},
+                                                   {"de", 145, 1440},
+                                                   {"x", 100 + 45 + 40 + 40, 1440}}));
 }
 
 // Each later run starts where the advances of the runs before it lead, and the current position
@@ -384,15 +400,27 @@ TEST_F(TextTest, ExtTextRunsMoveOnByTheirAdvances)
         {"proportional", 0, false, proportional, {{"def", 30 + 39, 1440}, {"abc", 30, 1440}}},
         {"average_width", 0, false, averageWidth, {{"def", 30 + 20 + 30, 1440}, {"abc", 30, 1440}}},
         {"cut_after_last", 0, false, cutAfterLast, {{"", 30 + 60, 1440}, {"abcdef", 30, 1440}}},
-        {"proportional_at_position", 0, true, proportional,
+        {"proportional_at_position",
+         0,
+         true,
+         proportional,
          {{"def", 139, 1440}, {"abc", 100, 1440}, {"x", 139 + 33, 1440}}},
-        {"average_width_at_position", 0, true, averageWidth,
+        {"average_width_at_position",
+         0,
+         true,
+         averageWidth,
          {{"def", 150, 1440}, {"abc", 100, 1440}, {"x", 150 + 30, 1440}}},
-        {"cut_after_last_at_position", 0, true, cutAfterLast,
+        {"cut_after_last_at_position",
+         0,
+         true,
+         cutAfterLast,
          {{"", 160, 1440}, {"abcdef", 100, 1440}, {"x", 160, 1440}}},
         {"uncut_at_position", 0x80, true, proportional, {{"abcdef", 100, 1440}, {"x", 172, 1440}}},
         {"no_advances_at_position", 0, true, {}, {{"abcdef", 100, 1440}, {"x", 160, 1440}}},
-        {"advances_short_at_position", 0, true, {4, 5, 30},
+        {"advances_short_at_position",
+         0,
+         true,
+         {4, 5, 30},
          {{"abcdef", 100, 1440}, {"x", 160, 1440}}},
     };
     for (const Case &c : cases) {
@@ -427,37 +455,92 @@ TEST_F(TextTest, TurnedRunsMoveAlongTheirAngle)
     const std::vector<int> threeRuns{4, 21, 4, 21, 10, 10}; // 25, 25, then 20
     // 25 and 50 along 30 degrees: (21.65, 12.5) and (43.30, 25).
     const Case cases[] = {
-        {"y_down_900", kYDown, 900, false, threeRuns, 900,
+        {"y_down_900",
+         kYDown,
+         900,
+         false,
+         threeRuns,
+         900,
          {{"ef", 30, 1490}, {"ab", 30, 1440}, {"cd", 30, 1465}}},
-        {"y_down_300", kYDown, 300, false, threeRuns, 300,
+        {"y_down_300",
+         kYDown,
+         300,
+         false,
+         threeRuns,
+         300,
          {{"ef", 73, 1465}, {"ab", 30, 1440}, {"cd", 52, 1453}}},
         // MM_LOENGLISH: 0.96 device units a logical unit, y up.
-        {"y_up_900", kYUp, 900, false, threeRuns, 900,
+        {"y_up_900",
+         kYUp,
+         900,
+         false,
+         threeRuns,
+         900,
          {{"ef", 29, 1488}, {"ab", 29, 1440}, {"cd", 29, 1464}}},
-        {"y_up_300", kYUp, 300, false, threeRuns, 300,
+        {"y_up_300",
+         kYUp,
+         300,
+         false,
+         threeRuns,
+         300,
          {{"ef", 70, 1464}, {"ab", 29, 1440}, {"cd", 50, 1452}}},
         // A negative window extent turns the angle over, and the runs follow it down.
-        {"negative_window_900", kYUpByNegativeWindow, 900, false, threeRuns, 2700,
+        {"negative_window_900",
+         kYUpByNegativeWindow,
+         900,
+         false,
+         threeRuns,
+         2700,
          {{"ef", 30, 1390}, {"ab", 30, 1440}, {"cd", 30, 1415}}},
-        {"negative_window_300", kYUpByNegativeWindow, 300, false, threeRuns, 3300,
+        {"negative_window_300",
+         kYUpByNegativeWindow,
+         300,
+         false,
+         threeRuns,
+         3300,
          {{"ef", 73, 1415}, {"ab", 30, 1440}, {"cd", 52, 1427}}},
-        {"negative_window_0", kYUpByNegativeWindow, 0, false, threeRuns, 3600,
+        {"negative_window_0",
+         kYUpByNegativeWindow,
+         0,
+         false,
+         threeRuns,
+         3600,
          {{"ef", 80, 1440}, {"ab", 30, 1440}, {"cd", 55, 1440}}},
         // Two device units a logical unit up, one across: 25 up is 12.5 logical units.
-        {"twice_as_tall_900", kYDownTwiceAsTall, 900, false, threeRuns, 900,
+        {"twice_as_tall_900",
+         kYDownTwiceAsTall,
+         900,
+         false,
+         threeRuns,
+         900,
          {{"ef", 30, 1490}, {"ab", 30, 1440}, {"cd", 30, 1466}}},
-        {"y_down_300_at_position", kYDown, 300, true, threeRuns, 300,
+        {"y_down_300_at_position",
+         kYDown,
+         300,
+         true,
+         threeRuns,
+         300,
          {{"ef", 143, 1465}, {"ab", 100, 1440}, {"cd", 122, 1453}, {"x", 161, 1475}}},
-        {"no_advances_300_at_position", kYDown, 300, true, {}, 300,
+        {"no_advances_300_at_position",
+         kYDown,
+         300,
+         true,
+         {},
+         300,
          {{"abcdef", 100, 1440}, {"x", 160, 1440}}},
     };
     // Each case is checked on its own, so that a case that fails stops only itself.
     const auto check = [&](const Case &c) {
         Metafile m;
         switch (c.mapping) {
-        case kYDown: break;
-        case kYUp: m.setMapMode(4); break;
-        case kYUpByNegativeWindow: m.setWindowExt(1440, -1440); break;
+        case kYDown:
+            break;
+        case kYUp:
+            m.setMapMode(4);
+            break;
+        case kYUpByNegativeWindow:
+            m.setWindowExt(1440, -1440);
+            break;
         case kYDownTwiceAsTall:
             m.setMapMode(8).setWindowExt(1440, 720).setViewportExt(1440, 1440);
             break;
@@ -487,7 +570,8 @@ TEST_F(TextTest, ExtTextObjectOrders)
         Types types;
     };
     const Case cases[] = {
-        {"opaque_and_clipped", ETO_OPAQUE | ETO_CLIPPED,
+        {"opaque_and_clipped",
+         ETO_OPAQUE | ETO_CLIPPED,
          {GO_FONT, GO_FILL, GO_RECT, GO_TEXT_CLIP, GO_TEXT, GO_TEXT}},
         {"opaque", ETO_OPAQUE, {GO_FONT, GO_FILL, GO_RECT, GO_TEXT, GO_TEXT}},
         {"clipped", ETO_CLIPPED, {GO_FONT, GO_FILL, GO_TEXT_CLIP, GO_TEXT, GO_TEXT}},
@@ -555,7 +639,8 @@ TEST_F(TextTest, ExtTextOddStringWithOpaqueRectangle)
     m.font(20, 10).select(0);
     // 16-byte header and 5 characters: the dx values start after one padding byte.
     extTextOut(m, 0, 0, ETO_OPAQUE, "abcde", {10, 30, 10, 10, 10}, {0, 0, 5, 5});
-    EXPECT_EQ(runs(pullPicture(services, m)), (std::vector<TextRun>{{"ab", 0, 1440}, {"cde", 40, 1440}}));
+    EXPECT_EQ(runs(pullPicture(services, m)),
+              (std::vector<TextRun>{{"ab", 0, 1440}, {"cde", 40, 1440}}));
 }
 
 TEST_F(TextTest, ExtTextMalformedRecords)
@@ -582,9 +667,9 @@ TEST_F(TextTest, RunCharsetCodes)
         uint8_t lfCharSet;
         uint32_t code;
     };
-    const Case cases[] = {{0x80, 1}, {0x86, 2}, {0x88, 3}, {0x81, 4}, {0xEE, 5}, {0xCC, 6},
+    const Case cases[] = {{0x80, 1}, {0x86, 2}, {0x88, 3},  {0x81, 4},  {0xEE, 5},  {0xCC, 6},
                           {0xA1, 8}, {0xA2, 9}, {0xB1, 10}, {0xB2, 11}, {0xBA, 12}, {0xDE, 41},
-                          {0x82, 7}, {0xA3, 7}, {0xFF, 7}, {0x00, 7}, {0x02, 7}};
+                          {0x82, 7}, {0xA3, 7}, {0xFF, 7},  {0x00, 7},  {0x02, 7}};
     for (const Case &c : cases) {
         SCOPED_TRACE(int(c.lfCharSet));
         Metafile m;
@@ -602,7 +687,8 @@ TEST_F(TextTest, EveryAllocationFailureIsReleased)
     Metafile m;
     m.font(20, 10).select(0);
     m.textOut(1, 1, "ab");
-    extTextOut(m, 30, 0, ETO_OPAQUE | ETO_CLIPPED, "abcdef", {10, 10, 25, 10, 30, 10}, {1, 2, 3, 4});
+    extTextOut(m, 30, 0, ETO_OPAQUE | ETO_CLIPPED, "abcdef", {10, 10, 25, 10, 30, 10},
+               {1, 2, 3, 4});
     extTextOut(m, 30, 0, ETO_CLIPPED, "abcdef", {10, 10, 25, 10, 30, 10}, {1, 2, 3, 4});
     extTextOut(m, 30, 0, 0, "abcdef", {10, 10, 25, 10, 30, 10});
     m.eof();

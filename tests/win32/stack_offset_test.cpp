@@ -25,8 +25,8 @@ uint32_t calleePopped __asm__("wmf_calleePopped") = 0;
 // The stack pointer at the call instruction that reached it.
 extern "C" uintptr_t stackAtCall(uintptr_t, uintptr_t) __asm__("wmf_stackAtCall");
 // A callee that pops its own arguments, as a stdcall export would.
-extern "C" __attribute__((stdcall)) uintptr_t popsItsArguments(uintptr_t, uintptr_t)
-    __asm__("wmf_popsItsArguments");
+extern "C" __attribute__((stdcall))
+uintptr_t popsItsArguments(uintptr_t, uintptr_t) __asm__("wmf_popsItsArguments");
 
 // The frame leaves 64 bytes below the caller's stack pointer, enough for the realignment, the
 // offset and both arguments; %ebx, saved for the caller, holds the stack pointer of the call.
@@ -63,9 +63,9 @@ namespace wmftest {
 namespace {
 
 const std::string kSamples = WMFSRC_SAMPLES_DIR;
-const char *const kSampleNames[] = {"bitmap.wmf", "pattern-region-clip.wmf",
-                                    "shapes-placeable.wmf", "shapes.eps", "shapes.wmf",
-                                    "text.wmf"};
+const char *const kSampleNames[] = {"bitmap.wmf",           "pattern-region-clip.wmf",
+                                    "shapes-placeable.wmf", "shapes.eps",
+                                    "shapes.wmf",           "text.wmf"};
 // Bytes past 16-byte alignment at the call; 0, the alignment a compiler keeps, for contrast.
 constexpr uint32_t kOffsets[] = {4, 8, 12, 0};
 
@@ -79,7 +79,10 @@ template <class Function> const void *entry(Function *function)
 {
     return reinterpret_cast<const void *>(function);
 }
-template <class T> uintptr_t word(T *pointer) { return reinterpret_cast<uintptr_t>(pointer); }
+template <class T> uintptr_t word(T *pointer)
+{
+    return reinterpret_cast<uintptr_t>(pointer);
+}
 
 // Every call into the plug-in made from a stack `offset` bytes past 16-byte alignment.
 struct OffsetCalls {
@@ -121,15 +124,15 @@ std::vector<std::string> objectLines(wmfhost::Services &services, const Bytes &d
     std::vector<std::string> lines;
     for (int pass = 0; pass < 2; ++pass) {
         for (;;) {
-            GraphicObject *object =
-                reinterpret_cast<GraphicObject *>(calls(entry(header.getObject), word(src)));
+            GraphicObject *object = reinterpret_cast<GraphicObject *>(
+                calls(entry(header.getObject), word(src)));
             if (!object) {
                 lines.push_back("null");
                 break;
             }
             const int32_t type = wmfhost::objectType(object);
-            ImageFields *image =
-                type == GO_IMAGE ? &reinterpret_cast<GoImage *>(object)->image : nullptr;
+            ImageFields *image = type == GO_IMAGE ? &reinterpret_cast<GoImage *>(object)->image
+                                                  : nullptr;
             if (image && image->readRow) {
                 RowDetour::plugInReader = image->readRow;
                 RowDetour::calls = calls;

@@ -1,8 +1,8 @@
 // Tells the container and the metafile header of a file from its first bytes.
 #include "container.h"
 
-#include <stdio.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
 
@@ -62,8 +62,7 @@ FileKind sniffFile(const std::string &path)
             if (readAt(file, 0, h, 20) && le32(h + 12) != 0 && le32(h + 16) != 0 &&
                 le32(h + 12) <= 0x7FFFFFFF)
                 sniffMetafile(file, static_cast<long>(le32(h + 12)), true,
-                              std::min<int64_t>(size, int64_t(le32(h + 12)) + le32(h + 16)),
-                              kind);
+                              std::min<int64_t>(size, int64_t(le32(h + 12)) + le32(h + 16)), kind);
         } else {
             sniffMetafile(file, 0, false, size, kind);
         }
@@ -122,11 +121,16 @@ std::string refusalReason(const std::string &path)
 const char *containerName(Container container)
 {
     switch (container) {
-    case Container::Bare: return "metafile";
-    case Container::Placeable: return "placeable metafile";
-    case Container::EpsBare: return "EPS with metafile";
-    case Container::EpsPlaceable: return "EPS with placeable metafile";
-    case Container::Unknown: break;
+    case Container::Bare:
+        return "metafile";
+    case Container::Placeable:
+        return "placeable metafile";
+    case Container::EpsBare:
+        return "EPS with metafile";
+    case Container::EpsPlaceable:
+        return "EPS with placeable metafile";
+    case Container::Unknown:
+        break;
     }
     return "unknown";
 }

@@ -12,10 +12,10 @@ enum class Container { Unknown, Bare, Placeable, EpsBare, EpsPlaceable };
 
 struct FileKind {
     Container container = Container::Unknown;
-    uint16_t version = 0;   // mtVersion, when the header is there
+    uint16_t version = 0; // mtVersion, when the header is there
     bool headerValid = false;
-    int64_t recordsOffset = -1;  // where the first record stands, behind the metafile header
-    int64_t recordsEnd = -1;     // where the metafile's bytes end: its EPS section's or the file's
+    int64_t recordsOffset = -1; // where the first record stands, behind the metafile header
+    int64_t recordsEnd = -1;    // where the metafile's bytes end: its EPS section's or the file's
 };
 
 FileKind sniffFile(const std::string &path);

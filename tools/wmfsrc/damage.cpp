@@ -32,7 +32,7 @@ public:
                 marks_.push_back(at);
             Header h;
             if (!read(at, h))
-                break;  // the data ends: the plug-in ends the picture there
+                break; // the data ends: the plug-in ends the picture there
             if (h.words < 3 || at + int64_t(h.words) * 2 > end_) {
                 broken_ = at;
                 brokenFunction_ = h.function;
@@ -41,7 +41,7 @@ public:
             ++count_;
             at += int64_t(h.words) * 2;
             if (h.function == 0)
-                break;  // META_EOF: nothing behind it is read
+                break; // META_EOF: nothing behind it is read
         }
     }
 
@@ -105,7 +105,7 @@ private:
 
 // The file's bytes up to cut, then a META_EOF record, then nothing.
 struct CutStream {
-    InputStream table;  // first, so that a slot finds the stream from its argument
+    InputStream table; // first, so that a slot finds the stream from its argument
     FILE *file;
     int64_t cut;
     int64_t position = 0;
@@ -137,7 +137,8 @@ struct CutStream {
         }
         const int64_t intoEnd = s.position - s.cut;
         if (intoEnd >= 0 && intoEnd < int64_t(sizeof kEnd) && done < count) {
-            const int32_t n = int32_t(std::min<int64_t>(count - done, int64_t(sizeof kEnd) - intoEnd));
+            const int32_t n = int32_t(
+                std::min<int64_t>(count - done, int64_t(sizeof kEnd) - intoEnd));
             memcpy(out + done, kEnd + intoEnd, size_t(n));
             done += n;
             s.position += n;
@@ -149,7 +150,8 @@ struct CutStream {
     {
         CutStream &s = of(t);
         const int64_t target = whence == WMF_SEEK_SET ? offset : s.position + offset;
-        if (target < 0 || target > INT32_MAX || (whence != WMF_SEEK_SET && whence != WMF_SEEK_FORWARD))
+        if (target < 0 || target > INT32_MAX ||
+            (whence != WMF_SEEK_SET && whence != WMF_SEEK_FORWARD))
             return 0;
         s.position = target;
         return 1;

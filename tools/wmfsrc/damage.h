@@ -11,9 +11,9 @@ namespace wmfcli {
 
 struct FailedRecord {
     bool found = false;
-    uint64_t offset = 0;     // of the record's header, in bytes from the file's start
-    uint16_t function = 0;   // its record function
-    bool broken = false;     // its size field cannot be right: under 3 words, or past the end
+    uint64_t offset = 0;   // of the record's header, in bytes from the file's start
+    uint16_t function = 0; // its record function
+    bool broken = false;   // its size field cannot be right: under 3 words, or past the end
 };
 
 // The first record of the file at path whose reading fails, or found false when no cut of the

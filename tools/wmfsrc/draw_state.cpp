@@ -22,8 +22,8 @@ namespace {
 //   6 exclusive or, and invert              difference: white inverts, black leaves alone
 //   7 exclusive nor                         difference with the colour inverted
 constexpr RasterMix kRasterMixes[] = {
-    {Blend::Normal, false},     {Blend::Normal, true},  {Blend::Lighten, false},
-    {Blend::Normal, false},     {Blend::Darken, false}, {Blend::Normal, false},
+    {Blend::Normal, false},     {Blend::Normal, true},     {Blend::Lighten, false},
+    {Blend::Normal, false},     {Blend::Darken, false},    {Blend::Normal, false},
     {Blend::Difference, false}, {Blend::Difference, true},
 };
 
@@ -51,14 +51,16 @@ ColorSlot mixedColor(const ColorSlot &color, uint32_t rasterOp)
 std::vector<double> dashesOf(uint32_t style, bool wide)
 {
     switch (style) {
-    case WMF_LINE_DASH: return wide ? std::vector<double>{3, 1} : std::vector<double>{18, 6};
-    case WMF_LINE_DOT: return wide ? std::vector<double>{1, 1} : std::vector<double>{3, 3};
+    case WMF_LINE_DASH:
+        return wide ? std::vector<double>{3, 1} : std::vector<double>{18, 6};
+    case WMF_LINE_DOT:
+        return wide ? std::vector<double>{1, 1} : std::vector<double>{3, 3};
     case WMF_LINE_DASH_DOT:
         return wide ? std::vector<double>{3, 1, 1, 1} : std::vector<double>{9, 6, 3, 6};
     case WMF_LINE_DASH_DOT_DOT:
-        return wide ? std::vector<double>{3, 1, 1, 1, 1, 1}
-                    : std::vector<double>{9, 3, 3, 3, 3, 3};
-    default: return {};
+        return wide ? std::vector<double>{3, 1, 1, 1, 1, 1} : std::vector<double>{9, 3, 3, 3, 3, 3};
+    default:
+        return {};
     }
 }
 
@@ -68,21 +70,33 @@ StrokeWidth strokeWidthOf(const Line &line, double pixel, bool pixelFloor)
     return {raised ? pixel : double(line.width), line.width > 1 && !raised};
 }
 
-bool roundCaps(uint32_t style) { return dashesOf(style, false).empty(); }
+bool roundCaps(uint32_t style)
+{
+    return dashesOf(style, false).empty();
+}
 
 HatchLines hatchLinesOf(uint32_t style)
 {
     switch (style) {
-    case WMF_FILL_HORIZONTAL: return {true, false, false, false};
-    case WMF_FILL_VERTICAL: return {false, true, false, false};
-    case WMF_FILL_FDIAGONAL: return {false, false, true, false};
-    case WMF_FILL_BDIAGONAL: return {false, false, false, true};
-    case WMF_FILL_CROSS: return {true, true, false, false};
-    default: return {false, false, true, true};
+    case WMF_FILL_HORIZONTAL:
+        return {true, false, false, false};
+    case WMF_FILL_VERTICAL:
+        return {false, true, false, false};
+    case WMF_FILL_FDIAGONAL:
+        return {false, false, true, false};
+    case WMF_FILL_BDIAGONAL:
+        return {false, false, false, true};
+    case WMF_FILL_CROSS:
+        return {true, true, false, false};
+    default:
+        return {false, false, true, true};
     }
 }
 
-bool isHatch(uint32_t style) { return style >= WMF_FILL_HORIZONTAL && style <= WMF_FILL_DIAGCROSS; }
+bool isHatch(uint32_t style)
+{
+    return style >= WMF_FILL_HORIZONTAL && style <= WMF_FILL_DIAGCROSS;
+}
 
 void DrawState::takePen(const GoPen &object)
 {
@@ -93,8 +107,8 @@ void DrawState::takeFill(const GoFill &object)
 {
     outline = {object.lineStyle, object.lineWidth, object.lineColor, object.rasterOp};
     outlineVisible = object.lineVisible != 0;
-    fill = {object.fillStyle, object.fillColor, object.backColor, object.backOpaque != 0,
-            object.patternIndex, object.rasterOp};
+    fill = {object.fillStyle,       object.fillColor,    object.backColor,
+            object.backOpaque != 0, object.patternIndex, object.rasterOp};
 }
 
 void DrawState::takeFont(const GoFont &object)
@@ -202,8 +216,8 @@ void drawObject(GraphicObject *object, DrawState &state, TextClip &textClip, Obj
     }
     case GO_ELLIPSE_ARC: {
         const GoEllipseArc &a = *reinterpret_cast<const GoEllipseArc *>(object);
-        sink.arc(ellipseOf(a.cx, a.cy, a.xAxisX, a.xAxisY, a.yAxisX, a.yAxisY), a.startX,
-                 a.startY, a.endX, a.endY);
+        sink.arc(ellipseOf(a.cx, a.cy, a.xAxisX, a.xAxisY, a.yAxisX, a.yAxisY), a.startX, a.startY,
+                 a.endX, a.endY);
         break;
     }
     case GO_CIRCLE_PIE: {

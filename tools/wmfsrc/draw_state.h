@@ -41,7 +41,7 @@ enum class Blend { Normal, Lighten, Darken, Difference };
 
 struct RasterMix {
     Blend blend;
-    bool inverted;  // the colour is inverted first
+    bool inverted; // the colour is inverted first
 };
 
 // A raster operation in the host's coding as far as an output can express it; pattern fills
@@ -130,8 +130,7 @@ public:
     virtual void setClip(const GoClip &clip) = 0;
     // Lines drawn with the pen.
     virtual void polyline(const PointList *points) = 0;
-    virtual void arc(const Ellipse &e, double startX, double startY, double endX,
-                     double endY) = 0;
+    virtual void arc(const Ellipse &e, double startX, double startY, double endX, double endY) = 0;
     // Closed figures, filled and outlined; a polygon fills by the even-odd rule, the rest by
     // the non-zero one.
     virtual void polygon(const PointList *points) = 0;

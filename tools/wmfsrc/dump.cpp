@@ -1,6 +1,7 @@
 // wmfsrc dump: the object stream of one metafile as JSON Lines, one object per line in the
 // order the host receives them. --rows prints every image row; --rewind dumps the picture,
-// rewinds and dumps it again. A FILE of - is standard input. Warnings about records the plug-in could not handle go to stderr.
+// rewinds and dumps it again. A FILE of - is standard input. Warnings about records the plug-in
+// could not handle go to stderr.
 #include "commands.h"
 
 #include <getopt.h>
@@ -63,11 +64,21 @@ int runDump(int argc, char **argv)
                                       {}};
     for (int c; (c = getopt_long(argc, argv, "h", kOptions, nullptr)) != -1;) {
         switch (c) {
-        case kRows: options.rows = true; break;
-        case kRewind: rewind = true; break;
-        case kStrict: strict = true; break;
-        case 'h': fputs(kUsage, stdout); return 0;
-        default: fputs(kUsage, stderr); return 2;
+        case kRows:
+            options.rows = true;
+            break;
+        case kRewind:
+            rewind = true;
+            break;
+        case kStrict:
+            strict = true;
+            break;
+        case 'h':
+            fputs(kUsage, stdout);
+            return 0;
+        default:
+            fputs(kUsage, stderr);
+            return 2;
         }
     }
     const std::vector<std::string> files(argv + optind, argv + argc);

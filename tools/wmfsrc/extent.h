@@ -31,7 +31,7 @@ public:
 
 private:
     Extent extent_;
-    double lineWidth_ = 0;  // the widest visible pen seen
+    double lineWidth_ = 0; // the widest visible pen seen
     double fontHeight_ = 0;
     int32_t fontAngle_ = 0;
 };

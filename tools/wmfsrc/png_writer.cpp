@@ -42,7 +42,10 @@ void writeData(png_structp png, png_bytep data, size_t length)
 void flushData(png_structp) {}
 
 // libpng's own handlers print; the caller names the failure instead.
-void quietError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void quietError(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
 void quietWarning(png_structp, png_const_charp) {}
 
 bool opaque(const unsigned char *data, int width, int height, int stride)
@@ -100,8 +103,8 @@ bool encode(png_structp png, png_infop info, cairo_surface_t *surface, double pi
     png_set_compression_strategy(png, kStrategy);
     png_write_info(png, info);
     for (int y = 0; y < height; ++y) {
-        unpremultiply(reinterpret_cast<const uint32_t *>(data + size_t(y) * size_t(stride)),
-                      width, alpha, row);
+        unpremultiply(reinterpret_cast<const uint32_t *>(data + size_t(y) * size_t(stride)), width,
+                      alpha, row);
         png_write_row(png, row);
     }
     png_write_end(png, info);

@@ -18,12 +18,12 @@
 namespace wmfcli {
 
 struct PullResult {
-    uint64_t objects = 0;          // objects handed out, GO_END not counted
-    uint64_t failures = 0;         // null results
-    uint64_t objectsBeforeFailure = 0;  // objects handed out before the first null
-    bool ended = false;            // GO_END was reached
-    bool endedAtFailure = false;   // GO_END came right after a null
-    std::vector<std::string> warnings;  // failureWarning(), when there were failures
+    uint64_t objects = 0;              // objects handed out, GO_END not counted
+    uint64_t failures = 0;             // null results
+    uint64_t objectsBeforeFailure = 0; // objects handed out before the first null
+    bool ended = false;                // GO_END was reached
+    bool endedAtFailure = false;       // GO_END came right after a null
+    std::vector<std::string> warnings; // failureWarning(), when there were failures
 };
 
 // The warning about the failures, with where the first failed record stands when known ("on

@@ -73,8 +73,7 @@ std::string bytesText(uint64_t bytes)
         ++unit;
     }
     char text[32];
-    snprintf(text, sizeof text, value == floor(value) ? "%.0f %s" : "%.1f %s", value,
-             units[unit]);
+    snprintf(text, sizeof text, value == floor(value) ? "%.0f %s" : "%.1f %s", value, units[unit]);
     return text;
 }
 
@@ -192,14 +191,13 @@ private:
     std::string error_;
     FILE *file_ = nullptr;
     int writeErrno_ = 0;
-    bool created_ = false;  // the temporary file exists and is still ours to remove
+    bool created_ = false; // the temporary file exists and is still ours to remove
 };
 
 // Pulls every object of the source into the output (a Renderer or an SvgWriter), its bitmaps
 // within bitmapBytes.
-template <class Output>
-PullResult drawAll(Source &source, const RenderOptions &options, uint64_t bitmapBytes,
-                   Output &output)
+template <class Output> PullResult drawAll(Source &source, const RenderOptions &options,
+                                           uint64_t bitmapBytes, Output &output)
 {
     output.limitBitmaps(bitmapBytes);
     output.strokeAtLeastAPixel(options.pixelHairlines);
@@ -257,8 +255,8 @@ cairo_surface_t *createSurface(ImageFormat format, TemporaryFile &file, const Ou
     case ImageFormat::Png:
         return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(size.width), int(size.height));
     case ImageFormat::Svg: {
-        cairo_surface_t *surface =
-            cairo_svg_surface_create_for_stream(TemporaryFile::write, &file, width, height);
+        cairo_surface_t *surface = cairo_svg_surface_create_for_stream(TemporaryFile::write, &file,
+                                                                       width, height);
         cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_MM);
         return surface;
     }
@@ -271,7 +269,7 @@ cairo_surface_t *createSurface(ImageFormat format, TemporaryFile &file, const Ou
 // The part of device space that becomes the picture: left and top at the output's top-left
 // corner, y up.
 struct Frame {
-    PictureInfo info;  // its size in units and inches
+    PictureInfo info; // its size in units and inches
     int32_t left = 0, top = 0;
 };
 
@@ -294,7 +292,7 @@ bool frameByObjects(Source &source, bool strict, Frame &frame, std::string &erro
     if (extent.empty || !(extent.width() >= 1 && extent.height() >= 1) ||
         !(fabs(extent.left) < kLimit && fabs(extent.right) < kLimit &&
           fabs(extent.bottom) < kLimit && fabs(extent.top) < kLimit))
-        return true;  // nothing drawn, or not a box of units: the header's frame stays
+        return true; // nothing drawn, or not a box of units: the header's frame stays
     const int32_t left = int32_t(floor(extent.left)), right = int32_t(ceil(extent.right));
     const int32_t bottom = int32_t(floor(extent.bottom)), top = int32_t(ceil(extent.top));
     const OutputSize own = outputSize(frame.info, RenderOptions{});
@@ -369,8 +367,7 @@ RenderOutcome renderFile(const std::string &input, const std::string &output, Im
         outcome.error = output + ": is the input file; not writing over it";
         return outcome;
     }
-    if (options.width <= 0 && options.height <= 0 &&
-        !(options.dpi > 0 && isfinite(options.dpi))) {
+    if (options.width <= 0 && options.height <= 0 && !(options.dpi > 0 && isfinite(options.dpi))) {
         outcome.error = output + ": the resolution must be a positive number of dots per inch";
         return outcome;
     }
@@ -411,8 +408,7 @@ RenderOutcome renderFile(const std::string &input, const std::string &output, Im
             if (imageBytes(size) > options.maxMemory)
                 snprintf(text, sizeof text, "%lld x %lld pixels need %s, more than the %s budget",
                          static_cast<long long>(size.width), static_cast<long long>(size.height),
-                         bytesText(imageBytes(size)).c_str(),
-                         bytesText(options.maxMemory).c_str());
+                         bytesText(imageBytes(size)).c_str(), bytesText(options.maxMemory).c_str());
             else
                 snprintf(text, sizeof text, "%lld x %lld pixels, more than %d a side",
                          static_cast<long long>(size.width), static_cast<long long>(size.height),
@@ -455,25 +451,23 @@ RenderOutcome renderFile(const std::string &input, const std::string &output, Im
         {
             const double perInch = unitsPerInch(format, size);
             const double scaleX = perInch * size.widthInches / std::max(frame.info.pixelWidth, 1);
-            const double scaleY =
-                perInch * size.heightInches / std::max(frame.info.pixelHeight, 1);
+            const double scaleY = perInch * size.heightInches / std::max(frame.info.pixelHeight, 1);
             cairo_translate(cr, -frame.left * scaleX, 0);
             Renderer renderer(cr, frame.top, scaleX, scaleY,
                               format == ImageFormat::Png ? 1 : perInch / kScreenPixelsPerInch,
                               format == ImageFormat::Pdf ? Background{} : options.background);
             // The budget holds the page and the bitmaps together; a vector page keeps half of it
             // for the image of what it cannot say.
-            const uint64_t pageBytes =
-                format == ImageFormat::Png ? imageBytes(size) : options.maxMemory / 2;
+            const uint64_t pageBytes = format == ImageFormat::Png ? imageBytes(size)
+                                                                  : options.maxMemory / 2;
             if (format != ImageFormat::Png)
                 limitFallback(surface, size, perInch, pageBytes);
-            outcome.pull = drawAll(source, options,
-                                   options.maxMemory > pageBytes ? options.maxMemory - pageBytes
-                                                                 : 0,
-                                   renderer);
+            outcome.pull = drawAll(
+                source, options, options.maxMemory > pageBytes ? options.maxMemory - pageBytes : 0,
+                renderer);
         }
         cairo_destroy(cr);
-    }  // the source is shut down here, before the output is written
+    } // the source is shut down here, before the output is written
 
     cairo_status_t status = cairo_surface_status(surface);
     if (status == CAIRO_STATUS_SUCCESS) {

@@ -26,14 +26,14 @@ struct Background {
 };
 
 struct RenderOptions {
-    double dpi = 96;       // output pixels per inch of the picture
-    int32_t width = 0;     // >0: fit the picture into this many pixels wide, keeping its aspect
-    int32_t height = 0;    // >0: likewise high; with width, inside the box of both
-    uint64_t maxMemory = uint64_t(512) << 20;  // bytes an image surface may take
-    bool strict = false;   // stop at the first record the plug-in could not handle
-    bool boundsByObjects = false;  // frame the picture by what it draws, not by its header
-    bool pixelHairlines = false;   // stroke every pen at least one output pixel wide
-    Background background;  // of a PNG or an SVG; a PDF's page stays white
+    double dpi = 96;    // output pixels per inch of the picture
+    int32_t width = 0;  // >0: fit the picture into this many pixels wide, keeping its aspect
+    int32_t height = 0; // >0: likewise high; with width, inside the box of both
+    uint64_t maxMemory = uint64_t(512) << 20; // bytes an image surface may take
+    bool strict = false;          // stop at the first record the plug-in could not handle
+    bool boundsByObjects = false; // frame the picture by what it draws, not by its header
+    bool pixelHairlines = false;  // stroke every pen at least one output pixel wide
+    Background background;        // of a PNG or an SVG; a PDF's page stays white
 };
 
 // The size a picture is rendered at. The picture's own inches are taken where they are usable:
@@ -43,20 +43,20 @@ struct RenderOptions {
 constexpr double kMaxInches = 1000;
 
 struct OutputSize {
-    double widthInches = 0, heightInches = 0;  // the physical size that is rendered
-    bool inchesFromUnits = false;              // the picture's own inches were unusable
-    double pixelsPerInch = 0;                  // of the PNG: the dpi, or what fits the box
-    int64_t width = 0, height = 0;             // PNG pixels, at least 1 each
+    double widthInches = 0, heightInches = 0; // the physical size that is rendered
+    bool inchesFromUnits = false;             // the picture's own inches were unusable
+    double pixelsPerInch = 0;                 // of the PNG: the dpi, or what fits the box
+    int64_t width = 0, height = 0;            // PNG pixels, at least 1 each
 };
 
 OutputSize outputSize(const PictureInfo &info, const RenderOptions &options);
 
 struct RenderOutcome {
-    bool opened = false;  // the plug-in accepted the file
-    bool written = false; // the output file was written
-    std::string error;    // why not: "<file>: <reason>"
-    std::string sizeWarning;  // the picture's inches were unusable, and what was done instead
-    PullResult pull;      // objects, failures, warnings
+    bool opened = false;     // the plug-in accepted the file
+    bool written = false;    // the output file was written
+    std::string error;       // why not: "<file>: <reason>"
+    std::string sizeWarning; // the picture's inches were unusable, and what was done instead
+    PullResult pull;         // objects, failures, warnings
 };
 
 // Draws the metafile into the output file. The output is written even when the plug-in failed
@@ -79,8 +79,8 @@ RenderOutcome renderFile(const std::string &input, const std::string &output, Im
 // whole target with the background, white unless given.
 class Renderer {
 public:
-    Renderer(cairo_t *cr, int32_t pixelHeight, double scaleX, double scaleY,
-             double outputPixel = 1, const Background &background = {});
+    Renderer(cairo_t *cr, int32_t pixelHeight, double scaleX, double scaleY, double outputPixel = 1,
+             const Background &background = {});
     ~Renderer();
     Renderer(const Renderer &) = delete;
     Renderer &operator=(const Renderer &) = delete;

@@ -8,9 +8,9 @@ namespace wmfcli {
 
 namespace {
 
-constexpr uint32_t kMaxSide = 32767;  // the largest image surface Cairo makes
+constexpr uint32_t kMaxSide = 32767; // the largest image surface Cairo makes
 constexpr uint32_t kMaxRowBytes = 3 * kMaxSide;
-constexpr uint64_t kMaxPixels = uint64_t(1) << 26;  // 256 MiB as an image surface
+constexpr uint64_t kMaxPixels = uint64_t(1) << 26; // 256 MiB as an image surface
 
 // Bytes a row needs for its width at the depth; rows that are shorter are not used.
 uint64_t neededRowBytes(const Bitmap &bitmap)
@@ -22,9 +22,12 @@ uint64_t neededRowBytes(const Bitmap &bitmap)
 uint32_t indexAt(const uint8_t *row, uint32_t x, uint32_t bitsPerPixel)
 {
     switch (bitsPerPixel) {
-    case 1: return (row[x / 8] >> (7 - x % 8)) & 1;
-    case 4: return (row[x / 2] >> (x % 2 ? 0 : 4)) & 0xF;
-    default: return row[x];
+    case 1:
+        return (row[x / 8] >> (7 - x % 8)) & 1;
+    case 4:
+        return (row[x / 2] >> (x % 2 ? 0 : 4)) & 0xF;
+    default:
+        return row[x];
     }
 }
 
@@ -75,8 +78,8 @@ cairo_surface_t *bitmapSurface(const Bitmap &bitmap, const ColorEntry *twoColors
         bitmap.rowBytes < neededRowBytes(bitmap) ||
         bitmap.rows.size() < uint64_t(bitmap.height) * bitmap.rowBytes)
         return nullptr;
-    cairo_surface_t *surface =
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(bitmap.width), int(bitmap.height));
+    cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(bitmap.width),
+                                                          int(bitmap.height));
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
         return nullptr;

@@ -17,9 +17,9 @@ struct Bitmap {
     uint32_t width = 0, height = 0;
     uint32_t bitsPerPixel = 0;
     uint32_t rowBytes = 0;
-    bool topDown = false;             // the first row is the top row
-    std::vector<ColorEntry> colors;   // the colour table, empty when there is none
-    std::vector<uint8_t> rows;        // height rows of rowBytes, in delivery order
+    bool topDown = false;           // the first row is the top row
+    std::vector<ColorEntry> colors; // the colour table, empty when there is none
+    std::vector<uint8_t> rows;      // height rows of rowBytes, in delivery order
 };
 
 // The bytes a bitmap takes to be drawn: its rows as declared, and its image surface.

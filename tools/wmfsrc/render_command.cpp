@@ -56,7 +56,7 @@ bool isFolder(const std::string &path)
 // Makes the folder and any missing parents, as mkdir -p does.
 bool makeFolders(const std::string &path)
 {
-    for (size_t at = path.find('/', 1); ; at = path.find('/', at + 1)) {
+    for (size_t at = path.find('/', 1);; at = path.find('/', at + 1)) {
         const std::string part = path.substr(0, at);
         if (!isFolder(part) && mkdir(part.c_str(), 0777) != 0 && errno != EEXIST)
             return false;
@@ -85,8 +85,10 @@ bool parseNumber(const char *text, double low, double high, bool whole, double &
 // A byte count with an optional K, M or G (binary) suffix, at least 1 KiB.
 bool parseBytes(const std::string &text, uint64_t &bytes)
 {
-    static const struct { char suffix; int shift; } units[] = {
-        {'K', 10}, {'k', 10}, {'M', 20}, {'m', 20}, {'G', 30}, {'g', 30}};
+    static const struct {
+        char suffix;
+        int shift;
+    } units[] = {{'K', 10}, {'k', 10}, {'M', 20}, {'m', 20}, {'G', 30}, {'g', 30}};
     std::string digits = text;
     int shift = 0;
     for (const auto &unit : units)
@@ -258,7 +260,7 @@ int parseArgs(int argc, char **argv, RenderArgs &r)
 struct Job {
     std::string input, output;
     ImageFormat format;
-    std::string stdinCopy;  // the file input - was copied into, named "-" in messages
+    std::string stdinCopy; // the file input - was copied into, named "-" in messages
 };
 
 // Where each input goes: 0, or with a message 2 when the arguments cannot go together and 1
@@ -409,7 +411,8 @@ public:
             fprintf(stderr, "wmfsrc: %s\n", m.c_str());
         if (!bar_ && !report.failed)
             fprintf(stderr, "wmfsrc: %s -> %s (%llu objects)\n", shownInput(job).c_str(),
-                    stdout_ ? "-" : job.output.c_str(), static_cast<unsigned long long>(report.objects));
+                    stdout_ ? "-" : job.output.c_str(),
+                    static_cast<unsigned long long>(report.objects));
         if (bar_) {
             const size_t width = 30, filled = width * done_ / total_;
             fprintf(stderr, "[%s%s] %zu/%zu files, %zu failed", std::string(filled, '#').c_str(),
@@ -455,9 +458,9 @@ int defaultWorkers(const RenderOptions &options)
 // first text, is then paid once a worker rather than once a file.
 struct Worker {
     pid_t pid;
-    int jobPipe;     // the parent's end: job numbers, a line each
-    int reportPipe;  // the parent's end: framed reports
-    size_t job;      // the job it renders, or kIdle
+    int jobPipe;    // the parent's end: job numbers, a line each
+    int reportPipe; // the parent's end: framed reports
+    size_t job;     // the job it renders, or kIdle
     std::string text;
 };
 
@@ -628,7 +631,7 @@ std::vector<Report> renderInWorkers(const std::vector<Job> &jobs, const RenderOp
                         w.job = order[next++];
                 }
                 if (w.job == kIdle && w.jobPipe >= 0) {
-                    close(w.jobPipe);  // nothing left for it: it ends
+                    close(w.jobPipe); // nothing left for it: it ends
                     w.jobPipe = -1;
                 }
                 continue;

@@ -52,10 +52,14 @@ private:
 cairo_operator_t operatorOf(uint32_t rasterOp)
 {
     switch (rasterMixOf(rasterOp).blend) {
-    case Blend::Lighten: return CAIRO_OPERATOR_LIGHTEN;
-    case Blend::Darken: return CAIRO_OPERATOR_DARKEN;
-    case Blend::Difference: return CAIRO_OPERATOR_DIFFERENCE;
-    default: return CAIRO_OPERATOR_OVER;
+    case Blend::Lighten:
+        return CAIRO_OPERATOR_LIGHTEN;
+    case Blend::Darken:
+        return CAIRO_OPERATOR_DARKEN;
+    case Blend::Difference:
+        return CAIRO_OPERATOR_DIFFERENCE;
+    default:
+        return CAIRO_OPERATOR_OVER;
     }
 }
 
@@ -74,9 +78,9 @@ struct Renderer::State : ObjectSink {
     double outputPixel = 1;  // context units
     bool pixelFloor = false; // no line thinner than outputPixel
     DrawState state;
-    cairo_pattern_t *patternPaint = nullptr;  // the source of a pattern fill, or null
+    cairo_pattern_t *patternPaint = nullptr; // the source of a pattern fill, or null
     PatternTable patterns;
-    TextClip textClip;                        // for the runs of one text record
+    TextClip textClip; // for the runs of one text record
 
     ~State() { cairo_pattern_destroy(patternPaint); }
 
@@ -369,9 +373,15 @@ Renderer::Renderer(cairo_t *cr, int32_t pixelHeight, double scaleX, double scale
 
 Renderer::~Renderer() = default;
 
-void Renderer::limitBitmaps(uint64_t bytes) { state_->patterns.limit(bytes); }
+void Renderer::limitBitmaps(uint64_t bytes)
+{
+    state_->patterns.limit(bytes);
+}
 
-void Renderer::strokeAtLeastAPixel(bool on) { state_->pixelFloor = on; }
+void Renderer::strokeAtLeastAPixel(bool on)
+{
+    state_->pixelFloor = on;
+}
 
 void Renderer::draw(GraphicObject *object)
 {

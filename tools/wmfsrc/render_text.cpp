@@ -77,11 +77,16 @@ const char *genericFamily(const FontDesc &desc)
     if (desc.pitch == 1)
         return "monospace";
     switch (desc.family) {
-    case 1: return "serif";
-    case 3: return "monospace";
-    case 4: return "cursive";
-    case 5: return "fantasy";
-    default: return "sans-serif";
+    case 1:
+        return "serif";
+    case 3:
+        return "monospace";
+    case 4:
+        return "cursive";
+    case 5:
+        return "fantasy";
+    default:
+        return "sans-serif";
     }
 }
 
@@ -90,18 +95,24 @@ const char *genericFamily(const FontDesc &desc)
 double alignX(uint32_t hAlign, const PangoRectangle &logical)
 {
     switch (hAlign) {
-    case WMF_HALIGN_RIGHT: return -double(logical.width) / PANGO_SCALE;
-    case WMF_HALIGN_CENTER: return -double(logical.width) / 2 / PANGO_SCALE;
-    default: return 0;
+    case WMF_HALIGN_RIGHT:
+        return -double(logical.width) / PANGO_SCALE;
+    case WMF_HALIGN_CENTER:
+        return -double(logical.width) / 2 / PANGO_SCALE;
+    default:
+        return 0;
     }
 }
 
 double alignY(uint32_t vAlign, PangoLayout *layout, const PangoRectangle &logical)
 {
     switch (vAlign) {
-    case WMF_VALIGN_BASELINE: return -double(pango_layout_get_baseline(layout)) / PANGO_SCALE;
-    case WMF_VALIGN_BOTTOM: return -double(logical.height) / PANGO_SCALE;
-    default: return 0;
+    case WMF_VALIGN_BASELINE:
+        return -double(pango_layout_get_baseline(layout)) / PANGO_SCALE;
+    case WMF_VALIGN_BOTTOM:
+        return -double(logical.height) / PANGO_SCALE;
+    default:
+        return 0;
     }
 }
 
@@ -122,11 +133,11 @@ void drawDecorations(cairo_t *cr, const FontDesc &desc, double height, double le
     const double thickness = std::max(height * kDecorationThickness, hypot(pixelX, pixelY));
     cairo_new_path(cr);
     if (desc.underline)
-        cairo_rectangle(cr, left, baseline + height * kUnderlineDrop - thickness / 2,
-                        right - left, thickness);
+        cairo_rectangle(cr, left, baseline + height * kUnderlineDrop - thickness / 2, right - left,
+                        thickness);
     if (desc.strikeOut)
-        cairo_rectangle(cr, left, baseline - height * kStrikeOutRise - thickness / 2,
-                        right - left, thickness);
+        cairo_rectangle(cr, left, baseline - height * kStrikeOutRise - thickness / 2, right - left,
+                        thickness);
     cairo_fill(cr);
 }
 
@@ -218,8 +229,8 @@ RunLayout layOutRun(PangoLayout *layout, const TextFont &font, const std::string
     // width, is drawn scaled across by that width over the face's average character width.
     if (font.width > 0) {
         PangoFontMetrics *metrics = pango_context_get_metrics(context, description, nullptr);
-        const double natural =
-            double(pango_font_metrics_get_approximate_char_width(metrics)) / PANGO_SCALE;
+        const double natural = double(pango_font_metrics_get_approximate_char_width(metrics)) /
+                               PANGO_SCALE;
         pango_font_metrics_unref(metrics);
         if (natural > 0)
             run.across = std::min(double(font.width), double(kMaxHeight)) / natural;
@@ -252,7 +263,7 @@ void drawTextRun(cairo_t *cr, const TextFont &font, double x, double y, const st
         return;
     cairo_save(cr);
     cairo_translate(cr, x, y);
-    cairo_scale(cr, 1, -1);  // glyphs are drawn y down; the angle turns counter-clockwise as seen
+    cairo_scale(cr, 1, -1); // glyphs are drawn y down; the angle turns counter-clockwise as seen
     cairo_rotate(cr, -font.angle * M_PI / 1800);
 
     PangoLayout *layout = pango_cairo_create_layout(cr);

@@ -17,11 +17,11 @@ namespace wmfcli {
 // What a GO_FONT says about the runs after it.
 struct TextFont {
     FontDesc desc{};
-    int32_t height = 0;       // character height, device units
-    int32_t width = 0;        // average character width, device units; 0: the face's own
+    int32_t height = 0; // character height, device units
+    int32_t width = 0;  // average character width, device units; 0: the face's own
     uint32_t hAlign = WMF_HALIGN_LEFT;
     uint32_t vAlign = WMF_VALIGN_TOP;
-    int32_t angle = 0;        // tenths of a degree, counter-clockwise
+    int32_t angle = 0; // tenths of a degree, counter-clockwise
     ColorSlot color{};
 };
 
@@ -37,13 +37,13 @@ std::string fontFamilies(const FontDesc &desc);
 // A run laid out as every output draws it, in the run's own frame: x along the run, y down, the
 // run's point at the origin, before the scale across.
 struct RunLayout {
-    double across = 1;        // the scale across that the font's width asks for
-    double left = 0, top = 0; // the layout's top-left corner, placed by the alignment
-    double baseline = 0;      // y of the baseline
-    double width = 0;         // the run's advance
-    int32_t height = 0;       // the character height laid out at
-    std::string text;         // what was laid out: control characters became spaces
-    std::vector<double> characterX;  // where each character begins (when asked for and known)
+    double across = 1;              // the scale across that the font's width asks for
+    double left = 0, top = 0;       // the layout's top-left corner, placed by the alignment
+    double baseline = 0;            // y of the baseline
+    double width = 0;               // the run's advance
+    int32_t height = 0;             // the character height laid out at
+    std::string text;               // what was laid out: control characters became spaces
+    std::vector<double> characterX; // where each character begins (when asked for and known)
 };
 
 // Lays the run (UTF-8) out in a new layout with the font, as drawTextRun does; the layout then

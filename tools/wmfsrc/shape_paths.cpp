@@ -14,10 +14,12 @@ Box boxOf(double x1, double y1, double x2, double y2)
     return {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
 }
 
-Ellipse circleOf(double cx, double cy, double radius) { return {cx, cy, radius, 0, 0, radius}; }
+Ellipse circleOf(double cx, double cy, double radius)
+{
+    return {cx, cy, radius, 0, 0, radius};
+}
 
-Ellipse ellipseOf(double cx, double cy, double xAxisX, double xAxisY, double yAxisX,
-                  double yAxisY)
+Ellipse ellipseOf(double cx, double cy, double xAxisX, double xAxisY, double yAxisX, double yAxisY)
 {
     return {cx, cy, xAxisX - cx, xAxisY - cy, yAxisX - cx, yAxisY - cy};
 }
@@ -31,7 +33,10 @@ void PathSink::box(const Box &box)
     closePath();
 }
 
-void addBox(PathSink &path, const Box &box) { path.box(box); }
+void addBox(PathSink &path, const Box &box)
+{
+    path.box(box);
+}
 
 // Arcs run counter-clockwise as the picture is seen; device space has y up, so that is
 // counter-clockwise here too: the angle grows.
@@ -63,8 +68,8 @@ void addEllipse(PathSink &path, const Ellipse &e)
     path.closePath();
 }
 
-void addPie(PathSink &path, const Ellipse &e, bool chord, double startX, double startY,
-            double endX, double endY)
+void addPie(PathSink &path, const Ellipse &e, bool chord, double startX, double startY, double endX,
+            double endY)
 {
     if (chord)
         path.newSubPath();
@@ -118,8 +123,8 @@ void addPieObject(PathSink &path, const GoCirclePie &p)
 {
     const bool chord = p.closure == WMF_CLOSURE_CHORD;
     const double dx = chord ? 0 : p.cx, dy = chord ? 0 : p.cy;
-    addPie(path, circleOf(p.cx, p.cy, p.radius), chord, p.startX + dx, p.startY + dy,
-           p.endX + dx, p.endY + dy);
+    addPie(path, circleOf(p.cx, p.cy, p.radius), chord, p.startX + dx, p.startY + dy, p.endX + dx,
+           p.endY + dy);
 }
 
 void addPieObject(PathSink &path, const GoEllipsePie &p)

@@ -20,13 +20,12 @@ Box boxOf(double x1, double y1, double x2, double y2);
 // relative to the centre.
 struct Ellipse {
     double cx, cy;
-    double ax, ay;  // the x semi-axis
-    double bx, by;  // the y semi-axis
+    double ax, ay; // the x semi-axis
+    double bx, by; // the y semi-axis
 };
 
 Ellipse circleOf(double cx, double cy, double radius);
-Ellipse ellipseOf(double cx, double cy, double xAxisX, double xAxisY, double yAxisX,
-                  double yAxisY);
+Ellipse ellipseOf(double cx, double cy, double xAxisX, double xAxisY, double yAxisX, double yAxisY);
 
 // Where a path goes, in device units. arc adds the unit circle's arc from angle start to end
 // (radians; decreasing when end < start) mapped through the ellipse, joined by a line to the
@@ -53,8 +52,8 @@ void addArc(PathSink &path, const Ellipse &e, double startX, double startY, doub
             double endY);
 void addEllipse(PathSink &path, const Ellipse &e);
 // A pie joins the arc's ends through the centre, a chord joins them directly.
-void addPie(PathSink &path, const Ellipse &e, bool chord, double startX, double startY,
-            double endX, double endY);
+void addPie(PathSink &path, const Ellipse &e, bool chord, double startX, double startY, double endX,
+            double endY);
 // Corner ellipses with the given radii, no larger than half the rectangle.
 void addRoundRect(PathSink &path, const Box &box, double rx, double ry);
 void addPoints(PathSink &path, const PointList *points, bool closed);

@@ -97,10 +97,18 @@ std::string xmlEscaped(const std::string &utf8)
         const uint8_t lead = bytes[i];
         if (lead < 0x80) {
             switch (lead) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
             default:
                 if (lead >= 0x20 || lead == '\t' || lead == '\n' || lead == '\r')
                     out += char(lead);
@@ -167,10 +175,14 @@ std::string familyAttribute(const FontDesc &desc)
 const char *blendName(Blend blend)
 {
     switch (blend) {
-    case Blend::Lighten: return "lighten";
-    case Blend::Darken: return "darken";
-    case Blend::Difference: return "difference";
-    default: return nullptr;
+    case Blend::Lighten:
+        return "lighten";
+    case Blend::Darken:
+        return "darken";
+    case Blend::Difference:
+        return "difference";
+    default:
+        return nullptr;
     }
 }
 
@@ -353,8 +365,8 @@ cairo_surface_t *sharpened(cairo_surface_t *surface, double acrossTimes, double 
     times = std::min(times, floor(sqrt(double(kMaxSharpenedPixels) / (double(width) * height))));
     if (times < 2)
         return surface;
-    cairo_surface_t *larger = cairo_image_surface_create(
-        CAIRO_FORMAT_ARGB32, int(width * times), int(height * times));
+    cairo_surface_t *larger = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(width * times),
+                                                         int(height * times));
     if (cairo_surface_status(larger) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(larger);
         return surface;
@@ -371,8 +383,8 @@ cairo_surface_t *sharpened(cairo_surface_t *surface, double acrossTimes, double 
 
 // The element a shape becomes, without its paint: a name and its geometry's attributes.
 struct Shape {
-    std::string element;     // "rect", "ellipse", "polygon", "polyline", "path"
-    std::string geometry;    // its attributes, each with a leading space
+    std::string element;  // "rect", "ellipse", "polygon", "polyline", "path"
+    std::string geometry; // its attributes, each with a leading space
     bool evenOdd = false;
     Bounds bounds;
     bool empty() const { return geometry.empty(); }
@@ -382,7 +394,7 @@ struct Shape {
 
 struct SvgWriter::State : ObjectSink {
     SvgPage page;
-    bool pixelFloor = false;  // no line thinner than an output pixel
+    bool pixelFloor = false; // no line thinner than an output pixel
     cairo_write_func_t write = nullptr;
     void *closure = nullptr;
     std::string out;
@@ -392,12 +404,12 @@ struct SvgWriter::State : ObjectSink {
     PatternTable patterns;
     TextClip textClip;
     PangoContext *pango = nullptr;
-    std::string clip;            // the id of the GO_CLIP's clip path, empty for none
-    std::string textClipId;      // the clip path of the current clipped text record
+    std::string clip;       // the id of the GO_CLIP's clip path, empty for none
+    std::string textClipId; // the clip path of the current clipped text record
     uint64_t nextId = 0;
-    std::map<std::tuple<uint32_t, uint32_t>, std::string> hatchIds;  // by style and colour
-    std::map<std::tuple<int32_t, uint32_t, uint32_t>, std::string> patternIds;  // by number
-                                                                                // and colours
+    std::map<std::tuple<uint32_t, uint32_t>, std::string> hatchIds; // by style and colour
+    std::map<std::tuple<int32_t, uint32_t, uint32_t>, std::string> patternIds; // by number
+                                                                               // and colours
 
     ~State()
     {
@@ -451,14 +463,11 @@ struct SvgWriter::State : ObjectSink {
     }
     void paint(const Shape &shape, bool outlined);
     void strokeWithPen(const Shape &shape);
-    void polyline(const PointList *points) override
-    {
-        strokeWithPen(pointsShape(points, false));
-    }
+    void polyline(const PointList *points) override { strokeWithPen(pointsShape(points, false)); }
     void arc(const Ellipse &e, double startX, double startY, double endX, double endY) override
     {
-        strokeWithPen(pathShape(
-            [&](PathSink &path) { addArc(path, e, startX, startY, endX, endY); }));
+        strokeWithPen(
+            pathShape([&](PathSink &path) { addArc(path, e, startX, startY, endX, endY); }));
     }
     // The metafile's default polygon fill mode, alternate, is the even-odd rule.
     void polygon(const PointList *points) override { paint(pointsShape(points, true), true); }
@@ -527,8 +536,8 @@ Shape SvgWriter::State::ellipseShape(const Ellipse &e) const
     Shape shape{"ellipse", "", false, {}};
     if (e.ax == 0 || e.by == 0)
         return shape;
-    shape.geometry = " cx=\"" + number(x(e.cx)) + "\" cy=\"" + number(y(e.cy)) +
-                     "\" rx=\"" + number(fabs(e.ax)) + "\" ry=\"" + number(fabs(e.by)) + "\"";
+    shape.geometry = " cx=\"" + number(x(e.cx)) + "\" cy=\"" + number(y(e.cy)) + "\" rx=\"" +
+                     number(fabs(e.ax)) + "\" ry=\"" + number(fabs(e.by)) + "\"";
     shape.bounds.add(x(e.cx - fabs(e.ax)), y(e.cy + fabs(e.by)));
     shape.bounds.add(x(e.cx + fabs(e.ax)), y(e.cy - fabs(e.by)));
     return shape;
@@ -590,14 +599,14 @@ std::string SvgWriter::State::brushPattern()
     if (!bitmap)
         return "";
     const std::array<ColorEntry, 2> colors = patternColors(state.fill);
-    const uint32_t fore = bitmap->bitsPerPixel == 1 ? uint32_t(colors[0].red) << 16 |
-                                                          uint32_t(colors[0].green) << 8 |
-                                                          colors[0].blue
-                                                    : 0;
-    const uint32_t back = bitmap->bitsPerPixel == 1 ? uint32_t(colors[1].red) << 16 |
-                                                          uint32_t(colors[1].green) << 8 |
-                                                          colors[1].blue
-                                                    : 0;
+    const uint32_t fore = bitmap->bitsPerPixel == 1
+                              ? uint32_t(colors[0].red) << 16 | uint32_t(colors[0].green) << 8 |
+                                    colors[0].blue
+                              : 0;
+    const uint32_t back = bitmap->bitsPerPixel == 1
+                              ? uint32_t(colors[1].red) << 16 | uint32_t(colors[1].green) << 8 |
+                                    colors[1].blue
+                              : 0;
     const auto key = std::make_tuple(state.fill.patternIndex, fore, back);
     const auto found = patternIds.find(key);
     if (found != patternIds.end())
@@ -686,8 +695,8 @@ void SvgWriter::State::paint(const Shape &shape, bool outlined)
         emit(shape, fillPaint + (together ? strokeAttributes(state.outline) : "") +
                         blendAttribute(fillBlend));
     if (stroked && (!together || fillPaint.empty()))
-        emit(shape, " fill=\"none\"" + strokeAttributes(state.outline) +
-                        blendAttribute(strokeBlend));
+        emit(shape,
+             " fill=\"none\"" + strokeAttributes(state.outline) + blendAttribute(strokeBlend));
 }
 
 void SvgWriter::State::strokeWithPen(const Shape &shape)
@@ -716,16 +725,14 @@ void SvgWriter::State::image(ImageFields &image)
     const PlacedImage placed = placeImage(image, patterns.bytesLeft());
     if (!placed.surface)
         return;
-    const double left = placed.left, top = placed.top, width = placed.width,
-                 height = placed.height;
+    const double left = placed.left, top = placed.top, width = placed.width, height = placed.height;
     const bool enlarged = width / page.outputPixel >= placed.pixelsWide;
     cairo_surface_t *surface = placed.surface;
     if (enlarged)
         surface = sharpened(surface, width / page.outputPixel / placed.pixelsWide,
                             height / page.outputPixel / placed.pixelsHigh);
     out += "<image x=\"" + number(x(left)) + "\" y=\"" + number(y(top)) + "\" width=\"" +
-           number(width) + "\" height=\"" + number(height) +
-           "\" preserveAspectRatio=\"none\"" +
+           number(width) + "\" height=\"" + number(height) + "\" preserveAspectRatio=\"none\"" +
            (enlarged ? " image-rendering=\"optimizeSpeed\"" : "") + clipAttribute(clip) +
            " xlink:href=\"data:image/png;base64,";
     appendPng(surface);
@@ -747,8 +754,8 @@ void SvgWriter::State::text(const GoText &text)
     if (!text.text)
         return;
     const TextFont &font = state.font;
-    const std::string utf8 =
-        textToUtf8(text.text, text.textCharset, font.desc.charset, font.desc.faceName);
+    const std::string utf8 = textToUtf8(text.text, text.textCharset, font.desc.charset,
+                                        font.desc.faceName);
     if (utf8.empty())
         return;
     PangoLayout *layout = pango_layout_new(pango);
@@ -797,8 +804,8 @@ void SvgWriter::State::text(const GoText &text)
     flushIfFull();
 }
 
-SvgWriter::SvgWriter(const SvgPage &page, const Background &background,
-                     cairo_write_func_t write, void *closure)
+SvgWriter::SvgWriter(const SvgPage &page, const Background &background, cairo_write_func_t write,
+                     void *closure)
     : state_(new State)
 {
     State &s = *state_;
@@ -816,8 +823,7 @@ SvgWriter::SvgWriter(const SvgPage &page, const Background &background,
         auto channel = [](double value) {
             return uint8_t(lround(std::clamp(value, 0.0, 1.0) * 255));
         };
-        s.out += "<rect x=\"0\" y=\"0\" width=\"" + wide + "\" height=\"" + high +
-                 "\" fill=\"" +
+        s.out += "<rect x=\"0\" y=\"0\" width=\"" + wide + "\" height=\"" + high + "\" fill=\"" +
                  hexColor(channel(background.red), channel(background.green),
                           channel(background.blue)) +
                  "\"/>\n";
@@ -826,9 +832,15 @@ SvgWriter::SvgWriter(const SvgPage &page, const Background &background,
 
 SvgWriter::~SvgWriter() = default;
 
-void SvgWriter::limitBitmaps(uint64_t bytes) { state_->patterns.limit(bytes); }
+void SvgWriter::limitBitmaps(uint64_t bytes)
+{
+    state_->patterns.limit(bytes);
+}
 
-void SvgWriter::strokeAtLeastAPixel(bool on) { state_->pixelFloor = on; }
+void SvgWriter::strokeAtLeastAPixel(bool on)
+{
+    state_->pixelFloor = on;
+}
 
 void SvgWriter::draw(GraphicObject *object)
 {

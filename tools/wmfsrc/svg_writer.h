@@ -21,7 +21,7 @@ struct SvgPage {
     double widthMm = 0, heightMm = 0;
     int32_t left = 0, top = 0;
     int32_t unitsWide = 1, unitsHigh = 1;
-    double outputPixel = 1;  // device units to an output pixel (1/96 inch) across
+    double outputPixel = 1; // device units to an output pixel (1/96 inch) across
 };
 
 class SvgWriter {

@@ -20,10 +20,26 @@ typedef struct {
     FILE *file;
 } FileStream;
 
-static void *memAlloc(HostServices *s, uint32_t size) { (void)s; return malloc(size ? size : 1); }
-static void *memCalloc(HostServices *s, uint32_t n, uint32_t size) { (void)s; return calloc(n ? n : 1, size ? size : 1); }
-static void *memRealloc(HostServices *s, void *b, uint32_t size) { (void)s; return realloc(b, size ? size : 1); }
-static void memFree(HostServices *s, void *b) { (void)s; free(b); }
+static void *memAlloc(HostServices *s, uint32_t size)
+{
+    (void)s;
+    return malloc(size ? size : 1);
+}
+static void *memCalloc(HostServices *s, uint32_t n, uint32_t size)
+{
+    (void)s;
+    return calloc(n ? n : 1, size ? size : 1);
+}
+static void *memRealloc(HostServices *s, void *b, uint32_t size)
+{
+    (void)s;
+    return realloc(b, size ? size : 1);
+}
+static void memFree(HostServices *s, void *b)
+{
+    (void)s;
+    free(b);
+}
 
 static GraphicObject *newObject(HostServices *s, int32_t type)
 {
@@ -34,7 +50,11 @@ static GraphicObject *newObject(HostServices *s, int32_t type)
     return (GraphicObject *)o;
 }
 
-static void freeObject(HostServices *s, GraphicObject *o) { (void)s; free(o); }
+static void freeObject(HostServices *s, GraphicObject *o)
+{
+    (void)s;
+    free(o);
+}
 
 static int32_t queueInsert(HostServices *s, ObjectQueue **q, GraphicObject *o, int32_t index)
 {
@@ -87,12 +107,40 @@ static PointList *newPointList(HostServices *s, int32_t n)
     return list;
 }
 
-static void freePointList(HostServices *s, PointList *list) { (void)s; free(list); }
-static ColorTable *newColorTable(HostServices *s, int32_t n) { (void)s; return calloc(1, 4 + 3 * (size_t)n); }
-static ScanList *newScanList(HostServices *s, int32_t n) { (void)s; return calloc(1, 4 + 20 * (size_t)n); }
-static int32_t addScanSpan(HostServices *s, ScanEntry *e, int32_t l, int32_t r) { (void)s; (void)e; (void)l; (void)r; return 1; }
-static void freeScanList(HostServices *s, ScanList *list) { (void)s; free(list); }
-static GraphicObject *copyImage(HostServices *s, GraphicObject *image) { (void)s; (void)image; return NULL; }
+static void freePointList(HostServices *s, PointList *list)
+{
+    (void)s;
+    free(list);
+}
+static ColorTable *newColorTable(HostServices *s, int32_t n)
+{
+    (void)s;
+    return calloc(1, 4 + 3 * (size_t)n);
+}
+static ScanList *newScanList(HostServices *s, int32_t n)
+{
+    (void)s;
+    return calloc(1, 4 + 20 * (size_t)n);
+}
+static int32_t addScanSpan(HostServices *s, ScanEntry *e, int32_t l, int32_t r)
+{
+    (void)s;
+    (void)e;
+    (void)l;
+    (void)r;
+    return 1;
+}
+static void freeScanList(HostServices *s, ScanList *list)
+{
+    (void)s;
+    free(list);
+}
+static GraphicObject *copyImage(HostServices *s, GraphicObject *image)
+{
+    (void)s;
+    (void)image;
+    return NULL;
+}
 
 static void transformReset(Transform *t)
 {
@@ -107,9 +155,18 @@ static void transformPoint(int32_t p[2], Transform *t)
     p[1] = (int32_t)(y < 0 ? y - 0.5 : y + 0.5);
 }
 
-static int32_t streamRead(InputStream *t, void *dst, int32_t n) { return (int32_t)fread(dst, 1, (size_t)n, ((FileStream *)t)->file); }
-static int32_t streamSeek(InputStream *t, int32_t off, int32_t whence) { return fseek(((FileStream *)t)->file, off, whence == WMF_SEEK_SET ? SEEK_SET : SEEK_CUR) == 0; }
-static int32_t streamTell(InputStream *t) { return (int32_t)ftell(((FileStream *)t)->file); }
+static int32_t streamRead(InputStream *t, void *dst, int32_t n)
+{
+    return (int32_t)fread(dst, 1, (size_t)n, ((FileStream *)t)->file);
+}
+static int32_t streamSeek(InputStream *t, int32_t off, int32_t whence)
+{
+    return fseek(((FileStream *)t)->file, off, whence == WMF_SEEK_SET ? SEEK_SET : SEEK_CUR) == 0;
+}
+static int32_t streamTell(InputStream *t)
+{
+    return (int32_t)ftell(((FileStream *)t)->file);
+}
 
 int main(int argc, char **argv)
 {
