@@ -300,7 +300,7 @@ typedef struct WMFsrcHeader {
     X(GO_FONT, 30, GoFont)                                                                         \
     X(GO_TEXT_CLIP, 37, GoTextClip) /* the clipping rectangle of a text output */
 
-#define WMF_OBJECT_TYPE_CODE(name, code, layout) name = code,
+#define WMF_OBJECT_TYPE_CODE(name, code, layout) name = (code),
 enum GraphicObjectType { WMF_OBJECT_TYPES(WMF_OBJECT_TYPE_CODE) };
 #undef WMF_OBJECT_TYPE_CODE
 

@@ -196,7 +196,7 @@ std::string blendAttribute(Blend blend)
 // The box around what a shape covers, in the view box; an element wholly outside the page is
 // not written, since it shows nowhere.
 struct Bounds {
-    double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
+    double left = HUGE_VAL, top = HUGE_VAL, right = -HUGE_VAL, bottom = -HUGE_VAL;
     void add(double x, double y)
     {
         left = std::min(left, x);
@@ -579,7 +579,7 @@ std::string SvgWriter::State::hatchPattern()
         d += "M-1 -1L9 9M7 -1L9 1M-1 7L1 9";
     if (lines.up)
         d += "M-1 9L9 -1M-1 1L1 -1M7 9L9 7";
-    const std::string id = newId('h');
+    std::string id = newId('h');
     const double pixel = page.outputPixel;
     out += "<defs><pattern id=\"" + id + "\" patternUnits=\"userSpaceOnUse\" width=\"" +
            number(kHatchSpacing) + "\" height=\"" + number(kHatchSpacing) +
@@ -616,7 +616,7 @@ std::string SvgWriter::State::brushPattern()
         return "";
     if (patternIds.size() >= kMaxReusedPatterns)
         patternIds.clear();
-    const std::string id = newId('p');
+    std::string id = newId('p');
     const std::string width = std::to_string(bitmap->width);
     const std::string height = std::to_string(bitmap->height);
     out += "<defs><pattern id=\"" + id + "\" patternUnits=\"userSpaceOnUse\" width=\"" + width +
