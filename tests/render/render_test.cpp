@@ -25,6 +25,7 @@
 #include "png_writer.h"
 #include "render.h"
 #include "render_text.h"
+#include "source.h"
 #include "tests/support/harness.h"
 
 namespace wmftest {
@@ -974,6 +975,43 @@ bool haveSvgTools()
                   "command -v xmllint >/dev/null 2>&1") == 0;
 }
 
+// How far rsvg's drawing of an SVG is from the PNG of the same picture, drawn at the PNG's
+// size (a page in millimetres is a hair off whole pixels, and rsvg makes its image a pixel
+// larger for that): the mean difference of a colour sample, 0 to 255, and the share of
+// samples more than 96 apart.
+struct SvgDifference {
+    double mean = 1e9, far = 1;
+};
+
+SvgDifference svgAgainstPng(const std::string &pngFile, const std::string &svgFile)
+{
+    const Pixels png = readPng(pngFile);
+    const std::string drawn = svgFile + ".png";
+    const std::string convert = "rsvg-convert -w " + std::to_string(png.width()) + " -h " +
+                                std::to_string(png.height()) + " -o '" + drawn + "' '" + svgFile +
+                                "'";
+    if (system(convert.c_str()) != 0) {
+        ADD_FAILURE() << "rsvg-convert could not draw " << svgFile;
+        return {};
+    }
+    const Pixels svg = readPng(drawn);
+    if (svg.width() != png.width() || svg.height() != png.height()) {
+        ADD_FAILURE() << "rsvg drew " << svgFile << " at another size";
+        return {};
+    }
+    long total = 0, far = 0;
+    for (int y = 0; y < png.height(); ++y)
+        for (int x = 0; x < png.width(); ++x)
+            for (int shift : {0, 8, 16}) {
+                const int d = std::abs(int(png.at(x, y) >> shift & 0xFF) -
+                                       int(svg.at(x, y) >> shift & 0xFF));
+                total += d;
+                far += d > 96;
+            }
+    const double samples = 3.0 * png.width() * png.height();
+    return {double(total) / samples, double(far) / samples};
+}
+
 // The SVG of each picture is close to its PNG as rsvg draws it at the PNG's size: the same
 // geometry, colours, hatches, patterns, images, clips, blends and text.
 TEST_F(RenderFileTest, SvgShowsWhatThePngShows)
@@ -990,29 +1028,63 @@ TEST_F(RenderFileTest, SvgShowsWhatThePngShows)
             ASSERT_TRUE(outcome.written) << outcome.error;
             EXPECT_TRUE(outcome.pull.ended);
         }
-        const Pixels png = readPng(path("picture.png"));
-        // At the PNG's size: a page in millimetres is a hair off whole pixels, and rsvg makes
-        // its image a pixel larger for that.
-        const std::string convert = "rsvg-convert -w " + std::to_string(png.width()) + " -h " +
-                                    std::to_string(png.height()) + " -o '" + path("from-svg.png") +
-                                    "' '" + path("picture.svg") + "'";
-        ASSERT_EQ(system(convert.c_str()), 0);
-        const Pixels svg = readPng(path("from-svg.png"));
-        ASSERT_EQ(svg.width(), png.width());
-        ASSERT_EQ(svg.height(), png.height());
-        long total = 0, far = 0;
-        for (int y = 0; y < png.height(); ++y)
-            for (int x = 0; x < png.width(); ++x)
-                for (int shift : {0, 8, 16}) {
-                    const int d = std::abs(int(png.at(x, y) >> shift & 0xFF) -
-                                           int(svg.at(x, y) >> shift & 0xFF));
-                    total += d;
-                    far += d > 96;
-                }
-        const long samples = 3L * png.width() * png.height();
-        EXPECT_LT(double(total) / samples, fixture.meanLimit);
-        EXPECT_LT(double(far) / samples, fixture.farLimit);
-        EXPECT_GT(png.ink()[0], -1);
+        const SvgDifference d = svgAgainstPng(path("picture.png"), path("picture.svg"));
+        EXPECT_LT(d.mean, fixture.meanLimit);
+        EXPECT_LT(d.far, fixture.farLimit);
+    }
+}
+
+// Every metafile of the comparison set of real files kept beside the sources (when the machine
+// has it; it is not part of the repository): where the PNG is written the SVG is too, it
+// parses, rsvg draws it close to the PNG, and it has text elements exactly where the picture
+// has text. WMFSRC_REAL_FILES names another folder.
+TEST_F(RenderFileTest, RealMetafilesMakeSvgsThatParseAndShowWhatThePngShows)
+{
+    if (!haveSvgTools())
+        GTEST_SKIP() << "rsvg-convert or xmllint is not installed";
+    const char *folder = getenv("WMFSRC_REAL_FILES");
+    const std::string root = folder ? folder : WMFSRC_REAL_FILES_DIR;
+    std::vector<std::string> inputs;
+    FILE *list = popen(("find '" + root + "' -name '*.wmf' 2>/dev/null | sort").c_str(), "r");
+    char line[4096];
+    while (list && fgets(line, sizeof line, list))
+        inputs.emplace_back(line, strcspn(line, "\n"));
+    if (list)
+        pclose(list);
+    if (inputs.empty())
+        GTEST_SKIP() << "no metafiles under " << root;
+    // At 96 to the inch, where an output pixel of the PNG is the SVG's 1/96 inch, in which its
+    // hatches and hairlines are measured.
+    const wmfcli::RenderOptions options;
+    for (const std::string &input : inputs) {
+        SCOPED_TRACE(input);
+        const wmfcli::RenderOutcome png = wmfcli::renderFile(input, path("real.png"),
+                                                             wmfcli::ImageFormat::Png, options);
+        const wmfcli::RenderOutcome svg = wmfcli::renderFile(input, path("real.svg"),
+                                                             wmfcli::ImageFormat::Svg, options);
+        ASSERT_EQ(svg.written, png.written) << png.error << svg.error;
+        if (!png.written)
+            continue;
+        EXPECT_EQ(system(("xmllint --noout '" + path("real.svg") + "'").c_str()), 0);
+        const SvgDifference d = svgAgainstPng(path("real.png"), path("real.svg"));
+        // Text is hinted by each renderer its own way, and underlines follow the viewer's metrics.
+        EXPECT_LT(d.mean, 8.0);
+        EXPECT_LT(d.far, 0.04);
+        bool hasText = false;
+        {
+            wmfcli::Source source(input);
+            ASSERT_TRUE(source.ok());
+            HostServices *services = source.services();
+            wmfcli::pullObjects(source.get(), services, false, [&](GraphicObject *object) {
+                hasText = hasText || wmfhost::objectType(object) == GO_TEXT;
+                services->freeObject(services, object);
+            });
+        }
+        std::ifstream file(path("real.svg"));
+        const std::string text((std::istreambuf_iterator<char>(file)), {});
+        EXPECT_EQ(text.find("<text") != std::string::npos, hasText);
+        if (getenv("WMFSRC_SHOW_DIFFERENCES"))
+            printf("%.3f %.5f %s\n", d.mean, d.far, input.c_str());
     }
 }
 
