@@ -202,8 +202,12 @@ int32_t readRowPlain(ImageFields *image, uint8_t *row)
     if (r.bitCount == 24)
         swapRedAndBlue(row, rowBytes);
     // A narrower width crops the row on the right; the rest and the stored padding are skipped.
-    skipStored(r.src, static_cast<uint32_t>(r.strideBytes) - rowBytes);
-    padLastByte(r, row);
+    // Most rows have neither padding to skip nor a last byte to pad: no call for them.
+    const uint32_t padding = static_cast<uint32_t>(r.strideBytes) - rowBytes;
+    if (padding != 0)
+        skipStored(r.src, padding);
+    if (r.padBits != 0)
+        padLastByte(r, row);
     return after;
 }
 
