@@ -105,6 +105,16 @@ grep -q "refused.wmf: the reader failed after 2 objects" "$scratch/log" || fail 
 [ -s "$scratch/refused.png" ] || fail "no output"
 strict=$("$cli" dump --strict "$scratch/refused.wmf" 2>/dev/null)
 [ "$(printf '%s\n' "$strict" | grep -c GO_RECT)" -eq 1 ] || fail "--strict went on"
+# 256 whole records up to META_EOF, a multiple of the walk's stride of marks: the refused
+# bitmap after 253 rectangles is still found where it stands.
+{
+  printf "$header"
+  for _ in $(seq 253); do printf "$rect"; done
+  printf "$dib$rect$end"
+} > "$scratch/refused-late.wmf"
+"$cli" dump "$scratch/refused-late.wmf" 2>"$scratch/dumplog" >/dev/null
+grep -q "on the record at byte 3560 (function 0x0F43)$" "$scratch/dumplog" \
+  || fail "dump warning after 253 rectangles: $(cat "$scratch/dumplog")"
 # A record of 0 words cannot be passed: the picture ends there, with one warning that says so.
 printf "$header$rect"'\x00\x00\x00\x00\x03\x01'"$rect$end" > "$scratch/undersized.wmf"
 "$cli" render "$scratch/undersized.wmf" -o "$scratch/undersized.png" 2>"$scratch/log" \

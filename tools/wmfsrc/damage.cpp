@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "container.h"
@@ -24,22 +25,22 @@ class RecordWalk {
 public:
     static constexpr uint64_t kStride = 256;
 
-    RecordWalk(FILE *file, int64_t begin, int64_t end) : file_(file), end_(end)
+    RecordWalk(FILE *file, int64_t begin, int64_t end) : file_(file), end_(end), marks_{begin}
     {
         int64_t at = begin;
         for (;;) {
-            if (count_ % kStride == 0)
-                marks_.push_back(at);
             Header h;
             if (!read(at, h))
                 break; // the data ends: the plug-in ends the picture there
-            if (h.words < 3 || at + int64_t(h.words) * 2 > end_) {
+            if (h.words < 3 || at + h.bytes > end_) {
                 broken_ = at;
                 brokenFunction_ = h.function;
                 break;
             }
-            ++count_;
-            at += int64_t(h.words) * 2;
+            at += h.bytes;
+            // Kept as soon as counted, so that every start up to count() has its mark.
+            if (++count_ % kStride == 0)
+                marks_.push_back(at);
             if (h.function == 0)
                 break; // META_EOF: nothing behind it is read
         }
@@ -56,8 +57,8 @@ public:
         int64_t at = marks_[n / kStride];
         for (uint64_t i = n / kStride * kStride; i < n; ++i) {
             Header h;
-            read(at, h);
-            at += int64_t(h.words) * 2;
+            read(at, h); // read once already by the walk
+            at += h.bytes;
         }
         Header h;
         if (function && read(at, h))
@@ -69,10 +70,12 @@ private:
     struct Header {
         uint32_t words = 0;
         uint16_t function = 0;
+        int64_t bytes = 0; // the whole record's, header included
     };
 
     // A plain header is the size in words and the function; an escaped one (5C 6E) carries the
-    // size's upper three bytes above a low byte of 0x0A.
+    // size's upper three bytes above a low byte of 0x0A, and is a byte longer than a plain one,
+    // which the record is too (the plug-in takes the size as counting a plain header).
     bool read(int64_t at, Header &h) const
     {
         uint8_t b[7];
@@ -87,10 +90,12 @@ private:
                 return false;
             h.words = 0x0Au | uint32_t(b[2]) << 8 | uint32_t(b[3]) << 16 | uint32_t(b[4]) << 24;
             h.function = uint16_t(b[5] | b[6] << 8);
+            h.bytes = int64_t(h.words) * 2 + 1;
         } else {
             h.words = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 |
                       uint32_t(b[3]) << 24;
             h.function = uint16_t(b[4] | b[5] << 8);
+            h.bytes = int64_t(h.words) * 2;
         }
         return true;
     }
@@ -187,17 +192,16 @@ FailedRecord findFailedRecord(const std::string &path)
     const FileKind kind = sniffFile(path);
     if (kind.recordsOffset < 0 || kind.recordsOffset > INT32_MAX)
         return found;
-    FILE *file = fopen(path.c_str(), "rb");
+    const std::unique_ptr<FILE, int (*)(FILE *)> opened(fopen(path.c_str(), "rb"), fclose);
+    FILE *file = opened.get();
     if (!file)
         return found;
     const RecordWalk walk(file, kind.recordsOffset, std::min<int64_t>(kind.recordsEnd, INT32_MAX));
     // The smallest count of whole records whose cut fails. A cut of no record must not fail,
     // or cuts tell nothing (a container that wants all its bytes).
     uint64_t low = 0, high = walk.count();
-    if (cutFails(file, walk.start(0))) {
-        fclose(file);
+    if (cutFails(file, walk.start(0)))
         return found;
-    }
     if (high > 0 && cutFails(file, walk.start(high))) {
         while (high - low > 1) {
             const uint64_t middle = low + (high - low) / 2;
@@ -214,7 +218,6 @@ FailedRecord findFailedRecord(const std::string &path)
         found.offset = uint64_t(walk.broken());
         found.function = walk.brokenFunction();
     }
-    fclose(file);
     return found;
 }
 
