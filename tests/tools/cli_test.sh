@@ -69,6 +69,35 @@ grep -q "6 files: 4 rendered, 0 with warnings, 2 failed" "$scratch/log" || fail 
 [ "$(grep 'failed: ' "$scratch/log" | sed 's|.*/||')" = $'held.wmf\nbad.wmf' ] \
   || fail "failures not in input order: $(cat "$scratch/log")"
 
+# render, on two cores: two workers keep to one core each, three are left to the scheduler. Once
+# the other files are rendered, the worker held on a FIFO shows its cores, and is killed.
+if taskset -c 0,1 true 2>/dev/null; then
+  for case in "2|^[01]$" "3|^0-1$"; do
+    jobs=${case%%|*} want=${case#*|} out=$scratch/pin-${case%%|*}
+    mkfifo "$scratch/pin-$jobs.wmf"
+    taskset -c 0,1 "$cli" render "$scratch/pin-$jobs.wmf" "$samples/shapes.wmf" \
+      "$samples/text.wmf" -o "$out" -j "$jobs" 2>/dev/null &
+    render=$!
+    for _ in $(seq 300); do
+      [ -s "$out/shapes.png" ] && [ -s "$out/text.png" ] && break
+      sleep 0.1
+    done
+    allowed=() held=()
+    for stat in /proc/[0-9]*/stat; do
+      read -r pid _ state parent _ 2>/dev/null <"$stat" && [ "$parent" = "$render" ] &&
+        [ "$state" != Z ] && held+=("$pid") &&
+        allowed+=("$(sed -n 's/^Cpus_allowed_list:\t//p' "/proc/$pid/status")")
+    done
+    [ "${#held[@]}" -gt 0 ] ||
+      { pkill -KILL -P "$render"; kill "$render"; fail "-j $jobs on two cores: no worker left"; }
+    kill -KILL "${held[@]}"
+    wait "$render"
+    for cores in "${allowed[@]}"; do
+      [[ "$cores" =~ $want ]] || fail "-j $jobs on two cores: a worker may run on '$cores'"
+    done
+  done
+fi
+
 # render: one input to a named file, by extension, and never over the input.
 "$cli" render "$samples/shapes.wmf" -o "$scratch/one.svg" 2>/dev/null || fail "svg"
 grep -q '<svg' "$scratch/one.svg" || fail "not an SVG"
