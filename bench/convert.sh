@@ -65,9 +65,10 @@ cmake --build "$native_dir" --target wmfsrc_cli wmfsrc-generate -j "$cores" \
 cli=$native_dir/wmfsrc
 generator=$native_dir/bench/wmfsrc-generate
 
-now() { date +%s.%N; }
-# Seconds since START.
-since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.3f", b - a }'; }
+# The clock is read by bash itself ($EPOCHREALTIME): date processes around a batch added 1.3 to
+# 2 ms to each figure, a thirtieth of a 15-worker batch of small files.
+# Seconds from START to END.
+elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
 per_second() { awk -v n="$1" -v s="$2" 'BEGIN { if (s > 0) printf "%.1f", n / s; else printf "-" }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else printf "-" }'; }
 png_width() { od -An -tu1 -j16 -N4 "$1" | awk '{ print $1 * 16777216 + $2 * 65536 + $3 * 256 + $4 }'; }
@@ -90,10 +91,10 @@ peer_run() {
   export out=$scratch/$peer-$jobs
   mkdir -p "$out"
   local start
-  start=$(now)
+  start=$EPOCHREALTIME
   for i in "${!inputs[@]}"; do printf '%s\0%s\0' "$i" "${inputs[$i]}"; done |
     xargs -0 -n 2 -P "$jobs" bash -c "$peer \"\$1\" \"\$2\" >/dev/null 2>&1 || true" _
-  since "$start"
+  elapsed "$start" "$EPOCHREALTIME"
 }
 
 # The peer's line of the table, with the count of files it wrote (of those it was given).
@@ -139,12 +140,13 @@ suite() {
   for format in png svg pdf; do
     local seconds=()
     for jobs in 1 "$cores"; do
-      local start
-      start=$(now)
+      local start end
+      start=$EPOCHREALTIME
       "$cli" render "${inputs[@]}" -o "$scratch/$format-$jobs" --format "$format" \
         --width "$width" -j "$jobs" 2>"$results/convert-$format-$jobs.log" ||
         echo "wmfsrc render failed: see $results/convert-$format-$jobs.log" >&2
-      seconds+=("$(since "$start")")
+      end=$EPOCHREALTIME
+      seconds+=("$(elapsed "$start" "$end")")
     done
     printf '%-22s %6s %10s %10s %8s\n' "wmfsrc render $format" "$count" \
       "$(per_second "$count" "${seconds[0]}")" "$(per_second "$count" "${seconds[1]}")" \
@@ -160,7 +162,7 @@ corpus_run() {
   mapfile -t files < <(find "$corpus" -name '*.wmf' | sort)
   mkdir -p "$scratch/gd" "$scratch/loop"
   # wmf2gd's widths; the files it cannot read are left out of every figure.
-  local start gd n=0 kept=() taken=()
+  local start end gd n=0 kept=() taken=()
   for file in "${files[@]}"; do
     n=$((n + 1))
     wmf2gd -t png -o "$scratch/gd/$n.png" "$file" >/dev/null 2>&1 || true
@@ -176,18 +178,20 @@ corpus_run() {
   local count=${#kept[@]}
   echo "$count of ${#files[@]} files under $corpus that wmf2gd reads, $cores cores"
   # wmf2gd's time over exactly the kept files, one after another.
-  start=$(now)
+  start=$EPOCHREALTIME
   for i in "${!kept[@]}"; do
     wmf2gd -t png -o "$scratch/gd/k$i.png" "${kept[$i]}" >/dev/null 2>&1 || true
   done
-  gd=$(since "$start")
-  start=$(now)
+  end=$EPOCHREALTIME
+  gd=$(elapsed "$start" "$end")
+  start=$EPOCHREALTIME
   for i in "${!kept[@]}"; do
     "$cli" render "${kept[$i]}" --width "${taken[$i]}" -o "$scratch/loop/$i.png" \
       2>>"$results/convert-corpus-loop.log" || true
   done
   local loop
-  loop=$(since "$start")
+  end=$EPOCHREALTIME
+  loop=$(elapsed "$start" "$end")
   local median=$width
   [ -n "$median" ] || median=$(printf '%s\n' "${taken[@]}" | sort -n |
                                awk '{ w[NR] = $1 } END { print w[int((NR + 1) / 2)] }')
@@ -196,10 +200,11 @@ corpus_run() {
     local best="" run
     for _ in $(seq "$runs"); do
       rm -rf "$scratch/batch-$jobs"
-      start=$(now)
+      start=$EPOCHREALTIME
       "$cli" render "${kept[@]}" -o "$scratch/batch-$jobs" --width "$median" -j "$jobs" \
         2>"$results/convert-corpus-$jobs.log" || true
-      run=$(since "$start")
+      end=$EPOCHREALTIME
+      run=$(elapsed "$start" "$end")
       best=$(awk -v a="$best" -v b="$run" 'BEGIN { print (a == "" || b < a) ? b : a }')
     done
     seconds+=("$best")
