@@ -81,8 +81,13 @@ struct Renderer::State : ObjectSink {
     cairo_pattern_t *patternPaint = nullptr; // the source of a pattern fill, or null
     PatternTable patterns;
     TextClip textClip; // for the runs of one text record
+    PangoContext *textContext = newTextContext();
 
-    ~State() { cairo_pattern_destroy(patternPaint); }
+    ~State()
+    {
+        cairo_pattern_destroy(patternPaint);
+        g_object_unref(textContext);
+    }
 
     void takePattern(GoPattern &object) override;
     void updatePatternPaint();
@@ -348,7 +353,7 @@ void Renderer::State::text(const GoText &text)
         addBox(path, *clip);
         cairo_clip(cr);
     }
-    drawTextRun(cr, state.font, text.x1, text.y1, utf8, outputPixel);
+    drawTextRun(cr, textContext, state.font, text.x1, text.y1, utf8, outputPixel);
     cairo_restore(cr);
 }
 

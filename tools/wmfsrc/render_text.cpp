@@ -145,17 +145,24 @@ void drawDecorations(cairo_t *cr, const FontDesc &desc, double height, double le
 // million device units.
 constexpr int32_t kDefaultHeight = 12, kMaxHeight = 1000000;
 
-// Where each character of the layout's text begins, in the order of the text, offset by left;
-// empty when they do not stand left to right in that order (right-to-left text), since a
-// position per character then says nothing a viewer's own layout would not.
-std::vector<double> characterLefts(PangoLayout *layout, double left)
+// Every run is laid out at this size in a context of its own units, and drawn scaled to its
+// size, turned and scaled by the output: Pango matches a face against the installed fonts anew
+// for each size and transformation it is asked for (about a millisecond each, in files whose
+// runs come in tens of sizes). Unhinted, a run's metrics scale with its size exactly.
+constexpr double kLayoutSize = 1024;
+
+// Where each character of the layout's text begins, in the order of the text, in the run's
+// units (unit of them to a layout unit) and offset by left; empty when they do not stand left
+// to right in that order (right-to-left text), since a position per character then says nothing
+// a viewer's own layout would not.
+std::vector<double> characterLefts(PangoLayout *layout, double left, double unit)
 {
     std::vector<double> lefts;
     PangoLayoutIter *iter = pango_layout_get_iter(layout);
     do {
         PangoRectangle extents;
         pango_layout_iter_get_char_extents(iter, &extents);
-        const double x = left + double(extents.x) / PANGO_SCALE;
+        const double x = left + double(extents.x) / PANGO_SCALE * unit;
         if (extents.width < 0 || (!lefts.empty() && x < lefts.back())) {
             lefts.clear();
             break;
@@ -201,12 +208,9 @@ std::string fontFamilies(const FontDesc &desc)
     return joined;
 }
 
-RunLayout layOutRun(PangoLayout *layout, const TextFont &font, const std::string &utf8,
-                    bool characterPositions)
+PangoContext *newTextContext()
 {
-    RunLayout run;
-    run.height = font.height > 0 ? std::min(font.height, kMaxHeight) : kDefaultHeight;
-    PangoContext *context = pango_layout_get_context(layout);
+    PangoContext *context = pango_font_map_create_context(pango_cairo_font_map_get_default());
     // Unhinted outlines and metrics, unrounded positions: the same run looks the same and takes
     // the same room at every scale and in every format.
     cairo_font_options_t *options = cairo_font_options_create();
@@ -215,11 +219,20 @@ RunLayout layOutRun(PangoLayout *layout, const TextFont &font, const std::string
     pango_cairo_context_set_font_options(context, options);
     cairo_font_options_destroy(options);
     pango_context_set_round_glyph_positions(context, FALSE);
-    pango_layout_context_changed(layout);
+    return context;
+}
+
+RunLayout layOutRun(PangoLayout *layout, const TextFont &font, const std::string &utf8,
+                    bool characterPositions)
+{
+    RunLayout run;
+    run.height = font.height > 0 ? std::min(font.height, kMaxHeight) : kDefaultHeight;
+    run.unit = double(run.height) / kLayoutSize;
+    PangoContext *context = pango_layout_get_context(layout);
 
     PangoFontDescription *description = pango_font_description_new();
     pango_font_description_set_family(description, fontFamilies(font.desc).c_str());
-    pango_font_description_set_absolute_size(description, double(run.height) * PANGO_SCALE);
+    pango_font_description_set_absolute_size(description, kLayoutSize * PANGO_SCALE);
     pango_font_description_set_weight(description,
                                       font.desc.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
     pango_font_description_set_style(description,
@@ -230,7 +243,7 @@ RunLayout layOutRun(PangoLayout *layout, const TextFont &font, const std::string
     if (font.width > 0) {
         PangoFontMetrics *metrics = pango_context_get_metrics(context, description, nullptr);
         const double natural = double(pango_font_metrics_get_approximate_char_width(metrics)) /
-                               PANGO_SCALE;
+                               PANGO_SCALE * run.unit;
         pango_font_metrics_unref(metrics);
         if (natural > 0)
             run.across = std::min(double(font.width), double(kMaxHeight)) / natural;
@@ -247,17 +260,17 @@ RunLayout layOutRun(PangoLayout *layout, const TextFont &font, const std::string
 
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);
-    run.left = alignX(font.hAlign, logical);
-    run.top = alignY(font.vAlign, layout, logical);
-    run.baseline = run.top + double(pango_layout_get_baseline(layout)) / PANGO_SCALE;
-    run.width = double(logical.width) / PANGO_SCALE;
+    run.left = alignX(font.hAlign, logical) * run.unit;
+    run.top = alignY(font.vAlign, layout, logical) * run.unit;
+    run.baseline = run.top + double(pango_layout_get_baseline(layout)) / PANGO_SCALE * run.unit;
+    run.width = double(logical.width) / PANGO_SCALE * run.unit;
     if (characterPositions)
-        run.characterX = characterLefts(layout, run.left);
+        run.characterX = characterLefts(layout, run.left, run.unit);
     return run;
 }
 
-void drawTextRun(cairo_t *cr, const TextFont &font, double x, double y, const std::string &utf8,
-                 double outputPixel)
+void drawTextRun(cairo_t *cr, PangoContext *text, const TextFont &font, double x, double y,
+                 const std::string &utf8, double outputPixel)
 {
     if (utf8.empty())
         return;
@@ -266,13 +279,17 @@ void drawTextRun(cairo_t *cr, const TextFont &font, double x, double y, const st
     cairo_scale(cr, 1, -1); // glyphs are drawn y down; the angle turns counter-clockwise as seen
     cairo_rotate(cr, -font.angle * M_PI / 1800);
 
-    PangoLayout *layout = pango_cairo_create_layout(cr);
+    PangoLayout *layout = pango_layout_new(text);
     const RunLayout run = layOutRun(layout, font, utf8, false);
     cairo_scale(cr, run.across, 1);
-    cairo_move_to(cr, run.left, run.top);
     cairo_set_source_rgb(cr, font.color.red / 255.0, font.color.green / 255.0,
                          font.color.blue / 255.0);
+    cairo_save(cr);
+    cairo_translate(cr, run.left, run.top);
+    cairo_scale(cr, run.unit, run.unit);
+    cairo_move_to(cr, 0, 0);
     pango_cairo_show_layout(cr, layout);
+    cairo_restore(cr);
     drawDecorations(cr, font.desc, run.height, run.left, run.left + run.width, run.baseline,
                     outputPixel);
     g_object_unref(layout);

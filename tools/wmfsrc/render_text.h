@@ -34,9 +34,14 @@ std::vector<std::string> fontFamilyList(const FontDesc &desc, bool faceFirst);
 // The families Pango is asked for, separated by commas: fontFamilyList without faceFirst.
 std::string fontFamilies(const FontDesc &desc);
 
+// A context runs are laid out in, as every output lays them out: unhinted, unrounded, and in
+// its own units whatever the output's transformation. The caller releases it (g_object_unref).
+PangoContext *newTextContext();
+
 // A run laid out as every output draws it, in the run's own frame: x along the run, y down, the
 // run's point at the origin, before the scale across.
 struct RunLayout {
+    double unit = 1;                // the run's units to one unit of the layout
     double across = 1;              // the scale across that the font's width asks for
     double left = 0, top = 0;       // the layout's top-left corner, placed by the alignment
     double baseline = 0;            // y of the baseline
@@ -46,15 +51,16 @@ struct RunLayout {
     std::vector<double> characterX; // where each character begins (when asked for and known)
 };
 
-// Lays the run (UTF-8) out in a new layout with the font, as drawTextRun does; the layout then
-// holds it, ready to show. characterPositions asks for characterX.
+// Lays the run (UTF-8) out in a new layout of a newTextContext with the font, as drawTextRun
+// does; the layout then holds it, ready to show at unit to its own units. characterPositions
+// asks for characterX.
 RunLayout layOutRun(PangoLayout *layout, const TextFont &font, const std::string &utf8,
                     bool characterPositions);
 
-// Draws one run (UTF-8) at the device point (x, y). The context's user space must be device
-// space with y up; the run stands upright in it. outputPixel, one output pixel in context units,
-// is the thinnest underline.
-void drawTextRun(cairo_t *cr, const TextFont &font, double x, double y, const std::string &utf8,
-                 double outputPixel = 1);
+// Draws one run (UTF-8) at the device point (x, y), laid out in text (a newTextContext). The
+// context's user space must be device space with y up; the run stands upright in it.
+// outputPixel, one output pixel in context units, is the thinnest underline.
+void drawTextRun(cairo_t *cr, PangoContext *text, const TextFont &font, double x, double y,
+                 const std::string &utf8, double outputPixel = 1);
 
 } // namespace wmfcli

@@ -812,7 +812,7 @@ SvgWriter::SvgWriter(const SvgPage &page, const Background &background, cairo_wr
     s.page = page;
     s.write = write;
     s.closure = closure;
-    s.pango = pango_font_map_create_context(pango_cairo_font_map_get_default());
+    s.pango = newTextContext();
     const std::string wide = std::to_string(page.unitsWide), high = std::to_string(page.unitsHigh);
     s.out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
              "<svg xmlns=\"http://www.w3.org/2000/svg\" "
