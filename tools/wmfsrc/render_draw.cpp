@@ -80,13 +80,14 @@ struct Renderer::State : ObjectSink {
     DrawState state;
     cairo_pattern_t *patternPaint = nullptr; // the source of a pattern fill, or null
     PatternTable patterns;
-    TextClip textClip; // for the runs of one text record
-    PangoContext *textContext = newTextContext();
+    TextClip textClip;                   // for the runs of one text record
+    PangoContext *textContext = nullptr; // made at the first run: a font map starts fontconfig
 
     ~State()
     {
         cairo_pattern_destroy(patternPaint);
-        g_object_unref(textContext);
+        if (textContext)
+            g_object_unref(textContext);
     }
 
     void takePattern(GoPattern &object) override;
@@ -353,6 +354,8 @@ void Renderer::State::text(const GoText &text)
         addBox(path, *clip);
         cairo_clip(cr);
     }
+    if (!textContext)
+        textContext = newTextContext();
     drawTextRun(cr, textContext, state.font, text.x1, text.y1, utf8, outputPixel);
     cairo_restore(cr);
 }

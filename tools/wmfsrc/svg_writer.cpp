@@ -758,6 +758,8 @@ void SvgWriter::State::text(const GoText &text)
                                         font.desc.faceName);
     if (utf8.empty())
         return;
+    if (!pango)
+        pango = newTextContext(); // at the first run: a font map starts fontconfig
     PangoLayout *layout = pango_layout_new(pango);
     const RunLayout run = layOutRun(layout, font, utf8, true);
     g_object_unref(layout);
@@ -812,7 +814,6 @@ SvgWriter::SvgWriter(const SvgPage &page, const Background &background, cairo_wr
     s.page = page;
     s.write = write;
     s.closure = closure;
-    s.pango = newTextContext();
     const std::string wide = std::to_string(page.unitsWide), high = std::to_string(page.unitsHigh);
     s.out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
              "<svg xmlns=\"http://www.w3.org/2000/svg\" "
