@@ -80,15 +80,10 @@ struct Renderer::State : ObjectSink {
     DrawState state;
     cairo_pattern_t *patternPaint = nullptr; // the source of a pattern fill, or null
     PatternTable patterns;
-    TextClip textClip;                   // for the runs of one text record
-    PangoContext *textContext = nullptr; // made at the first run: a font map starts fontconfig
+    TextClip textClip; // for the runs of one text record
+    TextContext textContext;
 
-    ~State()
-    {
-        cairo_pattern_destroy(patternPaint);
-        if (textContext)
-            g_object_unref(textContext);
-    }
+    ~State() { cairo_pattern_destroy(patternPaint); }
 
     void takePattern(GoPattern &object) override;
     void updatePatternPaint();
@@ -354,9 +349,7 @@ void Renderer::State::text(const GoText &text)
         addBox(path, *clip);
         cairo_clip(cr);
     }
-    if (!textContext)
-        textContext = newTextContext();
-    drawTextRun(cr, textContext, state.font, text.x1, text.y1, utf8, outputPixel);
+    drawTextRun(cr, textContext.get(), state.font, text.x1, text.y1, utf8, outputPixel);
     cairo_restore(cr);
 }
 

@@ -208,8 +208,16 @@ std::string fontFamilies(const FontDesc &desc)
     return joined;
 }
 
-PangoContext *newTextContext()
+TextContext::~TextContext()
 {
+    if (context_)
+        g_object_unref(context_);
+}
+
+PangoContext *TextContext::get()
+{
+    if (context_)
+        return context_;
     PangoContext *context = pango_font_map_create_context(pango_cairo_font_map_get_default());
     // Unhinted outlines and metrics, unrounded positions: the same run looks the same and takes
     // the same room at every scale and in every format.
@@ -219,6 +227,7 @@ PangoContext *newTextContext()
     pango_cairo_context_set_font_options(context, options);
     cairo_font_options_destroy(options);
     pango_context_set_round_glyph_positions(context, FALSE);
+    context_ = context;
     return context;
 }
 

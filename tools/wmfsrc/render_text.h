@@ -34,9 +34,21 @@ std::vector<std::string> fontFamilyList(const FontDesc &desc, bool faceFirst);
 // The families Pango is asked for, separated by commas: fontFamilyList without faceFirst.
 std::string fontFamilies(const FontDesc &desc);
 
-// A context runs are laid out in, as every output lays them out: unhinted, unrounded, and in
-// its own units whatever the output's transformation. The caller releases it (g_object_unref).
-PangoContext *newTextContext();
+// The context a page's runs are laid out in, as every output lays them out: unhinted,
+// unrounded, and in its own units whatever the output's transformation. It is made at the first
+// run, since a font map starts fontconfig, which a page without text does not need.
+class TextContext {
+public:
+    TextContext() = default;
+    TextContext(const TextContext &) = delete;
+    TextContext &operator=(const TextContext &) = delete;
+    ~TextContext();
+
+    PangoContext *get();
+
+private:
+    PangoContext *context_ = nullptr;
+};
 
 // A run laid out as every output draws it, in the run's own frame: x along the run, y down, the
 // run's point at the origin, before the scale across.
@@ -51,13 +63,13 @@ struct RunLayout {
     std::vector<double> characterX; // where each character begins (when asked for and known)
 };
 
-// Lays the run (UTF-8) out in a new layout of a newTextContext with the font, as drawTextRun
+// Lays the run (UTF-8) out in a new layout of a TextContext with the font, as drawTextRun
 // does; the layout then holds it, ready to show at unit to its own units. characterPositions
 // asks for characterX.
 RunLayout layOutRun(PangoLayout *layout, const TextFont &font, const std::string &utf8,
                     bool characterPositions);
 
-// Draws one run (UTF-8) at the device point (x, y), laid out in text (a newTextContext). The
+// Draws one run (UTF-8) at the device point (x, y), laid out in text (a TextContext's). The
 // context's user space must be device space with y up; the run stands upright in it.
 // outputPixel, one output pixel in context units, is the thinnest underline.
 void drawTextRun(cairo_t *cr, PangoContext *text, const TextFont &font, double x, double y,

@@ -403,19 +403,13 @@ struct SvgWriter::State : ObjectSink {
     DrawState state;
     PatternTable patterns;
     TextClip textClip;
-    PangoContext *pango = nullptr;
+    TextContext textContext;
     std::string clip;       // the id of the GO_CLIP's clip path, empty for none
     std::string textClipId; // the clip path of the current clipped text record
     uint64_t nextId = 0;
     std::map<std::tuple<uint32_t, uint32_t>, std::string> hatchIds; // by style and colour
     std::map<std::tuple<int32_t, uint32_t, uint32_t>, std::string> patternIds; // by number
                                                                                // and colours
-
-    ~State()
-    {
-        if (pango)
-            g_object_unref(pango);
-    }
 
     double x(double deviceX) const { return deviceX - page.left; }
     double y(double deviceY) const { return page.top - deviceY; }
@@ -758,9 +752,7 @@ void SvgWriter::State::text(const GoText &text)
                                         font.desc.faceName);
     if (utf8.empty())
         return;
-    if (!pango)
-        pango = newTextContext(); // at the first run: a font map starts fontconfig
-    PangoLayout *layout = pango_layout_new(pango);
+    PangoLayout *layout = pango_layout_new(textContext.get());
     const RunLayout run = layOutRun(layout, font, utf8, true);
     g_object_unref(layout);
 
