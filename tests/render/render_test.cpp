@@ -21,11 +21,11 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
-#include "charsets.h"
-#include "png_writer.h"
-#include "render.h"
-#include "render_text.h"
-#include "source.h"
+#include "convert/render_file.h"
+#include "draw/charsets.h"
+#include "draw/png_writer.h"
+#include "draw/text_layout.h"
+#include "source/source.h"
 #include "tests/support/harness.h"
 
 namespace wmftest {

@@ -2,7 +2,7 @@
 // order the host receives them. --rows prints every image row; --rewind dumps the picture,
 // rewinds and dumps it again. A FILE of - is standard input. Warnings about records the plug-in
 // could not handle go to stderr.
-#include "commands.h"
+#include "app/commands.h"
 
 #include <getopt.h>
 #include <stdio.h>
@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "damage.h"
 #include "host/object_json.h"
-#include "pull.h"
-#include "scratch_files.h"
-#include "source.h"
+#include "source/damage.h"
+#include "source/pull.h"
+#include "source/scratch_files.h"
+#include "source/source.h"
 
 namespace wmfcli {
 

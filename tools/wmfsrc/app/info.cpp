@@ -1,6 +1,6 @@
 // wmfsrc info: what each file is, the picture size the plug-in reports for it, and the pixels
 // render makes of it by default, under a first line naming the converter's version.
-#include "commands.h"
+#include "app/commands.h"
 
 #include <getopt.h>
 #include <stdio.h>
@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "render.h"
-#include "scratch_files.h"
-#include "source.h"
+#include "convert/render_file.h"
+#include "source/scratch_files.h"
+#include "source/source.h"
 
 namespace wmfcli {
 

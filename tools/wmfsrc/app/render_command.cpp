@@ -5,7 +5,7 @@
 // with a progress bar on a terminal or a line per file otherwise, and a summary at the end. By
 // default there are as many workers as the cores, and as the available memory holds surfaces of
 // the largest size one render may make; as many workers as cores keep to a core each.
-#include "commands.h"
+#include "app/commands.h"
 
 #include <errno.h>
 #include <getopt.h>
@@ -30,9 +30,9 @@
 #include <utility>
 #include <vector>
 
-#include "damage.h"
-#include "render.h"
-#include "scratch_files.h"
+#include "convert/render_file.h"
+#include "source/damage.h"
+#include "source/scratch_files.h"
 
 namespace wmfcli {
 

@@ -1,5 +1,5 @@
 // The device-space extent of a picture's objects, for --bounds objects.
-#include "extent.h"
+#include "convert/extent.h"
 
 #include <math.h>
 #include <string.h>

@@ -1,6 +1,6 @@
 // Turning the stored bytes of a text run into UTF-8: code pages through iconv, symbol fonts
 // through small tables of their glyphs.
-#include "charsets.h"
+#include "draw/charsets.h"
 
 #include <errno.h>
 #include <iconv.h>

@@ -1,6 +1,6 @@
 // The state between objects that every output shares, and the tables of raster operations,
 // dashes and hatches.
-#include "draw_state.h"
+#include "draw/draw_state.h"
 
 #include <math.h>
 

@@ -10,8 +10,8 @@
 #include <optional>
 #include <vector>
 
-#include "render_text.h"
-#include "shape_paths.h"
+#include "draw/shape_paths.h"
+#include "draw/text_layout.h"
 #include "wmfsrc/host.h"
 
 namespace wmfcli {

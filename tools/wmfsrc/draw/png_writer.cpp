@@ -1,6 +1,6 @@
 // The PNG writer: Cairo's premultiplied pixels to straight 8-bit rows, through libpng with a
 // fast filter and compression level, and the resolution in a pHYs chunk.
-#include "png_writer.h"
+#include "draw/png_writer.h"
 
 #include <math.h>
 #include <setjmp.h>

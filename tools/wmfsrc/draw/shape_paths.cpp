@@ -1,5 +1,5 @@
 // Shape outlines in device space, for any path sink.
-#include "shape_paths.h"
+#include "draw/shape_paths.h"
 
 #include <math.h>
 

@@ -1,5 +1,5 @@
 // Tells the container and the metafile header of a file from its first bytes.
-#include "container.h"
+#include "source/container.h"
 
 #include <stdint.h>
 #include <stdio.h>

@@ -1,5 +1,5 @@
 // Finds the first record a file's reading fails on, by reading cuts of the file.
-#include "damage.h"
+#include "source/damage.h"
 
 #include <stddef.h>
 #include <stdio.h>
@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
-#include "container.h"
 #include "host/services.h"
-#include "pull.h"
+#include "source/container.h"
+#include "source/pull.h"
 #include "wmfsrc/host.h"
 
 namespace wmfcli {

@@ -1,5 +1,5 @@
 // Pulling a picture out of the plug-in, past the records it could not handle.
-#include "pull.h"
+#include "source/pull.h"
 
 #include "host/services.h"
 

@@ -1,7 +1,7 @@
 // Scratch files: made with mkstemps under TMPDIR, removed at exit and by a signal handler that
 // calls only unlink, signal and raise. A worker process ends with _exit and leaves them to its
 // parent.
-#include "scratch_files.h"
+#include "source/scratch_files.h"
 
 #include <errno.h>
 #include <signal.h>

@@ -1,5 +1,5 @@
 // Opening a metafile for a command.
-#include "source.h"
+#include "source/source.h"
 
 #include <cstdio>
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "container.h"
 #include "host/services.h"
 #include "host/streams.h"
+#include "source/container.h"
 #include "wmfsrc/host.h"
 
 namespace wmfcli {

@@ -2,7 +2,7 @@
 // path, text, image), with the patterns of hatches and pattern brushes and the clip paths it
 // needs written just before it; raster operations become blend modes. Output is buffered in
 // small pieces and written on.
-#include "svg_writer.h"
+#include "svg/svg_writer.h"
 
 #include <math.h>
 #include <stdio.h>
@@ -21,12 +21,12 @@
 
 #include <pango/pangocairo.h>
 
-#include "charsets.h"
-#include "draw_state.h"
-#include "png_writer.h"
-#include "render_bitmap.h"
-#include "render_text.h"
-#include "shape_paths.h"
+#include "draw/bitmaps.h"
+#include "draw/charsets.h"
+#include "draw/draw_state.h"
+#include "draw/png_writer.h"
+#include "draw/shape_paths.h"
+#include "draw/text_layout.h"
 
 namespace wmfcli {
 

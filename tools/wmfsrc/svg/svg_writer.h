@@ -9,7 +9,7 @@
 
 #include <cairo.h>
 
-#include "render.h"
+#include "convert/render_file.h"
 #include "wmfsrc/host.h"
 
 namespace wmfcli {

@@ -1,6 +1,6 @@
 // Pulling bitmaps through their row readers, turning them into Cairo image surfaces, and
 // holding the pattern brushes.
-#include "render_bitmap.h"
+#include "draw/bitmaps.h"
 
 #include "host/services.h"
 

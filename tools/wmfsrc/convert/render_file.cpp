@@ -1,7 +1,7 @@
 // Rendering a metafile file into a PNG, SVG or PDF file: the output's size and the memory it
 // takes, its surface, the pull of every object through the renderer, and writing through a
 // temporary file.
-#include "render.h"
+#include "convert/render_file.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -20,11 +20,11 @@
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 
-#include "extent.h"
-#include "png_writer.h"
-#include "scratch_files.h"
-#include "source.h"
-#include "svg_writer.h"
+#include "convert/extent.h"
+#include "draw/png_writer.h"
+#include "source/scratch_files.h"
+#include "source/source.h"
+#include "svg/svg_writer.h"
 
 namespace wmfcli {
 

@@ -1,6 +1,6 @@
 // The renderer's drawing core: the host's state between objects (pen, fill, font, pattern
 // table, clips) and every graphic object drawn with Cairo in device space.
-#include "render.h"
+#include "convert/render_file.h"
 
 #include <math.h>
 
@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "charsets.h"
-#include "draw_state.h"
+#include "draw/bitmaps.h"
+#include "draw/charsets.h"
+#include "draw/draw_state.h"
+#include "draw/shape_paths.h"
+#include "draw/text_layout.h"
 #include "host/services.h"
-#include "render_bitmap.h"
-#include "render_text.h"
-#include "shape_paths.h"
 
 namespace wmfcli {
 

@@ -1,6 +1,6 @@
 // Text runs drawn with Pango on Cairo: face resolution through fontconfig, then size, weight,
 // slant, underline, strike-out, angle and alignment on the run's point.
-#include "render_text.h"
+#include "draw/text_layout.h"
 
 #include <math.h>
 #include <string.h>

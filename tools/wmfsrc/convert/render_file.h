@@ -9,7 +9,7 @@
 
 #include <cairo.h>
 
-#include "pull.h"
+#include "source/pull.h"
 #include "wmfsrc/host.h"
 
 namespace wmfcli {
