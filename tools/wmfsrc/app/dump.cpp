@@ -13,8 +13,8 @@
 
 #include "host/object_json.h"
 #include "source/damage.h"
+#include "source/input.h"
 #include "source/pull.h"
-#include "source/scratch_files.h"
 #include "source/source.h"
 
 namespace wmfcli {
@@ -39,10 +39,7 @@ bool dumpPass(Source &source, const std::string &path, const std::string &name,
     nameFailedRecord(path, result);
     for (const std::string &warning : result.warnings)
         fprintf(stderr, "wmfsrc: warning: %s: %s\n", name.c_str(), warning.c_str());
-    if (!result.ended && result.warnings.empty())
-        fprintf(stderr, "wmfsrc: warning: %s: the picture ended early after %llu objects\n",
-                name.c_str(), static_cast<unsigned long long>(result.objects));
-    return !(strict && (result.failures > 0 || !result.ended));
+    return !(strict && result.cutShort());
 }
 
 const char kUsage[] = "usage: wmfsrc dump [--rows] [--rewind] [--strict] FILE\n"
@@ -86,15 +83,16 @@ int runDump(int argc, char **argv)
         fputs(kUsage, stderr);
         return 2;
     }
-    std::string stdinCopy, error;
-    if (files[0] == "-" && (stdinCopy = standardInputCopy(error)).empty()) {
+    Input input;
+    std::string error;
+    if (!openInput(files[0], input, error)) {
         fprintf(stderr, "wmfsrc dump: %s\n", error.c_str());
         return 1;
     }
-    const std::string path = stdinCopy.empty() ? files[0] : stdinCopy;
+    const std::string &path = input.path;
     Source source(path);
     if (!source.ok()) {
-        fprintf(stderr, "wmfsrc: %s\n", asNamed(source.error(), stdinCopy).c_str());
+        fprintf(stderr, "wmfsrc: %s\n", input.shown(source.error()).c_str());
         return 1;
     }
     int status = dumpPass(source, path, files[0], options, strict) ? 0 : 1;

@@ -5,12 +5,11 @@
 #include <getopt.h>
 #include <stdio.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "convert/render_file.h"
-#include "source/scratch_files.h"
+#include "source/input.h"
 #include "source/source.h"
 
 namespace wmfcli {
@@ -39,20 +38,21 @@ int runInfo(int argc, char **argv)
     }
     printf("wmfsrc %s\n", WMFSRC_VERSION);
     int status = 0;
-    if (std::count(files.begin(), files.end(), "-") > 1) {
-        fprintf(stderr, "wmfsrc info: standard input (-) can be read only once\n");
+    std::string error;
+    if (!standardInputOnce(files, error)) {
+        fprintf(stderr, "wmfsrc info: %s\n", error.c_str());
         return 2;
     }
     for (const std::string &path : files) {
-        std::string stdinCopy, error;
-        if (path == "-" && (stdinCopy = standardInputCopy(error)).empty()) {
+        Input input;
+        if (!openInput(path, input, error)) {
             fprintf(stderr, "wmfsrc info: %s\n", error.c_str());
             status = 1;
             continue;
         }
-        Source source(stdinCopy.empty() ? path : stdinCopy);
+        Source source(input.path);
         if (!source.ok()) {
-            fprintf(stderr, "wmfsrc: %s\n", asNamed(source.error(), stdinCopy).c_str());
+            fprintf(stderr, "wmfsrc: %s\n", input.shown(source.error()).c_str());
             status = 1;
             continue;
         }

@@ -32,6 +32,7 @@
 
 #include "convert/render_file.h"
 #include "source/damage.h"
+#include "source/input.h"
 #include "source/scratch_files.h"
 
 namespace wmfcli {
@@ -258,9 +259,9 @@ int parseArgs(int argc, char **argv, RenderArgs &r)
 }
 
 struct Job {
-    std::string input, output;
+    Input input;
+    std::string output;
     ImageFormat format;
-    std::string stdinCopy; // the file input - was copied into, named "-" in messages
 };
 
 // Where each input goes: 0, or with a message 2 when the arguments cannot go together and 1
@@ -270,33 +271,32 @@ struct Job {
 int planJobs(const RenderArgs &r, std::vector<Job> &jobs)
 {
     ImageFormat format;
-    if (std::count(r.inputs.begin(), r.inputs.end(), "-") > 1) {
-        fprintf(stderr, "wmfsrc render: standard input (-) can be read only once\n");
+    std::string error;
+    if (!standardInputOnce(r.inputs, error)) {
+        fprintf(stderr, "wmfsrc render: %s\n", error.c_str());
         return 2;
     }
-    std::string stdinCopy;
-    if (std::count(r.inputs.begin(), r.inputs.end(), "-")) {
-        std::string error;
-        stdinCopy = standardInputCopy(error);
-        if (stdinCopy.empty()) {
-            fprintf(stderr, "wmfsrc render: %s\n", error.c_str());
-            return 1;
-        }
+    // Standard input is copied once, before any output is made.
+    Input standardInput;
+    if (std::count(r.inputs.begin(), r.inputs.end(), "-") &&
+        !openInput("-", standardInput, error)) {
+        fprintf(stderr, "wmfsrc render: %s\n", error.c_str());
+        return 1;
     }
-    auto input = [&](const std::string &named) { return named == "-" ? stdinCopy : named; };
-    auto copyOf = [&](const std::string &named) { return named == "-" ? stdinCopy : ""; };
+    auto input = [&](const std::string &named) {
+        return named == "-" ? standardInput : Input{named, named};
+    };
     if (r.output == "-") {
         if (r.inputs.size() != 1) {
             fprintf(stderr, "wmfsrc render: several inputs cannot all go to standard output\n");
             return 2;
         }
-        std::string error;
         const std::string file = standardOutputFile(r.folderExtension, error);
         if (file.empty()) {
             fprintf(stderr, "wmfsrc render: %s\n", error.c_str());
             return 1;
         }
-        jobs.push_back({input(r.inputs[0]), file, r.folderFormat, copyOf(r.inputs[0])});
+        jobs.push_back({input(r.inputs[0]), file, r.folderFormat});
         return 0;
     }
     if (r.inputs.size() == 1 && !isFolder(r.output)) {
@@ -305,7 +305,7 @@ int planJobs(const RenderArgs &r, std::vector<Job> &jobs)
                     r.output.c_str());
             return 2;
         }
-        jobs.push_back({input(r.inputs[0]), r.output, format, copyOf(r.inputs[0])});
+        jobs.push_back({input(r.inputs[0]), r.output, format});
         return 0;
     }
     if (!isFolder(r.output) && formatFromPath(r.output, format)) {
@@ -323,8 +323,8 @@ int planJobs(const RenderArgs &r, std::vector<Job> &jobs)
         std::string name = named == "-" ? "stdin" : stem(named);
         if (int n = taken[name]++)
             name += "-" + std::to_string(n + 1);
-        jobs.push_back({input(named), r.output + "/" + name + "." + r.folderExtension,
-                        r.folderFormat, copyOf(named)});
+        jobs.push_back(
+            {input(named), r.output + "/" + name + "." + r.folderExtension, r.folderFormat});
     }
     return 0;
 }
@@ -336,33 +336,24 @@ struct Report {
     std::vector<std::string> messages;
 };
 
-// The input as the user named it: - for standard input.
-std::string shownInput(const Job &job)
-{
-    return job.stdinCopy.empty() ? job.input : "-";
-}
-
 Report renderJob(const Job &job, const RenderOptions &options)
 {
-    RenderOutcome outcome = renderFile(job.input, job.output, job.format, options);
-    nameFailedRecord(job.input, outcome.pull);
+    RenderOutcome outcome = renderFile(job.input.path, job.output, job.format, options);
+    nameFailedRecord(job.input.path, outcome.pull);
     Report report;
     report.objects = outcome.pull.objects;
-    const std::string input = shownInput(job);
+    const std::string &input = job.input.named;
     if (!outcome.written) {
         report.failed = true;
-        report.messages.push_back("error: " + asNamed(outcome.error, job.stdinCopy));
+        report.messages.push_back("error: " + job.input.shown(outcome.error));
         return report;
     }
     if (!outcome.sizeWarning.empty())
         report.messages.push_back("warning: " + input + ": " + outcome.sizeWarning);
     for (const std::string &warning : outcome.pull.warnings)
         report.messages.push_back("warning: " + input + ": " + warning);
-    if (!outcome.pull.ended && outcome.pull.warnings.empty())
-        report.messages.push_back("warning: " + input + ": the picture ended early after " +
-                                  std::to_string(outcome.pull.objects) + " objects");
     // With --strict a picture cut short counts as failed; what came before it stays written.
-    if (options.strict && (outcome.pull.failures > 0 || !outcome.pull.ended)) {
+    if (options.strict && outcome.pull.cutShort()) {
         report.failed = true;
         report.messages.push_back("error: " + input +
                                   ": cut short by a record that could not be handled (--strict)");
@@ -410,7 +401,7 @@ public:
         for (const std::string &m : report.messages)
             fprintf(stderr, "wmfsrc: %s\n", m.c_str());
         if (!bar_ && !report.failed)
-            fprintf(stderr, "wmfsrc: %s -> %s (%llu objects)\n", shownInput(job).c_str(),
+            fprintf(stderr, "wmfsrc: %s -> %s (%llu objects)\n", job.input.named.c_str(),
                     stdout_ ? "-" : job.output.c_str(),
                     static_cast<unsigned long long>(report.objects));
         if (bar_) {
@@ -575,7 +566,7 @@ std::vector<size_t> dispatchOrder(const std::vector<Job> &jobs)
     std::vector<std::pair<off_t, size_t>> sized;
     for (size_t i = 0; i < jobs.size(); ++i) {
         struct stat st;
-        const bool regular = stat(jobs[i].input.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+        const bool regular = stat(jobs[i].input.path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
         sized.push_back({regular ? st.st_size : 0, i});
     }
     std::stable_sort(sized.begin(), sized.end(),
@@ -678,7 +669,7 @@ std::vector<Report> renderInWorkers(const std::vector<Job> &jobs, const RenderOp
             }
             if (w.job != kIdle) {
                 Report report = decode("");
-                report.messages = {"error: " + shownInput(jobs[w.job]) +
+                report.messages = {"error: " + jobs[w.job].input.named +
                                    ": the renderer stopped abnormally"};
                 finish(w.job, report);
             }
@@ -720,7 +711,7 @@ int runRender(int argc, char **argv)
                 jobs.size(), jobs.size() - failed, warned, failed);
         for (size_t i = 0; i < jobs.size(); ++i)
             if (reports[i].failed)
-                fprintf(stderr, "wmfsrc: failed: %s\n", shownInput(jobs[i]).c_str());
+                fprintf(stderr, "wmfsrc: failed: %s\n", jobs[i].input.named.c_str());
     }
     if (r.output == "-" && !failed) {
         std::string error;

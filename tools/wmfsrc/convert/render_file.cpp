@@ -21,6 +21,7 @@
 #include <cairo-svg.h>
 
 #include "convert/extent.h"
+#include "draw/bitmaps.h"
 #include "draw/png_writer.h"
 #include "source/scratch_files.h"
 #include "source/source.h"
@@ -30,8 +31,6 @@ namespace wmfcli {
 
 namespace {
 
-// The largest image surface Cairo makes.
-constexpr int32_t kMaxSide = 32767;
 // Device units to the inch where the picture's own inches are unusable.
 constexpr double kUnitsPerInch = 96;
 constexpr double kPointsPerInch = 72;

@@ -8,7 +8,6 @@ namespace wmfcli {
 
 namespace {
 
-constexpr uint32_t kMaxSide = 32767; // the largest image surface Cairo makes
 constexpr uint32_t kMaxRowBytes = 3 * kMaxSide;
 constexpr uint64_t kMaxPixels = uint64_t(1) << 26; // 256 MiB as an image surface
 
@@ -61,8 +60,9 @@ Bitmap readBitmap(ImageFields &image, uint64_t maxBytes)
         bitmap.colors.assign(image.colorTable->entry, image.colorTable->entry + colors);
     // A bitmap that cannot be drawn is not read: a damaged header may promise billions of rows,
     // and the reader delivers a row for each of them.
-    if (bitmap.width > kMaxSide || bitmap.height > kMaxSide || bitmap.rowBytes > kMaxRowBytes ||
-        uint64_t(bitmap.width) * bitmap.height > kMaxPixels || bitmapBytes(image) > maxBytes) {
+    if (bitmap.width > uint32_t(kMaxSide) || bitmap.height > uint32_t(kMaxSide) ||
+        bitmap.rowBytes > kMaxRowBytes || uint64_t(bitmap.width) * bitmap.height > kMaxPixels ||
+        bitmapBytes(image) > maxBytes) {
         bitmap.height = 0;
         return bitmap;
     }
@@ -73,8 +73,9 @@ Bitmap readBitmap(ImageFields &image, uint64_t maxBytes)
 cairo_surface_t *bitmapSurface(const Bitmap &bitmap, const ColorEntry *twoColors)
 {
     const uint32_t depth = bitmap.bitsPerPixel;
-    if (bitmap.width == 0 || bitmap.height == 0 || bitmap.width > kMaxSide ||
-        bitmap.height > kMaxSide || (depth != 1 && depth != 4 && depth != 8 && depth != 24) ||
+    if (bitmap.width == 0 || bitmap.height == 0 || bitmap.width > uint32_t(kMaxSide) ||
+        bitmap.height > uint32_t(kMaxSide) ||
+        (depth != 1 && depth != 4 && depth != 8 && depth != 24) ||
         bitmap.rowBytes < neededRowBytes(bitmap) ||
         bitmap.rows.size() < uint64_t(bitmap.height) * bitmap.rowBytes)
         return nullptr;

@@ -13,6 +13,9 @@
 
 namespace wmfcli {
 
+// The largest side of an image surface Cairo makes, in pixels: of a PNG page, and of a bitmap.
+constexpr int32_t kMaxSide = 32767;
+
 struct Bitmap {
     uint32_t width = 0, height = 0;
     uint32_t bitsPerPixel = 0;
@@ -26,7 +29,7 @@ struct Bitmap {
 uint64_t bitmapBytes(const ImageFields &image);
 
 // Reads every row now: the rows of an image last only until the next getWMFobject. A bitmap too
-// large to draw (over 32767 pixels a side or 2^26 pixels, or more than maxBytes) is not read and
+// large to draw (over kMaxSide pixels a side or 2^26 pixels, or more than maxBytes) is not read and
 // comes back empty.
 Bitmap readBitmap(ImageFields &image, uint64_t maxBytes = UINT64_MAX);
 

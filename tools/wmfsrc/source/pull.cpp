@@ -46,6 +46,9 @@ PullResult pullObjects(WMFsrc *src, HostServices *services, bool strict,
     }
     if (result.failures > 0)
         result.warnings.push_back(failureWarning(result));
+    else if (!result.ended)
+        result.warnings.push_back("the picture ended early after " +
+                                  std::to_string(result.objects) + " objects");
     return result;
 }
 

@@ -23,7 +23,10 @@ struct PullResult {
     uint64_t objectsBeforeFailure = 0; // objects handed out before the first null
     bool ended = false;                // GO_END was reached
     bool endedAtFailure = false;       // GO_END came right after a null
-    std::vector<std::string> warnings; // failureWarning(), when there were failures
+    std::vector<std::string> warnings; // failureWarning() after failures, else that it ended early
+
+    // A record could not be handled, or the picture did not reach its end: failed with strict.
+    bool cutShort() const { return failures > 0 || !ended; }
 };
 
 // The warning about the failures, with where the first failed record stands when known ("on
