@@ -21,8 +21,10 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include "cairo/cairo_backend.h"
 #include "convert/render_file.h"
 #include "draw/charsets.h"
+#include "draw/page.h"
 #include "draw/png_writer.h"
 #include "draw/text_layout.h"
 #include "source/source.h"
@@ -31,7 +33,6 @@
 namespace wmftest {
 namespace {
 
-using wmfcli::Renderer;
 
 constexpr uint32_t kWhite = 0xFFFFFF, kBlack = 0x000000, kRed = 0xFF0000, kGreen = 0x00FF00,
                    kBlue = 0x0000FF, kCyan = 0x00FFFF;
@@ -113,15 +114,15 @@ protected:
         cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
         cairo_t *cr = cairo_create(surface);
         {
-            Renderer renderer(cr, session.info().pixelHeight, scale, scale);
-            renderer.strokeAtLeastAPixel(pixelHairlines);
+            wmfcli::CairoBackend backend(cr, {0, session.info().pixelHeight, scale, scale});
+            wmfcli::Page page(backend, {backend.pixel(), pixelHairlines});
             for (;;) {
                 Object object = session.next();
                 if (!object)
                     ADD_FAILURE() << "the reader failed";
                 if (!object || typeOf(object) == GO_END)
                     break;
-                renderer.draw(object.get());
+                page.draw(object.get());
             }
         }
         EXPECT_EQ(cairo_status(cr), CAIRO_STATUS_SUCCESS);
@@ -1383,17 +1384,21 @@ TEST_F(RenderFileTest, BoundsByObjectsFramesTheDrawing)
 // resolution; a failing sink fails the write.
 TEST_F(RenderFileTest, PngWriterKeepsCairosPixels)
 {
-    struct Sink {
+    struct Appender : wmfcli::ByteSink {
+        std::string bytes;
+        bool write(const uint8_t *data, size_t length) override
+        {
+            bytes.append(reinterpret_cast<const char *>(data), length);
+            return true;
+        }
         static cairo_status_t append(void *closure, const unsigned char *data, unsigned length)
         {
-            static_cast<std::string *>(closure)->append(reinterpret_cast<const char *>(data),
-                                                        length);
+            static_cast<Appender *>(closure)->write(data, length);
             return CAIRO_STATUS_SUCCESS;
         }
-        static cairo_status_t refuse(void *, const unsigned char *, unsigned)
-        {
-            return CAIRO_STATUS_WRITE_ERROR;
-        }
+    };
+    struct Refuser : wmfcli::ByteSink {
+        bool write(const uint8_t *, size_t) override { return false; }
     };
     // Each case is checked on its own, so that a case that fails stops only itself.
     const auto check = [&](double alpha) {
@@ -1405,14 +1410,15 @@ TEST_F(RenderFileTest, PngWriterKeepsCairosPixels)
         cairo_arc(cr, 30, 18, 15, 0, 6.3);
         cairo_fill(cr);
         cairo_destroy(cr);
-        std::string ours, cairos;
-        ASSERT_EQ(wmfcli::writePng(surface, 300, Sink::append, &ours), CAIRO_STATUS_SUCCESS);
-        ASSERT_EQ(cairo_surface_write_to_png_stream(surface, Sink::append, &cairos),
+        Appender ours, cairos;
+        Refuser refuser;
+        ASSERT_EQ(wmfcli::writePng(surface, 300, ours), CAIRO_STATUS_SUCCESS);
+        ASSERT_EQ(cairo_surface_write_to_png_stream(surface, Appender::append, &cairos),
                   CAIRO_STATUS_SUCCESS);
-        EXPECT_EQ(wmfcli::writePng(surface, 300, Sink::refuse, nullptr), CAIRO_STATUS_WRITE_ERROR);
+        EXPECT_EQ(wmfcli::writePng(surface, 300, refuser), CAIRO_STATUS_WRITE_ERROR);
         cairo_surface_destroy(surface);
-        std::ofstream(path("ours.png"), std::ios::binary) << ours;
-        std::ofstream(path("cairos.png"), std::ios::binary) << cairos;
+        std::ofstream(path("ours.png"), std::ios::binary) << ours.bytes;
+        std::ofstream(path("cairos.png"), std::ios::binary) << cairos.bytes;
         EXPECT_EQ(pngHeader(path("ours.png")), (PngHeader{61, 37, 11811, 11811}));
         cairo_surface_t *a = cairo_image_surface_create_from_png(path("ours.png").c_str());
         cairo_surface_t *b = cairo_image_surface_create_from_png(path("cairos.png").c_str());

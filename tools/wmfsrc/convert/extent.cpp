@@ -1,48 +1,28 @@
-// The device-space extent of a picture's objects, for --bounds objects.
+// The device-space extent of what a picture draws, for --bounds objects.
 #include "convert/extent.h"
 
 #include <math.h>
-#include <string.h>
 
 #include <algorithm>
 
-#include "host/services.h"
+#include "convert/output_size.h"
+#include "draw/bitmaps.h"
+#include "draw/page.h"
+#include "draw/text_layout.h"
+#include "source/pull.h"
+#include "source/source.h"
 
 namespace wmfcli {
 
 namespace {
 
-// An ellipse given by its centre and the ends of its two axes, turned or not: the box that holds
-// it whatever the turn.
-void addEllipse(Extent &extent, int32_t cx, int32_t cy, int32_t xAxisX, int32_t xAxisY,
-                int32_t yAxisX, int32_t yAxisY)
+// An ellipse, turned or not: the box that holds it whatever the turn.
+void addEllipse(Extent &extent, const Ellipse &e)
 {
-    const double dx = fabs(double(xAxisX) - cx) + fabs(double(yAxisX) - cx);
-    const double dy = fabs(double(xAxisY) - cy) + fabs(double(yAxisY) - cy);
-    extent.add(cx - dx, cy - dy);
-    extent.add(cx + dx, cy + dy);
-}
-
-void addCircle(Extent &extent, int32_t cx, int32_t cy, int32_t radius)
-{
-    const double r = fabs(double(radius));
-    extent.add(cx - r, cy - r);
-    extent.add(cx + r, cy + r);
-}
-
-void addPoints(Extent &extent, const PointList *points)
-{
-    if (!points)
-        return;
-    for (int32_t i = 0; i < points->count; ++i)
-        extent.add(points->point[i].x, points->point[i].y);
-}
-
-void addImage(Extent &extent, const ImageFields &image)
-{
-    extent.add(image.corner1X, image.corner1Y);
-    extent.add(image.corner2X, image.corner2Y);
-    extent.add(image.corner3X, image.corner3Y);
+    const double dx = fabs(e.ax) + fabs(e.bx);
+    const double dy = fabs(e.ay) + fabs(e.by);
+    extent.add(e.cx - dx, e.cy - dy);
+    extent.add(e.cx + dx, e.cy + dy);
 }
 
 } // namespace
@@ -61,99 +41,65 @@ void Extent::add(double x, double y)
     top = std::max(top, y);
 }
 
-void ExtentCollector::take(const GraphicObject *object)
+void ExtentFinder::add(const Figure &figure)
 {
-    switch (wmfhost::objectType(object)) {
-    case GO_POLYLINE:
-        addPoints(extent_, reinterpret_cast<const GoPolyline *>(object)->points);
+    switch (figure.kind) {
+    case Figure::Kind::Box:
+        extent_.add(figure.box.left, figure.box.bottom);
+        extent_.add(figure.box.right, figure.box.top);
         break;
-    case GO_POLYGON:
-        addPoints(extent_, reinterpret_cast<const GoPolygon *>(object)->points);
+    case Figure::Kind::Ellipse:
+    case Figure::Kind::Arc:
+    case Figure::Kind::Pie:
+    case Figure::Kind::Chord:
+        addEllipse(extent_, figure.ellipse);
         break;
-    case GO_RECT: {
-        const auto &o = *reinterpret_cast<const GoRect *>(object);
-        extent_.add(o.x1, o.y1);
-        extent_.add(o.x2, o.y2);
+    case Figure::Kind::Points:
+        for (int32_t i = 0; figure.points && i < figure.points->count; ++i)
+            extent_.add(figure.points->point[i].x, figure.points->point[i].y);
         break;
-    }
-    case GO_ROUNDRECT: {
-        const auto &o = *reinterpret_cast<const GoRoundRect *>(object);
-        extent_.add(o.x1, o.y1);
-        extent_.add(o.x2, o.y2);
-        break;
-    }
-    case GO_CIRCLE: {
-        const auto &o = *reinterpret_cast<const GoCircle *>(object);
-        addCircle(extent_, o.cx, o.cy, o.radius);
+    case Figure::Kind::Region: {
+        const GoRegion &region = *figure.region;
+        extent_.add(region.boundLeft, region.boundTop);
+        extent_.add(region.boundRight, region.boundBottom);
         break;
     }
-    case GO_CIRCLE_ARC: {
-        const auto &o = *reinterpret_cast<const GoCircleArc *>(object);
-        addCircle(extent_, o.cx, o.cy, o.radius);
-        break;
-    }
-    case GO_CIRCLE_PIE: {
-        const auto &o = *reinterpret_cast<const GoCirclePie *>(object);
-        addCircle(extent_, o.cx, o.cy, o.radius);
-        break;
-    }
-    case GO_ELLIPSE: {
-        const auto &o = *reinterpret_cast<const GoEllipse *>(object);
-        addEllipse(extent_, o.cx, o.cy, o.xAxisX, o.xAxisY, o.yAxisX, o.yAxisY);
-        break;
-    }
-    case GO_ELLIPSE_ARC: {
-        const auto &o = *reinterpret_cast<const GoEllipseArc *>(object);
-        addEllipse(extent_, o.cx, o.cy, o.xAxisX, o.xAxisY, o.yAxisX, o.yAxisY);
-        break;
-    }
-    case GO_ELLIPSE_PIE: {
-        const auto &o = *reinterpret_cast<const GoEllipsePie *>(object);
-        addEllipse(extent_, o.cx, o.cy, o.xAxisX, o.xAxisY, o.yAxisX, o.yAxisY);
-        break;
-    }
-    case GO_REGION: {
-        const auto &o = *reinterpret_cast<const GoRegion *>(object);
-        extent_.add(o.boundLeft, o.boundTop);
-        extent_.add(o.boundRight, o.boundBottom);
-        break;
-    }
-    case GO_IMAGE:
-        addImage(extent_, reinterpret_cast<const GoImage *>(object)->image);
-        break;
-    case GO_TEXT: {
-        const auto &o = *reinterpret_cast<const GoText *>(object);
-        const double length = o.text ? double(strlen(o.text)) : 0;
-        const double along = std::max(1.0, length) * 0.6 * fontHeight_;
-        const double across = fontAngle_ ? std::max(along, fontHeight_) : fontHeight_;
-        extent_.add(o.x1 - along, o.y1 - across);
-        extent_.add(o.x1 + along, o.y1 + across);
-        break;
-    }
-    case GO_PEN: {
-        const auto &o = *reinterpret_cast<const GoPen *>(object);
-        if (o.lineStyle != WMF_LINE_NONE)
-            lineWidth_ = std::max(lineWidth_, fabs(double(o.lineWidth)));
-        break;
-    }
-    case GO_FILL: {
-        const auto &o = *reinterpret_cast<const GoFill *>(object);
-        if (o.lineVisible && o.lineStyle != WMF_LINE_NONE)
-            lineWidth_ = std::max(lineWidth_, fabs(double(o.lineWidth)));
-        break;
-    }
-    case GO_FONT: {
-        const auto &o = *reinterpret_cast<const GoFont *>(object);
-        fontHeight_ = fabs(double(o.height));
-        fontAngle_ = o.angle;
-        break;
-    }
-    default:
-        break;
     }
 }
 
-Extent ExtentCollector::extent() const
+void ExtentFinder::fill(const Figure &figure, const Paint &)
+{
+    add(figure);
+}
+
+void ExtentFinder::stroke(const Figure &figure, const Pen &pen)
+{
+    add(figure);
+    lineWidth_ = std::max(lineWidth_, pen.width);
+}
+
+void ExtentFinder::fillAndStroke(const Figure &figure, const Paint &paint, const Pen &pen)
+{
+    fill(figure, paint);
+    stroke(figure, pen);
+}
+
+void ExtentFinder::image(PlacedImage &image)
+{
+    extent_.add(image.left(), image.top());
+    extent_.add(image.left() + image.width(), image.top() - image.height());
+}
+
+void ExtentFinder::text(const TextRun &run)
+{
+    const double height = fabs(double(run.font().height));
+    const double along = std::max(1.0, double(run.storedBytes())) * 0.6 * height;
+    const double across = run.font().angle ? std::max(along, height) : height;
+    extent_.add(run.x() - along, run.y() - across);
+    extent_.add(run.x() + along, run.y() + across);
+}
+
+Extent ExtentFinder::extent() const
 {
     Extent extent = extent_;
     if (!extent.empty) {
@@ -162,6 +108,48 @@ Extent ExtentCollector::extent() const
         extent.add(extent_.right + half, extent_.top + half);
     }
     return extent;
+}
+
+Frame headerFrame(const PictureInfo &info)
+{
+    return Frame{info, 0, std::max(info.pixelHeight, 1)};
+}
+
+bool frameByObjects(Source &source, bool strict, Frame &frame, std::string &error)
+{
+    ExtentFinder finder;
+    {
+        // Lines are measured at their own widths, and no bitmap is read: a pattern fill counts
+        // as a fill, an image by where it goes.
+        Page page(finder, PageOptions{0, false, 0});
+        HostServices *services = source.services();
+        pullObjects(source.get(), services, strict, [&](GraphicObject *object) {
+            page.draw(object);
+            services->freeObject(services, object);
+        });
+    }
+    if (!source.rewind()) {
+        error = "the picture could not be rewound after measuring its objects";
+        return false;
+    }
+    const Extent extent = finder.extent();
+    constexpr double kLimit = 1 << 30;
+    if (extent.empty || !(extent.width() >= 1 && extent.height() >= 1) ||
+        !(fabs(extent.left) < kLimit && fabs(extent.right) < kLimit &&
+          fabs(extent.bottom) < kLimit && fabs(extent.top) < kLimit))
+        return true; // nothing drawn, or not a box of units: the header's frame stays
+    const int32_t left = int32_t(floor(extent.left)), right = int32_t(ceil(extent.right));
+    const int32_t bottom = int32_t(floor(extent.bottom)), top = int32_t(ceil(extent.top));
+    const OutputSize own = outputSize(frame.info, SizeRequest{});
+    const double inchesPerUnitX = own.widthInches / std::max(frame.info.pixelWidth, 1);
+    const double inchesPerUnitY = own.heightInches / std::max(frame.info.pixelHeight, 1);
+    frame.info.pixelWidth = right - left;
+    frame.info.pixelHeight = top - bottom;
+    frame.info.widthInches = frame.info.pixelWidth * inchesPerUnitX;
+    frame.info.heightInches = frame.info.pixelHeight * inchesPerUnitY;
+    frame.left = left;
+    frame.top = top;
+    return true;
 }
 
 } // namespace wmfcli

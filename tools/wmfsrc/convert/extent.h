@@ -1,12 +1,17 @@
-// The extent of what a picture draws, in device coordinates: for framing a picture by its
-// objects where its header gives only a default frame.
+// The extent of what a picture draws, in device coordinates, and the frame made of it: for
+// framing a picture by its objects where its header gives only a default frame.
 #pragma once
 
 #include <stdint.h>
 
+#include <string>
+
+#include "draw/backend.h"
 #include "wmfsrc/host.h"
 
 namespace wmfcli {
+
+class Source;
 
 // A box of device coordinates, empty until something is added.
 struct Extent {
@@ -18,22 +23,44 @@ struct Extent {
     double height() const { return top - bottom; }
 };
 
-// Takes in one object after another. Shapes, regions and images count by their geometry
-// (ellipses and arcs by their whole ellipse), strokes by half the widest visible pen, and text
-// by its anchor with a box of an estimated 0.6 font height a byte around it, as alignment and
-// the faces' measures are the renderer's. Pens, fills and fonts are remembered; clips and
-// patterns do not count.
-class ExtentCollector {
+// A backend that measures what the page draws. Figures count by their geometry (ellipses, arcs,
+// pies and chords by their whole ellipse, regions by their bounds), strokes by half the widest
+// pen, images by their destination, and text by its point with a box of an estimated 0.6 font
+// heights a stored byte around it, as alignment and the faces' measures are the renderer's.
+// Clips do not count.
+class ExtentFinder : public Backend {
 public:
-    void take(const GraphicObject *object);
-    // The extent, widened by half the widest line.
+    void fill(const Figure &figure, const Paint &paint) override;
+    void stroke(const Figure &figure, const Pen &pen) override;
+    void fillAndStroke(const Figure &figure, const Paint &paint, const Pen &pen) override;
+    void image(PlacedImage &image) override;
+    void text(const TextRun &run) override;
+    void pushClip(const Box &, ClipKind) override {}
+    void popClip() override {}
+
+    // The extent, widened by half the widest pen.
     Extent extent() const;
 
 private:
+    void add(const Figure &figure);
+
     Extent extent_;
-    double lineWidth_ = 0; // the widest visible pen seen
-    double fontHeight_ = 0;
-    int32_t fontAngle_ = 0;
+    double lineWidth_ = 0; // the widest pen that stroked
 };
+
+// The part of device space that becomes the picture: left and top at the output's top-left
+// corner, y up.
+struct Frame {
+    PictureInfo info; // its size in units and inches
+    int32_t left = 0, top = 0;
+};
+
+// The frame of the picture as its header gives it.
+Frame headerFrame(const PictureInfo &info);
+
+// The box of everything the source draws, in whole units, at the inches per unit of the header,
+// after which the source is rewound; the header's frame where nothing is drawn or the box is not
+// one of whole units. False with the reason when the source does not rewind.
+bool frameByObjects(Source &source, bool strict, Frame &frame, std::string &error);
 
 } // namespace wmfcli

@@ -1,5 +1,5 @@
-// Pulling bitmaps through their row readers, turning them into Cairo image surfaces, and
-// holding the pattern brushes.
+// Pulling bitmaps through their row readers, turning them into Cairo image surfaces, placing
+// images, and holding the pattern brushes.
 #include "draw/bitmaps.h"
 
 #include "host/services.h"
@@ -70,15 +70,21 @@ Bitmap readBitmap(ImageFields &image, uint64_t maxBytes)
     return bitmap;
 }
 
-cairo_surface_t *bitmapSurface(const Bitmap &bitmap, const ColorEntry *twoColors)
+bool drawable(const Bitmap &bitmap)
 {
     const uint32_t depth = bitmap.bitsPerPixel;
-    if (bitmap.width == 0 || bitmap.height == 0 || bitmap.width > uint32_t(kMaxSide) ||
-        bitmap.height > uint32_t(kMaxSide) ||
-        (depth != 1 && depth != 4 && depth != 8 && depth != 24) ||
-        bitmap.rowBytes < neededRowBytes(bitmap) ||
-        bitmap.rows.size() < uint64_t(bitmap.height) * bitmap.rowBytes)
+    return bitmap.width > 0 && bitmap.height > 0 && bitmap.width <= uint32_t(kMaxSide) &&
+           bitmap.height <= uint32_t(kMaxSide) &&
+           (depth == 1 || depth == 4 || depth == 8 || depth == 24) &&
+           bitmap.rowBytes >= neededRowBytes(bitmap) &&
+           bitmap.rows.size() >= uint64_t(bitmap.height) * bitmap.rowBytes;
+}
+
+cairo_surface_t *bitmapSurface(const Bitmap &bitmap, const ColorEntry *twoColors)
+{
+    if (!drawable(bitmap))
         return nullptr;
+    const uint32_t depth = bitmap.bitsPerPixel;
     cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(bitmap.width),
                                                           int(bitmap.height));
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
@@ -113,34 +119,48 @@ cairo_surface_t *bitmapSurface(const Bitmap &bitmap, const ColorEntry *twoColors
     return surface;
 }
 
-PlacedImage placeImage(ImageFields &image, uint64_t maxBytes)
+PlacedImage::PlacedImage(ImageFields &image, uint64_t maxBytes, double pixel)
+    : image_(image), maxBytes_(maxBytes), left_(image.corner3X), top_(image.corner3Y),
+      width_(image.corner2X - left_), height_(top_ - image.corner1Y), pixelsWide_(image.width),
+      pixelsHigh_(image.height), outputWide_(width_ / pixel), outputHigh_(height_ / pixel)
 {
-    const Bitmap bitmap = readBitmap(image, maxBytes);
-    PlacedImage placed;
-    placed.left = image.corner3X;
-    placed.top = image.corner3Y;
-    placed.width = image.corner2X - placed.left;
-    placed.height = placed.top - image.corner1Y;
-    placed.pixelsWide = bitmap.width;
-    placed.pixelsHigh = bitmap.height;
-    if (placed.width > 0 && placed.height > 0)
-        placed.surface = bitmapSurface(bitmap);
-    return placed;
+}
+
+PlacedImage::~PlacedImage()
+{
+    cairo_surface_destroy(surface_);
+}
+
+cairo_surface_t *PlacedImage::surface()
+{
+    if (!read_) {
+        read_ = true;
+        if (shows())
+            surface_ = bitmapSurface(readBitmap(image_, maxBytes_));
+    }
+    return surface_;
 }
 
 void PatternTable::take(GoPattern &object)
 {
-    Bitmap &held = patterns_[object.patternIndex];
-    held_ -= heldBytes(held);
-    held = Bitmap{};
-    held = readBitmap(object.image, bytesLeft());
-    held_ += heldBytes(held);
+    Held &held = patterns_[object.patternIndex];
+    held_ -= heldBytes(held.bitmap);
+    held.bitmap = Bitmap{};
+    held.bitmap = readBitmap(object.image, bytesLeft());
+    held.serial = ++taken_;
+    held_ += heldBytes(held.bitmap);
 }
 
 const Bitmap *PatternTable::find(int32_t index) const
 {
     const auto found = patterns_.find(index);
-    return found == patterns_.end() ? nullptr : &found->second;
+    return found == patterns_.end() ? nullptr : &found->second.bitmap;
+}
+
+uint64_t PatternTable::serial(int32_t index) const
+{
+    const auto found = patterns_.find(index);
+    return found == patterns_.end() ? 0 : found->second.serial;
 }
 
 } // namespace wmfcli

@@ -1,5 +1,6 @@
-// Bitmaps as the renderer keeps them: the rows of an image or pattern pulled through its row
-// reader, their conversion into Cairo image surfaces, and the table of pattern brushes.
+// Bitmaps as the page keeps them: the rows of an image or pattern pulled through its row reader,
+// their conversion into Cairo image surfaces, an image's placement, and the table of pattern
+// brushes.
 #pragma once
 
 #include <stdint.h>
@@ -37,23 +38,53 @@ Bitmap readBitmap(ImageFields &image, uint64_t maxBytes = UINT64_MAX);
 // from.
 uint64_t heldBytes(const Bitmap &bitmap);
 
-// The bitmap as an image surface with its top row first, or null when it is empty, larger than
-// Cairo can hold, or of a depth other than 1, 4, 8 and 24 bits. twoColors, when given, stand for
-// the indices 0 and 1 of a one-bit bitmap in place of its colour table.
+// Whether the bitmap can become an image surface: not empty, no larger than Cairo holds, of a
+// depth of 1, 4, 8 or 24 bits, with all its rows.
+bool drawable(const Bitmap &bitmap);
+
+// The bitmap as an image surface with its top row first, or null when it is not drawable.
+// twoColors, when given, stand for the indices 0 and 1 of a one-bit bitmap in place of its colour
+// table.
 cairo_surface_t *bitmapSurface(const Bitmap &bitmap, const ColorEntry *twoColors = nullptr);
 
-// A GO_IMAGE ready to draw: the top-left corner of its destination and its size in device units
-// (y up; the first row lies on the top edge when it is top-down, on the bottom edge otherwise),
-// and its pixels top row first, the caller's to destroy. surface is null when the image draws
-// nothing: an empty or inverted destination, or a bitmap that cannot be drawn.
-struct PlacedImage {
-    double left = 0, top = 0, width = 0, height = 0;
-    uint32_t pixelsWide = 0, pixelsHigh = 0;
-    cairo_surface_t *surface = nullptr;
-};
+// A GO_IMAGE as the page places it: the top-left corner of its destination and its size in
+// device units (y up; the first row lies on the top edge when it is top-down, on the bottom edge
+// otherwise), and its size in output pixels. One drawn at least as large as its pixels is
+// enlarged: its pixels stay sharp, where a reduced one is smoothed. Its pixels are read from the
+// object at the first call of surface(), within maxBytes as readBitmap does, and the surface is
+// held until the image is destroyed.
+class PlacedImage {
+public:
+    // pixel: an output pixel in device units, across and down.
+    PlacedImage(ImageFields &image, uint64_t maxBytes, double pixel);
+    ~PlacedImage();
+    PlacedImage(const PlacedImage &) = delete;
+    PlacedImage &operator=(const PlacedImage &) = delete;
 
-// Reads the image's rows now, within maxBytes as readBitmap does.
-PlacedImage placeImage(ImageFields &image, uint64_t maxBytes);
+    double left() const { return left_; }
+    double top() const { return top_; }
+    double width() const { return width_; }
+    double height() const { return height_; }
+    uint32_t pixelsWide() const { return pixelsWide_; }
+    uint32_t pixelsHigh() const { return pixelsHigh_; }
+    double outputWide() const { return outputWide_; }
+    double outputHigh() const { return outputHigh_; }
+    bool enlarged() const { return outputWide_ >= pixelsWide_; }
+    // Whether the destination shows at all: neither empty nor inverted.
+    bool shows() const { return width_ > 0 && height_ > 0; }
+
+    // The pixels top row first, or null when the bitmap cannot be drawn.
+    cairo_surface_t *surface();
+
+private:
+    ImageFields &image_;
+    uint64_t maxBytes_;
+    double left_, top_, width_, height_;
+    uint32_t pixelsWide_, pixelsHigh_;
+    double outputWide_, outputHigh_;
+    bool read_ = false;
+    cairo_surface_t *surface_ = nullptr;
+};
 
 // The bitmaps of the pattern brushes by pattern number, held within a budget that they share
 // with the image being drawn.
@@ -65,13 +96,21 @@ public:
     void take(GoPattern &object);
     // The pattern of the number, or null when none came.
     const Bitmap *find(int32_t index) const;
+    // A number of its own for every pattern taken, so that a pattern that replaced one of the
+    // same number is told from it; 0 when none came.
+    uint64_t serial(int32_t index) const;
     // What the budget leaves beside the patterns held.
     uint64_t bytesLeft() const { return budget_ > held_ ? budget_ - held_ : 0; }
 
 private:
-    std::map<int32_t, Bitmap> patterns_;
+    struct Held {
+        Bitmap bitmap;
+        uint64_t serial = 0;
+    };
+    std::map<int32_t, Held> patterns_;
     uint64_t held_ = 0;
     uint64_t budget_ = UINT64_MAX;
+    uint64_t taken_ = 0;
 };
 
 } // namespace wmfcli

@@ -1,5 +1,4 @@
-// The state between objects that every output shares, and the tables of raster operations,
-// dashes and hatches.
+// The state between objects, and the tables of raster operations, dashes and hatches.
 #include "draw/draw_state.h"
 
 #include <math.h>
@@ -48,17 +47,17 @@ ColorSlot mixedColor(const ColorSlot &color, uint32_t rasterOp)
     return {uint8_t(255 - color.red), uint8_t(255 - color.green), uint8_t(255 - color.blue), 0};
 }
 
-std::vector<double> dashesOf(uint32_t style, bool wide)
+Dashes dashesOf(uint32_t style, bool wide)
 {
     switch (style) {
     case WMF_LINE_DASH:
-        return wide ? std::vector<double>{3, 1} : std::vector<double>{18, 6};
+        return wide ? Dashes{{3, 1}, 2} : Dashes{{18, 6}, 2};
     case WMF_LINE_DOT:
-        return wide ? std::vector<double>{1, 1} : std::vector<double>{3, 3};
+        return wide ? Dashes{{1, 1}, 2} : Dashes{{3, 3}, 2};
     case WMF_LINE_DASH_DOT:
-        return wide ? std::vector<double>{3, 1, 1, 1} : std::vector<double>{9, 6, 3, 6};
+        return wide ? Dashes{{3, 1, 1, 1}, 4} : Dashes{{9, 6, 3, 6}, 4};
     case WMF_LINE_DASH_DOT_DOT:
-        return wide ? std::vector<double>{3, 1, 1, 1, 1, 1} : std::vector<double>{9, 3, 3, 3, 3, 3};
+        return wide ? Dashes{{3, 1, 1, 1, 1, 1}, 6} : Dashes{{9, 3, 3, 3, 3, 3}, 6};
     default:
         return {};
     }
@@ -72,7 +71,7 @@ StrokeWidth strokeWidthOf(const Line &line, double pixel, bool pixelFloor)
 
 bool roundCaps(uint32_t style)
 {
-    return dashesOf(style, false).empty();
+    return dashesOf(style, false).count == 0;
 }
 
 HatchLines hatchLinesOf(uint32_t style)
@@ -160,88 +159,6 @@ const Box *TextClip::clipOf(const GoText &text, int32_t angle)
     }
     lastRun_ = DevicePoint{text.x1, text.y1};
     return &*box_;
-}
-
-void drawObject(GraphicObject *object, DrawState &state, TextClip &textClip, ObjectSink &sink)
-{
-    textClip.take(object);
-    switch (wmfhost::objectType(object)) {
-    case GO_PEN:
-        state.takePen(*reinterpret_cast<const GoPen *>(object));
-        break;
-    case GO_FILL:
-        state.takeFill(*reinterpret_cast<const GoFill *>(object));
-        sink.fillChanged();
-        break;
-    case GO_FONT:
-        state.takeFont(*reinterpret_cast<const GoFont *>(object));
-        break;
-    case GO_PATTERN:
-        sink.takePattern(*reinterpret_cast<GoPattern *>(object));
-        break;
-    case GO_CLIP:
-        sink.setClip(*reinterpret_cast<const GoClip *>(object));
-        break;
-    case GO_POLYLINE:
-        sink.polyline(reinterpret_cast<const GoPolyline *>(object)->points);
-        break;
-    case GO_POLYGON:
-        sink.polygon(reinterpret_cast<const GoPolygon *>(object)->points);
-        break;
-    case GO_RECT: {
-        const GoRect &r = *reinterpret_cast<const GoRect *>(object);
-        sink.rect(boxOf(r.x1, r.y1, r.x2, r.y2), 0, 0);
-        break;
-    }
-    case GO_ROUNDRECT: {
-        const GoRoundRect &r = *reinterpret_cast<const GoRoundRect *>(object);
-        // The corner sizes are the width and height of the whole corner ellipse.
-        sink.rect(boxOf(r.x1, r.y1, r.x2, r.y2), r.cornerWidth / 2.0, r.cornerHeight / 2.0);
-        break;
-    }
-    case GO_CIRCLE: {
-        const GoCircle &c = *reinterpret_cast<const GoCircle *>(object);
-        sink.ellipse(circleOf(c.cx, c.cy, c.radius));
-        break;
-    }
-    case GO_ELLIPSE: {
-        const GoEllipse &e = *reinterpret_cast<const GoEllipse *>(object);
-        sink.ellipse(ellipseOf(e.cx, e.cy, e.xAxisX, e.xAxisY, e.yAxisX, e.yAxisY));
-        break;
-    }
-    case GO_CIRCLE_ARC: {
-        const GoCircleArc &a = *reinterpret_cast<const GoCircleArc *>(object);
-        sink.arc(circleOf(a.cx, a.cy, a.radius), a.startX, a.startY, a.endX, a.endY);
-        break;
-    }
-    case GO_ELLIPSE_ARC: {
-        const GoEllipseArc &a = *reinterpret_cast<const GoEllipseArc *>(object);
-        sink.arc(ellipseOf(a.cx, a.cy, a.xAxisX, a.xAxisY, a.yAxisX, a.yAxisY), a.startX, a.startY,
-                 a.endX, a.endY);
-        break;
-    }
-    case GO_CIRCLE_PIE: {
-        const GoCirclePie &p = *reinterpret_cast<const GoCirclePie *>(object);
-        sink.pie([&](PathSink &path) { addPieObject(path, p); });
-        break;
-    }
-    case GO_ELLIPSE_PIE: {
-        const GoEllipsePie &p = *reinterpret_cast<const GoEllipsePie *>(object);
-        sink.pie([&](PathSink &path) { addPieObject(path, p); });
-        break;
-    }
-    case GO_REGION:
-        sink.region(*reinterpret_cast<const GoRegion *>(object));
-        break;
-    case GO_IMAGE:
-        sink.image(reinterpret_cast<GoImage *>(object)->image);
-        break;
-    case GO_TEXT:
-        sink.text(*reinterpret_cast<const GoText *>(object));
-        break;
-    default:
-        break;
-    }
 }
 
 } // namespace wmfcli

@@ -1,17 +1,15 @@
-// What every output of the converter keeps between objects and draws alike: the pen, the fill
-// and the font as the state objects set them, how a raster operation mixes, the dash patterns,
-// the hatch lines, and the clip of one text record.
+// The drawing state the page keeps between objects: the pen, the fill and the font as the state
+// objects set them, and the clip of one text record; with the tables every paint decision takes
+// them through: how a raster operation mixes, the dash patterns, the stroke width, the hatch
+// lines.
 #pragma once
 
 #include <stdint.h>
 
 #include <array>
-#include <functional>
 #include <optional>
-#include <vector>
 
 #include "draw/shape_paths.h"
-#include "draw/text_layout.h"
 #include "wmfsrc/host.h"
 
 namespace wmfcli {
@@ -51,9 +49,15 @@ RasterMix rasterMixOf(uint32_t rasterOp);
 // The colour as the raster operation paints it.
 ColorSlot mixedColor(const ColorSlot &color, uint32_t rasterOp);
 
+// A dash pattern: the lengths of dashes and gaps in turn; none for a solid line.
+struct Dashes {
+    std::array<double, 6> length{};
+    int count = 0;
+};
+
 // Dash patterns in units of the line width: the pixel patterns of thin pens, and shorter ones for
-// wide pens, whose dashes grow with the width. Empty for a solid line.
-std::vector<double> dashesOf(uint32_t style, bool wide);
+// wide pens, whose dashes grow with the width. None for a solid line.
+Dashes dashesOf(uint32_t style, bool wide);
 
 // The width a line is stroked at, pixel being an output pixel in the same units: a width of 0
 // is the thinnest line the output shows, a pixel; with the pixel floor every line is at least
@@ -80,6 +84,17 @@ struct HatchLines {
 
 HatchLines hatchLinesOf(uint32_t style);
 bool isHatch(uint32_t style);
+
+// What a GO_FONT says about the runs after it.
+struct TextFont {
+    FontDesc desc{};
+    int32_t height = 0; // character height, device units
+    int32_t width = 0;  // average character width, device units; 0: the face's own
+    uint32_t hAlign = WMF_HALIGN_LEFT;
+    uint32_t vAlign = WMF_VALIGN_TOP;
+    int32_t angle = 0; // tenths of a degree, counter-clockwise
+    ColorSlot color{};
+};
 
 // The pen, fill and font that the state objects set.
 struct DrawState {
@@ -118,31 +133,5 @@ private:
     std::optional<DevicePoint> lastRun_;
     bool startsRecord_ = false;
 };
-
-// What an output does with each kind of object, as drawObject hands them out.
-class ObjectSink {
-public:
-    using AddPath = std::function<void(PathSink &)>;
-    virtual ~ObjectSink() = default;
-    // The fill changed (the state already holds it).
-    virtual void fillChanged() {}
-    virtual void takePattern(GoPattern &pattern) = 0;
-    virtual void setClip(const GoClip &clip) = 0;
-    // Lines drawn with the pen.
-    virtual void polyline(const PointList *points) = 0;
-    virtual void arc(const Ellipse &e, double startX, double startY, double endX, double endY) = 0;
-    // Closed figures, filled and outlined; a polygon fills by the even-odd rule, the rest by
-    // the non-zero one.
-    virtual void polygon(const PointList *points) = 0;
-    virtual void rect(const Box &box, double rx, double ry) = 0;
-    virtual void ellipse(const Ellipse &e) = 0;
-    virtual void pie(const AddPath &addPath) = 0;
-    virtual void region(const GoRegion &region) = 0;
-    virtual void image(ImageFields &image) = 0;
-    virtual void text(const GoText &text) = 0;
-};
-
-// Takes the object into the state and the text clip, and hands what it draws to the sink.
-void drawObject(GraphicObject *object, DrawState &state, TextClip &textClip, ObjectSink &sink);
 
 } // namespace wmfcli

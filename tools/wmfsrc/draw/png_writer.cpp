@@ -24,16 +24,14 @@ constexpr int kFilter = PNG_FILTER_UP;
 constexpr int kStrategy = Z_RLE;
 
 struct Sink {
-    cairo_write_func_t write;
-    void *closure;
+    ByteSink &bytes;
     cairo_status_t status = CAIRO_STATUS_SUCCESS;
 };
 
 void writeData(png_structp png, png_bytep data, size_t length)
 {
     auto *sink = static_cast<Sink *>(png_get_io_ptr(png));
-    if (length > UINT32_MAX ||
-        sink->write(sink->closure, data, unsigned(length)) != CAIRO_STATUS_SUCCESS) {
+    if (length > UINT32_MAX || !sink->bytes.write(data, length)) {
         sink->status = CAIRO_STATUS_WRITE_ERROR;
         png_error(png, "write error");
     }
@@ -113,13 +111,12 @@ bool encode(png_structp png, png_infop info, cairo_surface_t *surface, double pi
 
 } // namespace
 
-cairo_status_t writePng(cairo_surface_t *surface, double pixelsPerInch, cairo_write_func_t write,
-                        void *closure)
+cairo_status_t writePng(cairo_surface_t *surface, double pixelsPerInch, ByteSink &bytes)
 {
     cairo_surface_flush(surface);
     if (cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32)
         return CAIRO_STATUS_INVALID_FORMAT;
-    Sink sink{write, closure};
+    Sink sink{bytes};
     std::vector<png_byte> row(size_t(cairo_image_surface_get_width(surface)) * 4);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, quietError,
                                               quietWarning);

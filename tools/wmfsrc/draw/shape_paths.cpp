@@ -119,18 +119,94 @@ void addRegion(PathSink &path, const GoRegion &region)
     }
 }
 
-void addPieObject(PathSink &path, const GoCirclePie &p)
+Figure boxFigure(const Box &box, double rx, double ry)
+{
+    Figure figure;
+    figure.box = box;
+    figure.rx = rx;
+    figure.ry = ry;
+    return figure;
+}
+
+Figure ellipseFigure(const Ellipse &e)
+{
+    Figure figure;
+    figure.kind = Figure::Kind::Ellipse;
+    figure.ellipse = e;
+    return figure;
+}
+
+Figure arcFigure(const Ellipse &e, double startX, double startY, double endX, double endY)
+{
+    Figure figure = ellipseFigure(e);
+    figure.kind = Figure::Kind::Arc;
+    figure.startX = startX;
+    figure.startY = startY;
+    figure.endX = endX;
+    figure.endY = endY;
+    return figure;
+}
+
+Figure pointsFigure(const PointList *points, bool closed)
+{
+    Figure figure;
+    figure.kind = Figure::Kind::Points;
+    figure.points = points;
+    figure.closed = closed;
+    return figure;
+}
+
+Figure regionFigure(const GoRegion &region)
+{
+    Figure figure;
+    figure.kind = Figure::Kind::Region;
+    figure.region = &region;
+    return figure;
+}
+
+Figure pieFigure(const GoCirclePie &p)
 {
     const bool chord = p.closure == WMF_CLOSURE_CHORD;
     const double dx = chord ? 0 : p.cx, dy = chord ? 0 : p.cy;
-    addPie(path, circleOf(p.cx, p.cy, p.radius), chord, p.startX + dx, p.startY + dy, p.endX + dx,
-           p.endY + dy);
+    Figure figure = arcFigure(circleOf(p.cx, p.cy, p.radius), p.startX + dx, p.startY + dy,
+                              p.endX + dx, p.endY + dy);
+    figure.kind = chord ? Figure::Kind::Chord : Figure::Kind::Pie;
+    return figure;
 }
 
-void addPieObject(PathSink &path, const GoEllipsePie &p)
+Figure pieFigure(const GoEllipsePie &p)
 {
-    addPie(path, ellipseOf(p.cx, p.cy, p.xAxisX, p.xAxisY, p.yAxisX, p.yAxisY),
-           p.closure == WMF_CLOSURE_CHORD, p.startX, p.startY, p.endX, p.endY);
+    Figure figure = arcFigure(ellipseOf(p.cx, p.cy, p.xAxisX, p.xAxisY, p.yAxisX, p.yAxisY),
+                              p.startX, p.startY, p.endX, p.endY);
+    figure.kind = p.closure == WMF_CLOSURE_CHORD ? Figure::Kind::Chord : Figure::Kind::Pie;
+    return figure;
+}
+
+void addFigure(PathSink &path, const Figure &figure)
+{
+    switch (figure.kind) {
+    case Figure::Kind::Box:
+        addRoundRect(path, figure.box, figure.rx, figure.ry);
+        break;
+    case Figure::Kind::Ellipse:
+        addEllipse(path, figure.ellipse);
+        break;
+    case Figure::Kind::Arc:
+        path.newSubPath();
+        addArc(path, figure.ellipse, figure.startX, figure.startY, figure.endX, figure.endY);
+        break;
+    case Figure::Kind::Pie:
+    case Figure::Kind::Chord:
+        addPie(path, figure.ellipse, figure.kind == Figure::Kind::Chord, figure.startX,
+               figure.startY, figure.endX, figure.endY);
+        break;
+    case Figure::Kind::Points:
+        addPoints(path, figure.points, figure.closed);
+        break;
+    case Figure::Kind::Region:
+        addRegion(path, *figure.region);
+        break;
+    }
 }
 
 } // namespace wmfcli

@@ -1,6 +1,6 @@
-// The outlines of the plug-in's shapes in device space (boxes, round rectangles, ellipses,
-// arcs, pies and chords, point lists, region spans), given to a path sink that each output
-// (Cairo, SVG) turns into its own path.
+// The plug-in's shapes in device space as figures (boxes, round rectangles, ellipses, arcs, pies
+// and chords, point lists, regions), and their outlines given to a path sink that each backend
+// turns into its own path.
 #pragma once
 
 #include <stdint.h>
@@ -60,9 +60,36 @@ void addPoints(PathSink &path, const PointList *points, bool closed);
 // Each span of each scan as a rectangle.
 void addRegion(PathSink &path, const GoRegion &region);
 
-// The shape of a GO_CIRCLE_PIE or GO_ELLIPSE_PIE, whose ends a pie keeps relative to the
-// centre and a chord keeps absolute.
-void addPieObject(PathSink &path, const GoCirclePie &pie);
-void addPieObject(PathSink &path, const GoEllipsePie &pie);
+// A figure as an object gives it: what a backend fills or strokes, in the form it has in the
+// object, so that a format with elements of its own (a rectangle, an ellipse, a polygon) keeps
+// them, and a backend that measures takes them as it likes.
+struct Figure {
+    enum class Kind { Box, Ellipse, Arc, Pie, Chord, Points, Region };
+    Kind kind = Kind::Box;
+    Box box{};                                         // Box
+    double rx = 0, ry = 0;                             // Box: its corner radii; 0 for none
+    Ellipse ellipse{};                                 // Ellipse, Arc, Pie, Chord
+    double startX = 0, startY = 0, endX = 0, endY = 0; // Arc, Pie, Chord: points on the rays
+    const PointList *points = nullptr;                 // Points
+    bool closed = false;                               // Points: a polygon, not a line
+    const GoRegion *region = nullptr;                  // Region
+
+    // The metafile's default polygon fill mode, alternate, is the even-odd rule; every other
+    // figure fills by the non-zero one.
+    bool evenOdd() const { return kind == Kind::Points && closed; }
+};
+
+Figure boxFigure(const Box &box, double rx = 0, double ry = 0);
+Figure ellipseFigure(const Ellipse &e);
+Figure arcFigure(const Ellipse &e, double startX, double startY, double endX, double endY);
+Figure pointsFigure(const PointList *points, bool closed);
+Figure regionFigure(const GoRegion &region);
+// A GO_CIRCLE_PIE or GO_ELLIPSE_PIE, whose ends a pie keeps relative to the centre and a chord
+// keeps absolute.
+Figure pieFigure(const GoCirclePie &pie);
+Figure pieFigure(const GoEllipsePie &pie);
+
+// The figure's outline: an arc on its own, every other figure closed.
+void addFigure(PathSink &path, const Figure &figure);
 
 } // namespace wmfcli

@@ -1,5 +1,5 @@
-// Text runs drawn with Pango on Cairo: face resolution through fontconfig, then size, weight,
-// slant, underline, strike-out, angle and alignment on the run's point.
+// Text runs laid out with Pango: face resolution through fontconfig, then size, weight, slant,
+// width and alignment on the run's point.
 #include "draw/text_layout.h"
 
 #include <math.h>
@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include <fontconfig/fontconfig.h>
@@ -116,31 +117,6 @@ double alignY(uint32_t vAlign, PangoLayout *layout, const PangoRectangle &logica
     }
 }
 
-// Underline and strike-out are drawn from the character height alone, as bars 1/14 of it thick
-// (never thinner than an output pixel): the underline's middle 1/10 of the height below the
-// baseline, the strike-out's 3/10 above it. The font's own metrics, read at a size in device
-// units, come out as thick bars when a unit is far below an output pixel.
-constexpr double kDecorationThickness = 1.0 / 14, kUnderlineDrop = 0.1, kStrikeOutRise = 0.3;
-
-// The bars of the run from left to right along the baseline, in the run's frame (y down).
-void drawDecorations(cairo_t *cr, const FontDesc &desc, double height, double left, double right,
-                     double baseline, double outputPixel)
-{
-    if ((!desc.underline && !desc.strikeOut) || right <= left)
-        return;
-    double pixelX = 0, pixelY = outputPixel;
-    cairo_device_to_user_distance(cr, &pixelX, &pixelY);
-    const double thickness = std::max(height * kDecorationThickness, hypot(pixelX, pixelY));
-    cairo_new_path(cr);
-    if (desc.underline)
-        cairo_rectangle(cr, left, baseline + height * kUnderlineDrop - thickness / 2, right - left,
-                        thickness);
-    if (desc.strikeOut)
-        cairo_rectangle(cr, left, baseline - height * kStrikeOutRise - thickness / 2, right - left,
-                        thickness);
-    cairo_fill(cr);
-}
-
 // A character height of 0 asks for the default size; Pango's sizes end somewhat below two
 // million device units.
 constexpr int32_t kDefaultHeight = 12, kMaxHeight = 1000000;
@@ -231,8 +207,7 @@ PangoContext *TextContext::get()
     return context;
 }
 
-RunLayout layOutRun(PangoLayout *layout, const TextFont &font, const std::string &utf8,
-                    bool characterPositions)
+RunLayout layOutRun(PangoLayout *layout, const TextFont &font, const std::string &utf8)
 {
     RunLayout run;
     run.height = font.height > 0 ? std::min(font.height, kMaxHeight) : kDefaultHeight;
@@ -273,36 +248,44 @@ RunLayout layOutRun(PangoLayout *layout, const TextFont &font, const std::string
     run.top = alignY(font.vAlign, layout, logical) * run.unit;
     run.baseline = run.top + double(pango_layout_get_baseline(layout)) / PANGO_SCALE * run.unit;
     run.width = double(logical.width) / PANGO_SCALE * run.unit;
-    if (characterPositions)
-        run.characterX = characterLefts(layout, run.left, run.unit);
     return run;
 }
 
-void drawTextRun(cairo_t *cr, PangoContext *text, const TextFont &font, double x, double y,
-                 const std::string &utf8, double outputPixel)
+TextRun::TextRun(TextContext &context, const TextFont &font, double x, double y, std::string utf8,
+                 size_t storedBytes)
+    : context_(context), font_(font), x_(x), y_(y), utf8_(std::move(utf8)),
+      storedBytes_(storedBytes)
 {
-    if (utf8.empty())
-        return;
-    cairo_save(cr);
-    cairo_translate(cr, x, y);
-    cairo_scale(cr, 1, -1); // glyphs are drawn y down; the angle turns counter-clockwise as seen
-    cairo_rotate(cr, -font.angle * M_PI / 1800);
+}
 
-    PangoLayout *layout = pango_layout_new(text);
-    const RunLayout run = layOutRun(layout, font, utf8, false);
-    cairo_scale(cr, run.across, 1);
-    cairo_set_source_rgb(cr, font.color.red / 255.0, font.color.green / 255.0,
-                         font.color.blue / 255.0);
-    cairo_save(cr);
-    cairo_translate(cr, run.left, run.top);
-    cairo_scale(cr, run.unit, run.unit);
-    cairo_move_to(cr, 0, 0);
-    pango_cairo_show_layout(cr, layout);
-    cairo_restore(cr);
-    drawDecorations(cr, font.desc, run.height, run.left, run.left + run.width, run.baseline,
-                    outputPixel);
-    g_object_unref(layout);
-    cairo_restore(cr);
+TextRun::~TextRun()
+{
+    if (pango_)
+        g_object_unref(pango_);
+}
+
+const RunLayout &TextRun::layout() const
+{
+    if (!layout_) {
+        pango_ = pango_layout_new(context_.get());
+        layout_ = layOutRun(pango_, font_, utf8_);
+    }
+    return *layout_;
+}
+
+PangoLayout *TextRun::pangoLayout() const
+{
+    layout();
+    return pango_;
+}
+
+const std::vector<double> &TextRun::characterX() const
+{
+    if (!characterX_) {
+        const RunLayout &run = layout();
+        characterX_ = characterLefts(pango_, run.left, run.unit);
+    }
+    return *characterX_;
 }
 
 } // namespace wmfcli

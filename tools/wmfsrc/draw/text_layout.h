@@ -1,29 +1,19 @@
-// Text runs drawn with Pango: which installed font stands for a metafile's face, and how a run
-// is sized, styled, turned and aligned on its point.
+// Text runs laid out with Pango, as every output places them: which installed font stands for a
+// metafile's face, and how a run is sized, styled and aligned on its point.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
-#include <cairo.h>
 #include <pango/pango.h>
 
-#include "wmfsrc/host.h"
+#include "draw/draw_state.h"
 
 namespace wmfcli {
-
-// What a GO_FONT says about the runs after it.
-struct TextFont {
-    FontDesc desc{};
-    int32_t height = 0; // character height, device units
-    int32_t width = 0;  // average character width, device units; 0: the face's own
-    uint32_t hAlign = WMF_HALIGN_LEFT;
-    uint32_t vAlign = WMF_VALIGN_TOP;
-    int32_t angle = 0; // tenths of a degree, counter-clockwise
-    ColorSlot color{};
-};
 
 // The families a face is drawn with, best first: the face itself, then fonts with the same
 // metrics or the same look, then a generic family from the font's family and pitch codes. With
@@ -53,26 +43,55 @@ private:
 // A run laid out as every output draws it, in the run's own frame: x along the run, y down, the
 // run's point at the origin, before the scale across.
 struct RunLayout {
-    double unit = 1;                // the run's units to one unit of the layout
-    double across = 1;              // the scale across that the font's width asks for
-    double left = 0, top = 0;       // the layout's top-left corner, placed by the alignment
-    double baseline = 0;            // y of the baseline
-    double width = 0;               // the run's advance
-    int32_t height = 0;             // the character height laid out at
-    std::string text;               // what was laid out: control characters became spaces
-    std::vector<double> characterX; // where each character begins (when asked for and known)
+    double unit = 1;          // the run's units to one unit of the layout
+    double across = 1;        // the scale across that the font's width asks for
+    double left = 0, top = 0; // the layout's top-left corner, placed by the alignment
+    double baseline = 0;      // y of the baseline
+    double width = 0;         // the run's advance
+    int32_t height = 0;       // the character height laid out at
+    std::string text;         // what was laid out: control characters became spaces
 };
 
-// Lays the run (UTF-8) out in a new layout of a TextContext with the font, as drawTextRun
-// does; the layout then holds it, ready to show at unit to its own units. characterPositions
-// asks for characterX.
-RunLayout layOutRun(PangoLayout *layout, const TextFont &font, const std::string &utf8,
-                    bool characterPositions);
+// Lays the run (UTF-8) out in a new layout of a TextContext with the font; the layout then holds
+// it, ready to show at unit to its own units.
+RunLayout layOutRun(PangoLayout *layout, const TextFont &font, const std::string &utf8);
 
-// Draws one run (UTF-8) at the device point (x, y), laid out in text (a TextContext's). The
-// context's user space must be device space with y up; the run stands upright in it.
-// outputPixel, one output pixel in context units, is the thinnest underline.
-void drawTextRun(cairo_t *cr, PangoContext *text, const TextFont &font, double x, double y,
-                 const std::string &utf8, double outputPixel = 1);
+// A run as the page hands it to a backend: its font, its point in device units and its
+// characters, laid out on first use in the page's text context (a backend that only measures
+// never lays it out).
+class TextRun {
+public:
+    TextRun(TextContext &context, const TextFont &font, double x, double y, std::string utf8,
+            size_t storedBytes);
+    ~TextRun();
+    TextRun(const TextRun &) = delete;
+    TextRun &operator=(const TextRun &) = delete;
+
+    const TextFont &font() const { return font_; }
+    double x() const { return x_; }
+    double y() const { return y_; }
+    const std::string &utf8() const { return utf8_; }
+    // The bytes the run stored, before they became characters.
+    size_t storedBytes() const { return storedBytes_; }
+
+    const RunLayout &layout() const;
+    // The Pango layout that holds it, ready to show at layout().unit to its own units.
+    PangoLayout *pangoLayout() const;
+    // Where each character of layout().text begins along the run, in the run's units from its
+    // point; empty when they do not stand left to right in the order of the text
+    // (right-to-left text), since a position per character then says nothing a viewer's own
+    // layout would not.
+    const std::vector<double> &characterX() const;
+
+private:
+    TextContext &context_;
+    const TextFont &font_;
+    double x_, y_;
+    std::string utf8_;
+    size_t storedBytes_;
+    mutable PangoLayout *pango_ = nullptr;
+    mutable std::optional<RunLayout> layout_;
+    mutable std::optional<std::vector<double>> characterX_;
+};
 
 } // namespace wmfcli

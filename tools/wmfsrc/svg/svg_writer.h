@@ -1,16 +1,15 @@
-// The SVG writer: a host that writes every object the plug-in hands out straight into an SVG
-// document as it comes, keeping only the state between objects (pen, fill, font, patterns,
-// clips), so that its memory does not grow with the picture.
+// The SVG writer: a backend that writes the page's primitives straight into an SVG document as
+// they come, keeping only what the document needs between them (its clip paths, the patterns
+// it can reuse), so that its memory does not grow with the picture.
 #pragma once
 
 #include <stdint.h>
 
 #include <memory>
+#include <string>
 
-#include <cairo.h>
-
-#include "convert/render_file.h"
-#include "wmfsrc/host.h"
+#include "draw/backend.h"
+#include "draw/byte_sink.h"
 
 namespace wmfcli {
 
@@ -24,28 +23,24 @@ struct SvgPage {
     double outputPixel = 1; // device units to an output pixel (1/96 inch) across
 };
 
-class SvgWriter {
+class SvgWriter : public Backend {
 public:
-    // Writes the document's head and the background (none when not painted) through write.
-    SvgWriter(const SvgPage &page, const Background &background, cairo_write_func_t write,
-              void *closure);
-    ~SvgWriter();
+    // Writes the document's head and the background (none when not painted) into sink.
+    SvgWriter(const SvgPage &page, const Background &background, ByteSink &sink);
+    ~SvgWriter() override;
     SvgWriter(const SvgWriter &) = delete;
     SvgWriter &operator=(const SvgWriter &) = delete;
 
-    // The patterns kept and the image being drawn take at most bytes together; a bitmap that
-    // would take more is left out.
-    void limitBitmaps(uint64_t bytes);
+    void fill(const Figure &figure, const Paint &paint) override;
+    void stroke(const Figure &figure, const Pen &pen) override;
+    void fillAndStroke(const Figure &figure, const Paint &paint, const Pen &pen) override;
+    void image(PlacedImage &image) override;
+    void text(const TextRun &run) override;
+    void pushClip(const Box &box, ClipKind kind) override;
+    void popClip() override;
 
-    // Strokes every pen at least one output pixel wide, as Renderer::strokeAtLeastAPixel does.
-    void strokeAtLeastAPixel(bool on);
-
-    // Writes one object, or takes in the state it carries. The object stays the caller's; the
-    // rows of an image or pattern are read here, so draw it before the next getWMFobject.
-    void draw(GraphicObject *object);
-
-    // Ends the document and writes what is left; CAIRO_STATUS_WRITE_ERROR when any write failed.
-    cairo_status_t finish();
+    // Ends the document and writes what is left: empty, or why a write failed.
+    std::string finish();
 
 private:
     struct State;

@@ -1,0 +1,54 @@
+// The Cairo backend: the page's primitives drawn with Cairo, and Pango for text, in device space,
+// into any Cairo context (a PNG's image, a PDF's page, a test's surface).
+#pragma once
+
+#include <stdint.h>
+
+#include <cairo.h>
+
+#include "draw/backend.h"
+
+namespace wmfcli {
+
+// How the picture's device space, y up, lies on the context, whose current transform is kept
+// underneath: the device point (left, top) at the context's origin, a device unit scaleX by
+// scaleY units of the context. outputPixel is one output pixel in context units: 1 on an image,
+// 1/96 inch on a vector page.
+struct CairoPlacement {
+    int32_t left = 0, top = 0;
+    double scaleX = 1, scaleY = 1;
+    double outputPixel = 1;
+};
+
+class CairoBackend : public Backend {
+public:
+    // Paints the whole target with the background first, white unless given.
+    CairoBackend(cairo_t *cr, const CairoPlacement &placement, const Background &background = {});
+    ~CairoBackend() override;
+    CairoBackend(const CairoBackend &) = delete;
+    CairoBackend &operator=(const CairoBackend &) = delete;
+
+    // One output pixel in device units, measured along x: the page's pixel.
+    double pixel() const;
+
+    void fill(const Figure &figure, const Paint &paint) override;
+    void stroke(const Figure &figure, const Pen &pen) override;
+    void image(PlacedImage &image) override;
+    void text(const TextRun &run) override;
+    void pushClip(const Box &box, ClipKind kind) override;
+    void popClip() override;
+
+private:
+    void drawHatchLines(const Paint &paint);
+    cairo_pattern_t *patternPaint(const Paint &paint);
+
+    cairo_t *cr_;
+    double pictureHeight_; // the top of the picture, in device units
+    double outputPixel_;   // context units
+    // The source of the last pattern fill, for the pattern and colours it was made of.
+    cairo_pattern_t *patternPaint_ = nullptr;
+    uint64_t patternSerial_ = 0;
+    std::array<ColorEntry, 2> patternColors_{};
+};
+
+} // namespace wmfcli

@@ -1,0 +1,132 @@
+// The output's size, and what a PNG of it takes.
+#include "convert/output_size.h"
+
+#include <math.h>
+#include <stdio.h>
+
+#include <algorithm>
+#include <iterator>
+
+#include "draw/bitmaps.h"
+
+namespace wmfcli {
+
+namespace {
+
+bool usableInches(double inches, int32_t units)
+{
+    const double fromUnits = units / kUnitsPerInch;
+    return isfinite(inches) && inches > 0 && inches <= kMaxInches && inches >= fromUnits / 100 &&
+           inches <= fromUnits * 100;
+}
+
+int64_t pixels(double inches, double pixelsPerInch)
+{
+    return std::max<int64_t>(1, llround(inches * pixelsPerInch));
+}
+
+bool fits(const OutputSize &size, uint64_t budget)
+{
+    return size.width <= kMaxSide && size.height <= kMaxSide && pngBytes(size) <= budget;
+}
+
+// "4.5 GiB", "512 MiB": a size in the largest binary unit it reaches.
+std::string bytesText(uint64_t bytes)
+{
+    static const char *const units[] = {"bytes", "KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};
+    double value = double(bytes);
+    size_t unit = 0;
+    while (value >= 1024 && unit + 1 < std::size(units)) {
+        value /= 1024;
+        ++unit;
+    }
+    char text[32];
+    snprintf(text, sizeof text, value == floor(value) ? "%.0f %s" : "%.1f %s", value, units[unit]);
+    return text;
+}
+
+// A resolution and a width at which the picture fits the budget and the side limit, for the
+// refusal to offer; empty when not even one pixel fits.
+std::string fittingOptions(const OutputSize &size, uint64_t budget)
+{
+    const double area = size.widthInches * size.heightInches;
+    const double longest = std::max(size.widthInches, size.heightInches);
+    const double most = std::min(sqrt(double(budget) / (4 * area)), kMaxSide / longest);
+    OutputSize trial = size;
+    auto at = [&](double pixelsPerInch) {
+        trial.width = pixels(size.widthInches, pixelsPerInch);
+        trial.height = pixels(size.heightInches, pixelsPerInch);
+        return fits(trial, budget);
+    };
+    double dpi = most >= 1 ? floor(most) : floor(most * 100) / 100;
+    for (int step = 0; dpi > 0 && !at(dpi) && step < 100; ++step)
+        dpi = dpi > 1 ? dpi - 1 : dpi / 2;
+    if (!(dpi > 0) || !at(dpi))
+        return "";
+    // The largest width within a few pixels of the bound, stepped down until its height fits.
+    int64_t width = std::max<int64_t>(1, int64_t(floor(most * size.widthInches)));
+    for (int step = 0; width > 1 && !at(double(width) / size.widthInches) && step < 1000; ++step)
+        width -= std::max<int64_t>(1, width / 1000);
+    char text[96];
+    snprintf(text, sizeof text, "; try --dpi %g or --width %lld", dpi,
+             static_cast<long long>(width));
+    return text;
+}
+
+} // namespace
+
+uint64_t pngBytes(const OutputSize &size)
+{
+    return uint64_t(size.width) * uint64_t(size.height) * 4 + uint64_t(size.width) * 4;
+}
+
+OutputSize outputSize(const PictureInfo &info, const SizeRequest &options)
+{
+    OutputSize size;
+    const int32_t unitsWide = std::max(info.pixelWidth, 1);
+    const int32_t unitsHigh = std::max(info.pixelHeight, 1);
+    size.inchesFromUnits = !usableInches(info.widthInches, unitsWide) ||
+                           !usableInches(info.heightInches, unitsHigh);
+    size.widthInches = size.inchesFromUnits ? unitsWide / kUnitsPerInch : info.widthInches;
+    size.heightInches = size.inchesFromUnits ? unitsHigh / kUnitsPerInch : info.heightInches;
+    if (options.width <= 0 && options.height <= 0) {
+        size.pixelsPerInch = options.dpi;
+        size.width = pixels(size.widthInches, size.pixelsPerInch);
+        size.height = pixels(size.heightInches, size.pixelsPerInch);
+        return size;
+    }
+    // The side the box holds tighter is met exactly; the other follows the aspect, inside it.
+    const double byWidth = options.width > 0 ? options.width / size.widthInches : INFINITY;
+    const double byHeight = options.height > 0 ? options.height / size.heightInches : INFINITY;
+    size.pixelsPerInch = std::min(byWidth, byHeight);
+    if (byWidth <= byHeight) {
+        size.width = options.width;
+        size.height = pixels(size.heightInches, size.pixelsPerInch);
+        if (options.height > 0)
+            size.height = std::min<int64_t>(size.height, options.height);
+    } else {
+        size.height = options.height;
+        size.width = pixels(size.widthInches, size.pixelsPerInch);
+        if (options.width > 0)
+            size.width = std::min<int64_t>(size.width, options.width);
+    }
+    return size;
+}
+
+std::string pngRefusal(const OutputSize &size, uint64_t budget)
+{
+    if (fits(size, budget))
+        return "";
+    char text[160];
+    if (pngBytes(size) > budget)
+        snprintf(text, sizeof text, "%lld x %lld pixels need %s, more than the %s budget",
+                 static_cast<long long>(size.width), static_cast<long long>(size.height),
+                 bytesText(pngBytes(size)).c_str(), bytesText(budget).c_str());
+    else
+        snprintf(text, sizeof text, "%lld x %lld pixels, more than %d a side",
+                 static_cast<long long>(size.width), static_cast<long long>(size.height), kMaxSide);
+    const std::string fitting = fittingOptions(size, budget);
+    return text + (fitting.empty() ? std::string("; raise --max-memory") : fitting);
+}
+
+} // namespace wmfcli

@@ -1,0 +1,44 @@
+// The page core: takes every object the plug-in hands out, keeps the state between them (pen,
+// fill, font, pattern table, clips, the clip of a text record, the text context), and makes
+// every paint decision once, handing its backend the primitives that carry them out.
+#pragma once
+
+#include <stdint.h>
+
+#include <memory>
+
+#include "draw/backend.h"
+#include "wmfsrc/host.h"
+
+namespace wmfcli {
+
+struct PageOptions {
+    // One output pixel in device units, across: the width of the thinnest line, and the unit of
+    // hatches and of an image's enlargement.
+    double pixel = 1;
+    // No line thinner than a pixel, as a screen shows the thinnest pens; otherwise a pen keeps
+    // its width however thin the picture is shown.
+    bool pixelFloor = false;
+    // What the patterns kept and the image being drawn may take together; a bitmap that would
+    // take more is left out.
+    uint64_t bitmapBytes = UINT64_MAX;
+};
+
+class Page {
+public:
+    Page(Backend &backend, const PageOptions &options);
+    // Pops the clips still pushed.
+    ~Page();
+    Page(const Page &) = delete;
+    Page &operator=(const Page &) = delete;
+
+    // Draws one object, or takes in the state it carries. The object stays the caller's; the rows
+    // of an image or pattern are read here, so draw it before the next getWMFobject.
+    void draw(GraphicObject *object);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+} // namespace wmfcli
