@@ -359,8 +359,9 @@ TEST_F(PlanJobsTest, StandardOutputTakesOneInputInTheFormatThroughAFile)
     EXPECT_EQ(stat(jobs[0].output.c_str(), &st), 0);
 }
 
-// Names are numbered from 2 in input order.
-TEST_F(PlanJobsTest, InputsOfOneNameAreNumbered)
+// Names are numbered from 2 in input order, and a number never lands on a name that is taken,
+// whether by a number or by an input's own name.
+TEST_F(PlanJobsTest, InputsOfOneNameAreNumberedWithoutTakingAnotherOutput)
 {
     struct Case {
         std::vector<std::string> inputs;
@@ -368,6 +369,10 @@ TEST_F(PlanJobsTest, InputsOfOneNameAreNumbered)
     } cases[] = {
         {{"a/x.wmf", "b/x.wmf", "c/x.wmf"}, {"x", "x-2", "x-3"}},
         {{"a/x.wmf", "b/x.emf", "y.wmf"}, {"x", "x-2", "y"}},
+        {{"a/x.wmf", "b/x.wmf", "c/x-2.wmf"}, {"x", "x-2", "x-2-2"}},
+        {{"c/x-2.wmf", "a/x.wmf", "b/x.wmf"}, {"x-2", "x", "x-3"}},
+        {{"a/x.wmf", "c/x-2.wmf", "b/x.wmf", "d/x.wmf"}, {"x", "x-2", "x-3", "x-4"}},
+        {{"a/x.wmf", "b/x.wmf", "x-2", "x-2.wmf"}, {"x", "x-2", "x-2-2", "x-2-3"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.inputs));

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "source/scratch_files.h"
 
@@ -83,11 +84,19 @@ int planJobs(const RenderArgs &r, std::vector<Job> &jobs, std::string &message)
     if (!makeFolders(r.output))
         return refuse(1, r.output + ": " + strerror(errno), message);
     // Inputs of the same name from different folders get a number, not each other's output.
-    std::map<std::string, int> taken;
+    // Each name's numbers are tried on from where the last stopped, so a thousand inputs of one
+    // name are not a million tries.
+    std::set<std::string> taken;
+    std::map<std::string, int> nextNumber; // by name: the numbers below it are all taken
     for (const std::string &named : r.inputs) {
-        std::string name = named == "-" ? "stdin" : stem(named);
-        if (int n = taken[name]++)
-            name += "-" + std::to_string(n + 1);
+        const std::string own = named == "-" ? "stdin" : stem(named);
+        std::string name = own;
+        if (!taken.insert(name).second) {
+            int &number = nextNumber.try_emplace(own, 2).first->second;
+            do
+                name = own + "-" + std::to_string(number++);
+            while (!taken.insert(name).second);
+        }
         jobs.push_back(
             {input(named), r.output + "/" + name + "." + r.folderExtension, r.folderFormat});
     }

@@ -27,8 +27,10 @@ struct Job {
 // when missing, and an output named like an image is refused for them.
 //
 // In a folder each input is named by its file's name less the extension (standard input as
-// stdin), in the --format's extension; inputs of the same name are numbered from the second on:
-// a/x.wmf, b/x.wmf, c/x.wmf go to x, x-2 and x-3.
+// stdin), in the --format's extension. Where an earlier input's output has that name already,
+// the input takes the first of name-2, name-3, ... that none has: a/x.wmf, b/x.wmf, c/x.wmf go
+// to x, x-2 and x-3, and a/x.wmf, b/x.wmf, c/x-2.wmf to x, x-2 and x-2-2. No two inputs share
+// an output, and a name no earlier output has is kept as it is.
 int planJobs(const RenderArgs &r, std::vector<Job> &jobs, std::string &message);
 
 } // namespace wmfcli
