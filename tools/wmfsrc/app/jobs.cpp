@@ -26,8 +26,8 @@ bool isFolder(const std::string &path)
 bool makeFolders(const std::string &path)
 {
     for (size_t at = path.find('/', 1);; at = path.find('/', at + 1)) {
-        const std::string part = path.substr(0, at);
-        if (!isFolder(part) && mkdir(part.c_str(), 0777) != 0 && errno != EEXIST)
+        const std::string folder = path.substr(0, at);
+        if (!isFolder(folder) && mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)
             return false;
         if (at == std::string::npos)
             return true;
