@@ -27,6 +27,7 @@
 #include "draw/text_layout.h"
 #include "source/source.h"
 #include "tests/support/harness.h"
+#include "tests/support/pictures.h"
 
 namespace wmftest {
 namespace {
@@ -35,23 +36,6 @@ using wmfcli::Renderer;
 
 constexpr uint32_t kWhite = 0xFFFFFF, kBlack = 0x000000, kRed = 0xFF0000, kGreen = 0x00FF00,
                    kBlue = 0x0000FF, kCyan = 0x00FFFF;
-constexpr int PS_NULL = 5;
-constexpr int BS_SOLID = 0, BS_HATCHED = 2;
-
-// A picture width x height device units where logical (x, y) is pixel (x, y) of the output, y
-// growing downwards as in the metafile.
-Metafile canvas(int width, int height)
-{
-    Metafile m;
-    m.setMapMode(8).setWindowExt(width, height).setViewportExt(width, height);
-    return m;
-}
-
-// A red solid brush with no outline, selected (objects 0 and 1).
-Metafile &redFill(Metafile &m)
-{
-    return m.pen(PS_NULL, 0, 0, 0, 0).select(0).brush(BS_SOLID, 255, 0, 0).select(1);
-}
 
 // Ink bounds, inclusive: left, top, right, bottom; all -1 when nothing matched.
 using Bounds = std::array<int, 4>;
@@ -627,21 +611,6 @@ TEST_F(RenderTest, ImageLandsOnItsCornersTopRowUp)
     }
 }
 
-// An 8 x 8 one-bit pattern brush, top half set bits, selected with a null pen (objects 0
-// and 1).
-Metafile &halvesBrush(Metafile &m)
-{
-    Dib pattern;
-    pattern.width = pattern.height = 8;
-    pattern.palette = {{255, 0, 0}, {0, 0, 255}};
-    std::vector<Bytes> rows; // bottom row first
-    for (int y = 0; y < 8; ++y)
-        rows.push_back({uint8_t(y < 4 ? 0x00 : 0xFF)});
-    pattern.pixels = paddedRows(rows);
-    m.pen(PS_NULL, 0, 0, 0, 0).select(0);
-    return patternBrush(m, pattern).select(1);
-}
-
 // Set bits take the second colour, clear bits the first, rows from the top of the picture,
 // repeated.
 TEST_F(RenderTest, PatternBrushRepeatsItsBitmapInItsColours)
@@ -653,12 +622,6 @@ TEST_F(RenderTest, PatternBrushRepeatsItsBitmapInItsColours)
         EXPECT_EQ(pixels.at(5, y), kBlue) << y;
     for (int y : {4, 7, 12, 31})
         EXPECT_EQ(pixels.at(5, y), kRed) << y;
-}
-
-// Two bands: 10..90 by 5..25, and 40..60 by 25..45.
-Params twoBandRegion()
-{
-    return regionParams({{5, 25, 10, 90}, {25, 45, 40, 60}}, {10, 5, 90, 45});
 }
 
 TEST_F(RenderTest, RegionsCoverTheirSpans)
@@ -812,20 +775,6 @@ protected:
     std::string dir_;
 };
 
-// Shapes, a hatch and text: what the SVG and the PNG must show alike.
-Bytes smallPicture()
-{
-    Metafile m = canvas(160, 100);
-    m.pen(0, 2, 0, 0, 128).select(0).brush(BS_SOLID, 255, 200, 0).select(1);
-    m.rectangle(10, 10, 80, 60);
-    m.brush(BS_HATCHED, 0, 128, 0, 4).select(2);
-    m.record(fn::ELLIPSE, {90, 150, 20, 70});
-    m.font(-18, 0, 0, 700, "Arial").select(3);
-    m.record(fn::SETBKMODE, {1}).record(fn::TEXTOUT, textOutParams(12, 70, "wmfsrc"));
-    m.eof();
-    return m.bare();
-}
-
 Pixels readPng(const std::string &file)
 {
     cairo_surface_t *surface = cairo_image_surface_create_from_png(file.c_str());
@@ -845,93 +794,6 @@ Pixels readPng(const std::string &file)
 }
 
 std::string readFile(const std::string &file);
-
-// The pattern brush over part of the picture.
-Bytes patternPicture()
-{
-    Metafile m = canvas(64, 48);
-    halvesBrush(m).rectangle(8, 8, 56, 40);
-    m.eof();
-    return m.bare();
-}
-
-// A 2 x 2 bitmap, enlarged, and a 40 x 40 one reduced to half.
-Bytes imagePicture()
-{
-    Dib small, large;
-    small.bitCount = large.bitCount = 24;
-    small.width = small.height = 2;
-    small.pixels = paddedRows({{0, 0, 255, 0, 255, 0}, {255, 0, 0, 255, 255, 255}});
-    large.width = large.height = 40;
-    std::vector<Bytes> rows;
-    for (int y = 0; y < 40; ++y) {
-        Bytes row;
-        for (int x = 0; x < 40; ++x)
-            row.insert(row.end(), {uint8_t(x * 6), uint8_t(y * 6), 128});
-        rows.push_back(row);
-    }
-    large.pixels = paddedRows(rows);
-    Metafile m = canvas(120, 60);
-    m.stretchDib(dibBytes(small), {10, 10, 40, 40});
-    m.stretchDib(dibBytes(large), {70, 20, 20, 20});
-    m.eof();
-    return m.bare();
-}
-
-// A red box clipped to its middle, and a blue one clipped away.
-Bytes clipPicture()
-{
-    Metafile m = canvas(100, 60);
-    redFill(m).record(fn::INTERSECTCLIPRECT, {40, 70, 20, 30}).rectangle(10, 10, 90, 50);
-    m.brush(BS_SOLID, 0, 0, 255).select(2).rectangle(75, 10, 95, 50);
-    m.eof();
-    return m.bare();
-}
-
-// Black and white halves under red in exclusive or, and a region inverted across both.
-Bytes rasterOpPicture()
-{
-    Metafile m = canvas(100, 60);
-    m.pen(PS_NULL, 0, 0, 0, 0).select(0).brush(BS_SOLID, 0, 0, 0).select(1);
-    m.rectangle(0, 0, 50, 60);
-    m.record(fn::SETROP2, {7}).brush(BS_SOLID, 255, 0, 0).select(2).rectangle(20, 5, 80, 25);
-    m.record(fn::SETROP2, {13}).record(fn::CREATEREGION, twoBandRegion());
-    m.record(fn::INVERTREGION, {3});
-    m.eof();
-    return m.bare();
-}
-
-// Turned text, text underlined and struck out in italics, and text widened by its font.
-Bytes escapementPicture()
-{
-    Metafile m = canvas(200, 120);
-    m.record(fn::SETBKMODE, {1});
-    m.font(-24, 0, 300, 700, "Times New Roman").select(0);
-    m.record(fn::TEXTOUT, textOutParams(20, 100, "Turned"));
-    m.font(-20, 0, 0, 400, "Courier New", 0, 0, 1, 1, 1).select(1);
-    m.record(fn::TEXTOUT, textOutParams(100, 20, "Lined"));
-    m.font(-16, 16, 0, 400, "Arial").select(2);
-    m.record(fn::TEXTOUT, textOutParams(110, 70, "Wide"));
-    m.eof();
-    return m.bare();
-}
-
-// A text record clipped to the left of its run on an opaque background, then a run of another
-// record beside it, unclipped.
-Bytes clippedTextPicture()
-{
-    Metafile m = canvas(200, 60);
-    m.font(-24, 0, 0, 400, "Arial").select(0);
-    m.record(fn::SETBKCOLOR, Params().color(0, 255, 255));
-    Params ext;
-    ext.s16(40).s16(10).s16(6).u16(0x0006).s16(10).s16(30).s16(50).s16(70); // clipped, opaque
-    for (char c : std::string("HHHHHH"))
-        ext.u8(uint8_t(c));
-    m.record(fn::EXTTEXTOUT, ext);
-    m.record(fn::SETBKMODE, {1}).record(fn::TEXTOUT, textOutParams(120, 10, "HH"));
-    m.eof();
-    return m.bare();
-}
 
 // Every small picture the SVG writer is held to, with what its SVG must and must not say, and
 // how far rsvg's drawing of it may stray from the PNG: on average per channel, and in the share
