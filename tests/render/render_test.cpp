@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -793,48 +794,35 @@ Pixels readPng(const std::string &file)
     return Pixels(flat);
 }
 
-std::string readFile(const std::string &file);
-
-// Every small picture the SVG writer is held to, with what its SVG must and must not say, and
-// how far rsvg's drawing of it may stray from the PNG: on average per channel, and in the share
-// of channels off by more than 96. Glyph edges differ where rsvg hints outlines and places
-// underlines by the font's metrics, so text alone takes more.
+// Every small picture whose SVG is held to its PNG, and how far rsvg's drawing of it may stray
+// from the PNG: on average per channel, and in the share of channels off by more than 96. Glyph
+// edges differ where rsvg hints outlines and places underlines by the font's metrics, so text
+// alone takes more. What each SVG says is checked in svg_test.
 struct SvgFixture {
     const char *name;
     Bytes (*picture)();
-    std::vector<std::string> says, neverSays;
     double meanLimit = 2.0, farLimit = 0.005;
 };
 
 const SvgFixture kSvgFixtures[] = {
-    {"shapes, hatch and text",
-     smallPicture,
-     {"<rect x=\"10\" y=\"10\" width=\"70\" height=\"50\"", "<ellipse", "<pattern",
-      ">wmfsrc</text>", "font-weight=\"bold\""},
-     {"<image"}},
-    {"pattern brush", patternPicture, {"<pattern", "<image", "data:image/png;base64,"}, {"<text"}},
-    {"images", imagePicture, {"<image", "preserveAspectRatio=\"none\""}, {"<text"}},
-    {"clip", clipPicture, {"<clipPath", "clip-path=\"url(#"}, {"<text"}},
-    {"raster operations", rasterOpPicture, {"mix-blend-mode:difference"}, {"<image", "<text"}},
-    {"escapement and decorations",
-     escapementPicture,
-     {"rotate(-30)", "text-decoration=\"underline line-through\"", "font-style=\"italic\"",
-      ">Turned</text>", "'Times New Roman', 'Liberation Serif'", " scale("},
-     {},
-     5.0,
-     0.02},
-    {"clipped text record",
-     clippedTextPicture,
-     {"<g clip-path=\"url(#t", ">HHHHHH</text></g>", ">HH</text>\n"},
-     {},
-     4.0,
-     0.02},
+    {"shapes, hatch and text", smallPicture},
+    {"pattern brush", patternPicture},
+    {"images", imagePicture},
+    {"clip", clipPicture},
+    {"raster operations", rasterOpPicture},
+    {"escapement and decorations", escapementPicture, 5.0, 0.02},
+    {"clipped text record", clippedTextPicture, 4.0, 0.02},
 };
 
-bool haveSvgTools()
+// Why a comparison through the tools cannot run here, or empty when it can: the first tool
+// missing from the PATH. Nothing else of the SVG needs them, and svg_test checks it everywhere.
+std::string missingTool(std::initializer_list<const char *> tools)
 {
-    return system("command -v rsvg-convert >/dev/null 2>&1 && "
-                  "command -v xmllint >/dev/null 2>&1") == 0;
+    for (const char *tool : tools)
+        if (system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) != 0)
+            return std::string(tool) +
+                   " is not installed; the SVG's structural checks ran in svg_test without it";
+    return "";
 }
 
 // How far rsvg's drawing of an SVG is from the PNG of the same picture, drawn at the PNG's
@@ -874,25 +862,37 @@ SvgDifference svgAgainstPng(const std::string &pngFile, const std::string &svgFi
     return {double(total) / samples, double(far) / samples};
 }
 
-// The SVG of each picture is close to its PNG as rsvg draws it at the PNG's size: the same
-// geometry, colours, hatches, patterns, images, clips, blends and text.
+// The SVG of each picture and sample is close to its PNG as rsvg draws it at the PNG's size: the
+// same geometry, colours, hatches, patterns, images, clips, blends and text. The samples' images
+// are larger than the pictures', with more of the edges between their pixels that rsvg smooths.
 TEST_F(RenderFileTest, SvgShowsWhatThePngShows)
 {
-    if (!haveSvgTools())
-        GTEST_SKIP() << "rsvg-convert or xmllint is not installed";
-    for (const SvgFixture &fixture : kSvgFixtures) {
-        SCOPED_TRACE(fixture.name);
-        const std::string input = write("picture.wmf", fixture.picture());
+    if (const std::string why = missingTool({"rsvg-convert"}); !why.empty())
+        GTEST_SKIP() << why;
+    struct Case {
+        std::string name, input;
+        double meanLimit, farLimit;
+    };
+    std::vector<Case> cases;
+    for (const SvgFixture &fixture : kSvgFixtures)
+        cases.push_back({fixture.name, write(std::string(fixture.name) + ".wmf", fixture.picture()),
+                         fixture.meanLimit, fixture.farLimit});
+    for (const char *sample : {"shapes.wmf", "shapes-placeable.wmf", "shapes.eps", "bitmap.wmf",
+                               "pattern-region-clip.wmf", "text.wmf"})
+        cases.push_back({sample, std::string(WMFSRC_SAMPLES_DIR) + "/" + sample, 2.0, 0.01});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
         for (const char *name : {"picture.png", "picture.svg"}) {
             wmfcli::ImageFormat format;
             ASSERT_TRUE(wmfcli::formatFromPath(name, format));
-            const wmfcli::RenderOutcome outcome = wmfcli::renderFile(input, path(name), format, {});
+            const wmfcli::RenderOutcome outcome = wmfcli::renderFile(c.input, path(name), format,
+                                                                     {});
             ASSERT_TRUE(outcome.written) << outcome.error;
             EXPECT_TRUE(outcome.pull.ended);
         }
         const SvgDifference d = svgAgainstPng(path("picture.png"), path("picture.svg"));
-        EXPECT_LT(d.mean, fixture.meanLimit);
-        EXPECT_LT(d.far, fixture.farLimit);
+        EXPECT_LT(d.mean, c.meanLimit);
+        EXPECT_LT(d.far, c.farLimit);
     }
 }
 
@@ -902,8 +902,8 @@ TEST_F(RenderFileTest, SvgShowsWhatThePngShows)
 // has text. WMFSRC_REAL_FILES names another folder.
 TEST_F(RenderFileTest, RealMetafilesMakeSvgsThatParseAndShowWhatThePngShows)
 {
-    if (!haveSvgTools())
-        GTEST_SKIP() << "rsvg-convert or xmllint is not installed";
+    if (const std::string why = missingTool({"rsvg-convert", "xmllint"}); !why.empty())
+        GTEST_SKIP() << why;
     const char *folder = getenv("WMFSRC_REAL_FILES");
     const std::string root = folder ? folder : WMFSRC_REAL_FILES_DIR;
     std::vector<std::string> inputs;
@@ -947,85 +947,6 @@ TEST_F(RenderFileTest, RealMetafilesMakeSvgsThatParseAndShowWhatThePngShows)
         EXPECT_EQ(text.find("<text") != std::string::npos, hasText);
         if (getenv("WMFSRC_SHOW_DIFFERENCES"))
             printf("%.3f %.5f %s\n", d.mean, d.far, input.c_str());
-    }
-}
-
-// Every sample and every small picture comes out as an SVG that parses and that rsvg draws,
-// its text as text and everything else as vector elements.
-TEST_F(RenderFileTest, SvgIsWellFormedAndSaysWhatItDraws)
-{
-    if (!haveSvgTools())
-        GTEST_SKIP() << "rsvg-convert or xmllint is not installed";
-    struct Case {
-        std::string name, input;
-        std::vector<std::string> says, neverSays;
-    };
-    std::vector<Case> cases;
-    for (const SvgFixture &fixture : kSvgFixtures)
-        cases.push_back({fixture.name, write(std::string(fixture.name) + ".wmf", fixture.picture()),
-                         fixture.says, fixture.neverSays});
-    const std::string samples = WMFSRC_SAMPLES_DIR;
-    for (const char *sample : {"shapes.wmf", "shapes-placeable.wmf", "shapes.eps", "bitmap.wmf",
-                               "pattern-region-clip.wmf", "text.wmf"}) {
-        const bool text = strcmp(sample, "pattern-region-clip.wmf") != 0 &&
-                          strcmp(sample, "bitmap.wmf") != 0;
-        cases.push_back({sample,
-                         samples + "/" + sample,
-                         {text ? "<text" : "<svg"},
-                         {text ? "<symbol" : "<text"}});
-    }
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto outcome = wmfcli::renderFile(c.input, path("out.svg"), wmfcli::ImageFormat::Svg,
-                                                {});
-        ASSERT_TRUE(outcome.written) << outcome.error;
-        const std::string check = "xmllint --noout '" + path("out.svg") + "' && rsvg-convert -o '" +
-                                  path("out.png") + "' '" + path("out.svg") + "'";
-        EXPECT_EQ(system(check.c_str()), 0);
-        const std::string svg = readFile(path("out.svg"));
-        for (const std::string &said : c.says)
-            EXPECT_NE(svg.find(said), std::string::npos) << said << "\n" << svg.substr(0, 2000);
-        for (const std::string &unsaid : c.neverSays)
-            EXPECT_EQ(svg.find(unsaid), std::string::npos) << unsaid;
-    }
-}
-
-// Text from the file is escaped for XML whatever its bytes, names its face, the face's stand-in
-// and a generic family, and places every character where the PNG's layout put it.
-TEST_F(RenderFileTest, SvgTextIsEscapedAndPlacedByCharacter)
-{
-    Metafile m = canvas(300, 60);
-    m.font(-20, 0, 0, 400, "Ar\"ial<&>").select(0);
-    m.record(fn::TEXTOUT, textOutParams(10, 40, "a<b&c\x01\"d\xe9"));
-    m.font(-20, 0, 0, 400, "Arial").select(1);
-    m.record(fn::TEXTOUT, textOutParams(150, 40, "  two  "));
-    m.eof();
-    const std::string input = write("text.wmf", m.bare());
-    ASSERT_TRUE(wmfcli::renderFile(input, path("text.svg"), wmfcli::ImageFormat::Svg, {}).written);
-    const std::string svg = readFile(path("text.svg"));
-    EXPECT_NE(svg.find(">a&lt;b&amp;c &quot;d\xc3\xa9</text>"), std::string::npos) << svg;
-    EXPECT_NE(svg.find("font-family=\"'Ar&quot;ial&lt;&amp;&gt;', sans-serif\""),
-              std::string::npos);
-    EXPECT_NE(svg.find("font-family=\"'Arial', 'Liberation Sans', sans-serif\""),
-              std::string::npos);
-    EXPECT_NE(svg.find(">  two  </text>"), std::string::npos);
-    EXPECT_NE(svg.find("xml:space=\"preserve\""), std::string::npos);
-    // One x per character, rising, the first at the run's point.
-    const size_t second = svg.find("x=\"150 ");
-    ASSERT_NE(second, std::string::npos) << svg;
-    const size_t end = svg.find('"', second + 3);
-    std::vector<double> xs;
-    for (const char *at = svg.c_str() + second + 3; at < svg.c_str() + end;) {
-        char *next;
-        xs.push_back(strtod(at, &next));
-        at = next;
-    }
-    ASSERT_EQ(xs.size(), 7u);
-    EXPECT_TRUE(std::is_sorted(xs.begin(), xs.end()));
-    EXPECT_GT(xs.back() - xs.front(), 20);
-    if (haveSvgTools()) {
-        const std::string check = "xmllint --noout '" + path("text.svg") + "'";
-        EXPECT_EQ(system(check.c_str()), 0);
     }
 }
 
