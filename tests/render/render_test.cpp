@@ -896,25 +896,26 @@ TEST_F(RenderFileTest, SvgShowsWhatThePngShows)
     }
 }
 
-// Every metafile of the comparison set of real files kept beside the sources (when the machine
-// has it; it is not part of the repository): where the PNG is written the SVG is too, it
-// parses, rsvg draws it close to the PNG, and it has text elements exactly where the picture
-// has text. WMFSRC_REAL_FILES names another folder.
+// Every metafile of a folder of real files (WMFSRC_REAL_FILES; they are not part of the
+// repository): where the PNG is written the SVG is too, it parses, rsvg draws it close to the
+// PNG, and it has text elements exactly where the picture has text.
 TEST_F(RenderFileTest, RealMetafilesMakeSvgsThatParseAndShowWhatThePngShows)
 {
+    const char *root = getenv("WMFSRC_REAL_FILES");
+    if (!root || !*root)
+        GTEST_SKIP() << "WMFSRC_REAL_FILES is not set: it names the folder of real metafiles";
     if (const std::string why = missingTool({"rsvg-convert", "xmllint"}); !why.empty())
         GTEST_SKIP() << why;
-    const char *folder = getenv("WMFSRC_REAL_FILES");
-    const std::string root = folder ? folder : WMFSRC_REAL_FILES_DIR;
     std::vector<std::string> inputs;
-    FILE *list = popen(("find '" + root + "' -name '*.wmf' 2>/dev/null | sort").c_str(), "r");
+    FILE *list = popen(
+        ("find '" + std::string(root) + "' -name '*.wmf' 2>/dev/null | sort").c_str(), "r");
     char line[4096];
     while (list && fgets(line, sizeof line, list))
         inputs.emplace_back(line, strcspn(line, "\n"));
     if (list)
         pclose(list);
     if (inputs.empty())
-        GTEST_SKIP() << "no metafiles under " << root;
+        GTEST_SKIP() << "no metafiles under " << root << " (WMFSRC_REAL_FILES)";
     // At 96 to the inch, where an output pixel of the PNG is the SVG's 1/96 inch, in which its
     // hatches and hairlines are measured.
     const wmfcli::RenderOptions options;
