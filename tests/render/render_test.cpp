@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -29,6 +30,7 @@
 #include "draw/text_layout.h"
 #include "source/source.h"
 #include "tests/support/harness.h"
+#include "tests/support/pictures.h"
 
 namespace wmftest {
 namespace {
@@ -36,23 +38,6 @@ namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFF, kBlack = 0x000000, kRed = 0xFF0000, kGreen = 0x00FF00,
                    kBlue = 0x0000FF, kCyan = 0x00FFFF;
-constexpr int PS_NULL = 5;
-constexpr int BS_SOLID = 0, BS_HATCHED = 2;
-
-// A picture width x height device units where logical (x, y) is pixel (x, y) of the output, y
-// growing downwards as in the metafile.
-Metafile canvas(int width, int height)
-{
-    Metafile m;
-    m.setMapMode(8).setWindowExt(width, height).setViewportExt(width, height);
-    return m;
-}
-
-// A red solid brush with no outline, selected (objects 0 and 1).
-Metafile &redFill(Metafile &m)
-{
-    return m.pen(PS_NULL, 0, 0, 0, 0).select(0).brush(BS_SOLID, 255, 0, 0).select(1);
-}
 
 // Ink bounds, inclusive: left, top, right, bottom; all -1 when nothing matched.
 using Bounds = std::array<int, 4>;
@@ -628,21 +613,6 @@ TEST_F(RenderTest, ImageLandsOnItsCornersTopRowUp)
     }
 }
 
-// An 8 x 8 one-bit pattern brush, top half set bits, selected with a null pen (objects 0
-// and 1).
-Metafile &halvesBrush(Metafile &m)
-{
-    Dib pattern;
-    pattern.width = pattern.height = 8;
-    pattern.palette = {{255, 0, 0}, {0, 0, 255}};
-    std::vector<Bytes> rows; // bottom row first
-    for (int y = 0; y < 8; ++y)
-        rows.push_back({uint8_t(y < 4 ? 0x00 : 0xFF)});
-    pattern.pixels = paddedRows(rows);
-    m.pen(PS_NULL, 0, 0, 0, 0).select(0);
-    return patternBrush(m, pattern).select(1);
-}
-
 // Set bits take the second colour, clear bits the first, rows from the top of the picture,
 // repeated.
 TEST_F(RenderTest, PatternBrushRepeatsItsBitmapInItsColours)
@@ -654,12 +624,6 @@ TEST_F(RenderTest, PatternBrushRepeatsItsBitmapInItsColours)
         EXPECT_EQ(pixels.at(5, y), kBlue) << y;
     for (int y : {4, 7, 12, 31})
         EXPECT_EQ(pixels.at(5, y), kRed) << y;
-}
-
-// Two bands: 10..90 by 5..25, and 40..60 by 25..45.
-Params twoBandRegion()
-{
-    return regionParams({{5, 25, 10, 90}, {25, 45, 40, 60}}, {10, 5, 90, 45});
 }
 
 TEST_F(RenderTest, RegionsCoverTheirSpans)
@@ -813,20 +777,6 @@ protected:
     std::string dir_;
 };
 
-// Shapes, a hatch and text: what the SVG and the PNG must show alike.
-Bytes smallPicture()
-{
-    Metafile m = canvas(160, 100);
-    m.pen(0, 2, 0, 0, 128).select(0).brush(BS_SOLID, 255, 200, 0).select(1);
-    m.rectangle(10, 10, 80, 60);
-    m.brush(BS_HATCHED, 0, 128, 0, 4).select(2);
-    m.record(fn::ELLIPSE, {90, 150, 20, 70});
-    m.font(-18, 0, 0, 700, "Arial").select(3);
-    m.record(fn::SETBKMODE, {1}).record(fn::TEXTOUT, textOutParams(12, 70, "wmfsrc"));
-    m.eof();
-    return m.bare();
-}
-
 Pixels readPng(const std::string &file)
 {
     cairo_surface_t *surface = cairo_image_surface_create_from_png(file.c_str());
@@ -845,135 +795,35 @@ Pixels readPng(const std::string &file)
     return Pixels(flat);
 }
 
-std::string readFile(const std::string &file);
-
-// The pattern brush over part of the picture.
-Bytes patternPicture()
-{
-    Metafile m = canvas(64, 48);
-    halvesBrush(m).rectangle(8, 8, 56, 40);
-    m.eof();
-    return m.bare();
-}
-
-// A 2 x 2 bitmap, enlarged, and a 40 x 40 one reduced to half.
-Bytes imagePicture()
-{
-    Dib small, large;
-    small.bitCount = large.bitCount = 24;
-    small.width = small.height = 2;
-    small.pixels = paddedRows({{0, 0, 255, 0, 255, 0}, {255, 0, 0, 255, 255, 255}});
-    large.width = large.height = 40;
-    std::vector<Bytes> rows;
-    for (int y = 0; y < 40; ++y) {
-        Bytes row;
-        for (int x = 0; x < 40; ++x)
-            row.insert(row.end(), {uint8_t(x * 6), uint8_t(y * 6), 128});
-        rows.push_back(row);
-    }
-    large.pixels = paddedRows(rows);
-    Metafile m = canvas(120, 60);
-    m.stretchDib(dibBytes(small), {10, 10, 40, 40});
-    m.stretchDib(dibBytes(large), {70, 20, 20, 20});
-    m.eof();
-    return m.bare();
-}
-
-// A red box clipped to its middle, and a blue one clipped away.
-Bytes clipPicture()
-{
-    Metafile m = canvas(100, 60);
-    redFill(m).record(fn::INTERSECTCLIPRECT, {40, 70, 20, 30}).rectangle(10, 10, 90, 50);
-    m.brush(BS_SOLID, 0, 0, 255).select(2).rectangle(75, 10, 95, 50);
-    m.eof();
-    return m.bare();
-}
-
-// Black and white halves under red in exclusive or, and a region inverted across both.
-Bytes rasterOpPicture()
-{
-    Metafile m = canvas(100, 60);
-    m.pen(PS_NULL, 0, 0, 0, 0).select(0).brush(BS_SOLID, 0, 0, 0).select(1);
-    m.rectangle(0, 0, 50, 60);
-    m.record(fn::SETROP2, {7}).brush(BS_SOLID, 255, 0, 0).select(2).rectangle(20, 5, 80, 25);
-    m.record(fn::SETROP2, {13}).record(fn::CREATEREGION, twoBandRegion());
-    m.record(fn::INVERTREGION, {3});
-    m.eof();
-    return m.bare();
-}
-
-// Turned text, text underlined and struck out in italics, and text widened by its font.
-Bytes escapementPicture()
-{
-    Metafile m = canvas(200, 120);
-    m.record(fn::SETBKMODE, {1});
-    m.font(-24, 0, 300, 700, "Times New Roman").select(0);
-    m.record(fn::TEXTOUT, textOutParams(20, 100, "Turned"));
-    m.font(-20, 0, 0, 400, "Courier New", 0, 0, 1, 1, 1).select(1);
-    m.record(fn::TEXTOUT, textOutParams(100, 20, "Lined"));
-    m.font(-16, 16, 0, 400, "Arial").select(2);
-    m.record(fn::TEXTOUT, textOutParams(110, 70, "Wide"));
-    m.eof();
-    return m.bare();
-}
-
-// A text record clipped to the left of its run on an opaque background, then a run of another
-// record beside it, unclipped.
-Bytes clippedTextPicture()
-{
-    Metafile m = canvas(200, 60);
-    m.font(-24, 0, 0, 400, "Arial").select(0);
-    m.record(fn::SETBKCOLOR, Params().color(0, 255, 255));
-    Params ext;
-    ext.s16(40).s16(10).s16(6).u16(0x0006).s16(10).s16(30).s16(50).s16(70); // clipped, opaque
-    for (char c : std::string("HHHHHH"))
-        ext.u8(uint8_t(c));
-    m.record(fn::EXTTEXTOUT, ext);
-    m.record(fn::SETBKMODE, {1}).record(fn::TEXTOUT, textOutParams(120, 10, "HH"));
-    m.eof();
-    return m.bare();
-}
-
-// Every small picture the SVG writer is held to, with what its SVG must and must not say, and
-// how far rsvg's drawing of it may stray from the PNG: on average per channel, and in the share
-// of channels off by more than 96. Glyph edges differ where rsvg hints outlines and places
-// underlines by the font's metrics, so text alone takes more.
+// Every small picture whose SVG is held to its PNG, and how far rsvg's drawing of it may stray
+// from the PNG: on average per channel, and in the share of channels off by more than 96. Glyph
+// edges differ where rsvg hints outlines and places underlines by the font's metrics, so text
+// alone takes more. What each SVG says is checked in svg_test.
 struct SvgFixture {
     const char *name;
     Bytes (*picture)();
-    std::vector<std::string> says, neverSays;
     double meanLimit = 2.0, farLimit = 0.005;
 };
 
 const SvgFixture kSvgFixtures[] = {
-    {"shapes, hatch and text",
-     smallPicture,
-     {"<rect x=\"10\" y=\"10\" width=\"70\" height=\"50\"", "<ellipse", "<pattern",
-      ">wmfsrc</text>", "font-weight=\"bold\""},
-     {"<image"}},
-    {"pattern brush", patternPicture, {"<pattern", "<image", "data:image/png;base64,"}, {"<text"}},
-    {"images", imagePicture, {"<image", "preserveAspectRatio=\"none\""}, {"<text"}},
-    {"clip", clipPicture, {"<clipPath", "clip-path=\"url(#"}, {"<text"}},
-    {"raster operations", rasterOpPicture, {"mix-blend-mode:difference"}, {"<image", "<text"}},
-    {"escapement and decorations",
-     escapementPicture,
-     {"rotate(-30)", "text-decoration=\"underline line-through\"", "font-style=\"italic\"",
-      ">Turned</text>", "'Times New Roman', 'Liberation Serif'", " scale("},
-     {},
-     5.0,
-     0.02},
-    {"clipped text record",
-     clippedTextPicture,
-     {"<g clip-path=\"url(#t", ">HHHHHH</text></g>", ">HH</text>\n"},
-     {},
-     4.0,
-     0.02},
+    {"shapes, hatch and text", smallPicture},
+    {"pattern brush", patternPicture},
+    {"images", imagePicture},
+    {"clip", clipPicture},
+    {"raster operations", rasterOpPicture},
+    {"escapement and decorations", escapementPicture, 5.0, 0.02},
+    {"clipped text record", clippedTextPicture, 4.0, 0.02},
 };
 
-bool haveSvgTools()
+// Why a comparison through the tools cannot run here, or empty when it can: the first tool
+// missing from the PATH. Nothing else of the SVG needs them, and svg_test checks it everywhere.
+std::string missingTool(std::initializer_list<const char *> tools)
 {
-    return system("command -v rsvg-convert >/dev/null 2>&1 && "
-                  "command -v xmllint >/dev/null 2>&1") == 0;
+    for (const char *tool : tools)
+        if (system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) != 0)
+            return std::string(tool) +
+                   " is not installed; the SVG's structural checks ran in svg_test without it";
+    return "";
 }
 
 // How far rsvg's drawing of an SVG is from the PNG of the same picture, drawn at the PNG's
@@ -1013,47 +863,60 @@ SvgDifference svgAgainstPng(const std::string &pngFile, const std::string &svgFi
     return {double(total) / samples, double(far) / samples};
 }
 
-// The SVG of each picture is close to its PNG as rsvg draws it at the PNG's size: the same
-// geometry, colours, hatches, patterns, images, clips, blends and text.
+// The SVG of each picture and sample is close to its PNG as rsvg draws it at the PNG's size: the
+// same geometry, colours, hatches, patterns, images, clips, blends and text. The samples' images
+// are larger than the pictures', with more of the edges between their pixels that rsvg smooths.
 TEST_F(RenderFileTest, SvgShowsWhatThePngShows)
 {
-    if (!haveSvgTools())
-        GTEST_SKIP() << "rsvg-convert or xmllint is not installed";
-    for (const SvgFixture &fixture : kSvgFixtures) {
-        SCOPED_TRACE(fixture.name);
-        const std::string input = write("picture.wmf", fixture.picture());
+    if (const std::string why = missingTool({"rsvg-convert"}); !why.empty())
+        GTEST_SKIP() << why;
+    struct Case {
+        std::string name, input;
+        double meanLimit, farLimit;
+    };
+    std::vector<Case> cases;
+    for (const SvgFixture &fixture : kSvgFixtures)
+        cases.push_back({fixture.name, write(std::string(fixture.name) + ".wmf", fixture.picture()),
+                         fixture.meanLimit, fixture.farLimit});
+    for (const char *sample : {"shapes.wmf", "shapes-placeable.wmf", "shapes.eps", "bitmap.wmf",
+                               "pattern-region-clip.wmf", "text.wmf"})
+        cases.push_back({sample, std::string(WMFSRC_SAMPLES_DIR) + "/" + sample, 2.0, 0.01});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
         for (const char *name : {"picture.png", "picture.svg"}) {
             wmfcli::ImageFormat format;
             ASSERT_TRUE(wmfcli::formatFromPath(name, format));
-            const wmfcli::RenderOutcome outcome = wmfcli::renderFile(input, path(name), format, {});
+            const wmfcli::RenderOutcome outcome = wmfcli::renderFile(c.input, path(name), format,
+                                                                     {});
             ASSERT_TRUE(outcome.written) << outcome.error;
             EXPECT_TRUE(outcome.pull.ended);
         }
         const SvgDifference d = svgAgainstPng(path("picture.png"), path("picture.svg"));
-        EXPECT_LT(d.mean, fixture.meanLimit);
-        EXPECT_LT(d.far, fixture.farLimit);
+        EXPECT_LT(d.mean, c.meanLimit);
+        EXPECT_LT(d.far, c.farLimit);
     }
 }
 
-// Every metafile of the comparison set of real files kept beside the sources (when the machine
-// has it; it is not part of the repository): where the PNG is written the SVG is too, it
-// parses, rsvg draws it close to the PNG, and it has text elements exactly where the picture
-// has text. WMFSRC_REAL_FILES names another folder.
+// Every metafile of a folder of real files (WMFSRC_REAL_FILES; they are not part of the
+// repository): where the PNG is written the SVG is too, it parses, rsvg draws it close to the
+// PNG, and it has text elements exactly where the picture has text.
 TEST_F(RenderFileTest, RealMetafilesMakeSvgsThatParseAndShowWhatThePngShows)
 {
-    if (!haveSvgTools())
-        GTEST_SKIP() << "rsvg-convert or xmllint is not installed";
-    const char *folder = getenv("WMFSRC_REAL_FILES");
-    const std::string root = folder ? folder : WMFSRC_REAL_FILES_DIR;
+    const char *root = getenv("WMFSRC_REAL_FILES");
+    if (!root || !*root)
+        GTEST_SKIP() << "WMFSRC_REAL_FILES is not set: it names the folder of real metafiles";
+    if (const std::string why = missingTool({"rsvg-convert", "xmllint"}); !why.empty())
+        GTEST_SKIP() << why;
     std::vector<std::string> inputs;
-    FILE *list = popen(("find '" + root + "' -name '*.wmf' 2>/dev/null | sort").c_str(), "r");
+    FILE *list = popen(
+        ("find '" + std::string(root) + "' -name '*.wmf' 2>/dev/null | sort").c_str(), "r");
     char line[4096];
     while (list && fgets(line, sizeof line, list))
         inputs.emplace_back(line, strcspn(line, "\n"));
     if (list)
         pclose(list);
     if (inputs.empty())
-        GTEST_SKIP() << "no metafiles under " << root;
+        GTEST_SKIP() << "no metafiles under " << root << " (WMFSRC_REAL_FILES)";
     // At 96 to the inch, where an output pixel of the PNG is the SVG's 1/96 inch, in which its
     // hatches and hairlines are measured.
     const wmfcli::RenderOptions options;
@@ -1086,85 +949,6 @@ TEST_F(RenderFileTest, RealMetafilesMakeSvgsThatParseAndShowWhatThePngShows)
         EXPECT_EQ(text.find("<text") != std::string::npos, hasText);
         if (getenv("WMFSRC_SHOW_DIFFERENCES"))
             printf("%.3f %.5f %s\n", d.mean, d.far, input.c_str());
-    }
-}
-
-// Every sample and every small picture comes out as an SVG that parses and that rsvg draws,
-// its text as text and everything else as vector elements.
-TEST_F(RenderFileTest, SvgIsWellFormedAndSaysWhatItDraws)
-{
-    if (!haveSvgTools())
-        GTEST_SKIP() << "rsvg-convert or xmllint is not installed";
-    struct Case {
-        std::string name, input;
-        std::vector<std::string> says, neverSays;
-    };
-    std::vector<Case> cases;
-    for (const SvgFixture &fixture : kSvgFixtures)
-        cases.push_back({fixture.name, write(std::string(fixture.name) + ".wmf", fixture.picture()),
-                         fixture.says, fixture.neverSays});
-    const std::string samples = WMFSRC_SAMPLES_DIR;
-    for (const char *sample : {"shapes.wmf", "shapes-placeable.wmf", "shapes.eps", "bitmap.wmf",
-                               "pattern-region-clip.wmf", "text.wmf"}) {
-        const bool text = strcmp(sample, "pattern-region-clip.wmf") != 0 &&
-                          strcmp(sample, "bitmap.wmf") != 0;
-        cases.push_back({sample,
-                         samples + "/" + sample,
-                         {text ? "<text" : "<svg"},
-                         {text ? "<symbol" : "<text"}});
-    }
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto outcome = wmfcli::renderFile(c.input, path("out.svg"), wmfcli::ImageFormat::Svg,
-                                                {});
-        ASSERT_TRUE(outcome.written) << outcome.error;
-        const std::string check = "xmllint --noout '" + path("out.svg") + "' && rsvg-convert -o '" +
-                                  path("out.png") + "' '" + path("out.svg") + "'";
-        EXPECT_EQ(system(check.c_str()), 0);
-        const std::string svg = readFile(path("out.svg"));
-        for (const std::string &said : c.says)
-            EXPECT_NE(svg.find(said), std::string::npos) << said << "\n" << svg.substr(0, 2000);
-        for (const std::string &unsaid : c.neverSays)
-            EXPECT_EQ(svg.find(unsaid), std::string::npos) << unsaid;
-    }
-}
-
-// Text from the file is escaped for XML whatever its bytes, names its face, the face's stand-in
-// and a generic family, and places every character where the PNG's layout put it.
-TEST_F(RenderFileTest, SvgTextIsEscapedAndPlacedByCharacter)
-{
-    Metafile m = canvas(300, 60);
-    m.font(-20, 0, 0, 400, "Ar\"ial<&>").select(0);
-    m.record(fn::TEXTOUT, textOutParams(10, 40, "a<b&c\x01\"d\xe9"));
-    m.font(-20, 0, 0, 400, "Arial").select(1);
-    m.record(fn::TEXTOUT, textOutParams(150, 40, "  two  "));
-    m.eof();
-    const std::string input = write("text.wmf", m.bare());
-    ASSERT_TRUE(wmfcli::renderFile(input, path("text.svg"), wmfcli::ImageFormat::Svg, {}).written);
-    const std::string svg = readFile(path("text.svg"));
-    EXPECT_NE(svg.find(">a&lt;b&amp;c &quot;d\xc3\xa9</text>"), std::string::npos) << svg;
-    EXPECT_NE(svg.find("font-family=\"'Ar&quot;ial&lt;&amp;&gt;', sans-serif\""),
-              std::string::npos);
-    EXPECT_NE(svg.find("font-family=\"'Arial', 'Liberation Sans', sans-serif\""),
-              std::string::npos);
-    EXPECT_NE(svg.find(">  two  </text>"), std::string::npos);
-    EXPECT_NE(svg.find("xml:space=\"preserve\""), std::string::npos);
-    // One x per character, rising, the first at the run's point.
-    const size_t second = svg.find("x=\"150 ");
-    ASSERT_NE(second, std::string::npos) << svg;
-    const size_t end = svg.find('"', second + 3);
-    std::vector<double> xs;
-    for (const char *at = svg.c_str() + second + 3; at < svg.c_str() + end;) {
-        char *next;
-        xs.push_back(strtod(at, &next));
-        at = next;
-    }
-    ASSERT_EQ(xs.size(), 7u);
-    EXPECT_TRUE(std::is_sorted(xs.begin(), xs.end()));
-    EXPECT_GT(xs.back() - xs.front(), 20);
-    if (haveSvgTools()) {
-        const std::string check = "xmllint --noout '" + path("text.svg") + "'";
-        EXPECT_EQ(system(check.c_str()), 0);
     }
 }
 
