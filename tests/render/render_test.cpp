@@ -35,7 +35,6 @@
 namespace wmftest {
 namespace {
 
-
 constexpr uint32_t kWhite = 0xFFFFFF, kBlack = 0x000000, kRed = 0xFF0000, kGreen = 0x00FF00,
                    kBlue = 0x0000FF, kCyan = 0x00FFFF;
 
