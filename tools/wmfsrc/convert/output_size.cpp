@@ -80,7 +80,7 @@ uint64_t pngBytes(const OutputSize &size)
     return uint64_t(size.width) * uint64_t(size.height) * 4 + uint64_t(size.width) * 4;
 }
 
-OutputSize outputSize(const PictureInfo &info, const SizeRequest &options)
+OutputSize outputSize(const PictureInfo &info, const SizeRequest &request)
 {
     OutputSize size;
     const int32_t unitsWide = std::max(info.pixelWidth, 1);
@@ -89,26 +89,26 @@ OutputSize outputSize(const PictureInfo &info, const SizeRequest &options)
                            !usableInches(info.heightInches, unitsHigh);
     size.widthInches = size.inchesFromUnits ? unitsWide / kUnitsPerInch : info.widthInches;
     size.heightInches = size.inchesFromUnits ? unitsHigh / kUnitsPerInch : info.heightInches;
-    if (options.width <= 0 && options.height <= 0) {
-        size.pixelsPerInch = options.dpi;
+    if (request.width <= 0 && request.height <= 0) {
+        size.pixelsPerInch = request.dpi;
         size.width = pixels(size.widthInches, size.pixelsPerInch);
         size.height = pixels(size.heightInches, size.pixelsPerInch);
         return size;
     }
     // The side the box holds tighter is met exactly; the other follows the aspect, inside it.
-    const double byWidth = options.width > 0 ? options.width / size.widthInches : INFINITY;
-    const double byHeight = options.height > 0 ? options.height / size.heightInches : INFINITY;
+    const double byWidth = request.width > 0 ? request.width / size.widthInches : INFINITY;
+    const double byHeight = request.height > 0 ? request.height / size.heightInches : INFINITY;
     size.pixelsPerInch = std::min(byWidth, byHeight);
     if (byWidth <= byHeight) {
-        size.width = options.width;
+        size.width = request.width;
         size.height = pixels(size.heightInches, size.pixelsPerInch);
-        if (options.height > 0)
-            size.height = std::min<int64_t>(size.height, options.height);
+        if (request.height > 0)
+            size.height = std::min<int64_t>(size.height, request.height);
     } else {
-        size.height = options.height;
+        size.height = request.height;
         size.width = pixels(size.widthInches, size.pixelsPerInch);
-        if (options.width > 0)
-            size.width = std::min<int64_t>(size.width, options.width);
+        if (request.width > 0)
+            size.width = std::min<int64_t>(size.width, request.width);
     }
     return size;
 }
