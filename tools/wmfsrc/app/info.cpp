@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/render_file.h"
+#include "convert/output_size.h"
 #include "source/input.h"
 #include "source/source.h"
 
@@ -57,7 +57,7 @@ int runInfo(int argc, char **argv)
             continue;
         }
         const PictureInfo &info = source.info();
-        const OutputSize size = outputSize(info, RenderOptions{});
+        const OutputSize size = outputSize(info, SizeRequest{});
         printf("%s: %s, version 0x%04X, %d x %d device units, %.3f x %.3f in, %lld x %lld "
                "pixels at 96 dpi%s\n",
                path.c_str(), containerName(source.kind().container), source.kind().version,

@@ -70,7 +70,7 @@ struct StrokeWidth {
 
 StrokeWidth strokeWidthOf(const Line &line, double pixel, bool pixelFloor);
 
-// A solid line ends round, a dashed one square at its dashes; both join round.
+// A solid line ends round, a dashed one butt at its dashes; both join round.
 bool roundCaps(uint32_t style);
 
 // The hatch lines of the styles, kHatchSpacing output pixels apart like the 8 x 8 pixel hatches
