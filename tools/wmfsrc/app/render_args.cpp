@@ -169,6 +169,16 @@ int parseRenderArgs(int argc, char **argv, RenderArgs &r, std::string &message)
         {'j', "-j", "a number of workers", kWorkersRange, true,
          [](RenderArgs &r, double v) { r.jobs = int(v); }},
     };
+    // Options that take one of two words, the second turning the setting on.
+    static const struct {
+        int option;
+        const char *name, *what, *off, *on;
+        bool RenderOptions::*setting;
+    } kChoices[] = {
+        {kBounds, "--bounds", "a frame", "frame", "objects", &RenderOptions::boundsByObjects},
+        {kHairlines, "--hairlines", "a line rule", "exact", "pixel",
+         &RenderOptions::pixelHairlines},
+    };
     for (int c; (c = getopt_long(argc, argv, "o:d:w:H:f:j:h", kOptions, nullptr)) != -1;) {
         const auto number = std::find_if(std::begin(kNumbers), std::end(kNumbers),
                                          [c](const auto &n) { return n.option == c; });
@@ -178,6 +188,16 @@ int parseRenderArgs(int argc, char **argv, RenderArgs &r, std::string &message)
                 return badValue(number->name, optarg, number->what, rangeText(number->range),
                                 message);
             number->set(r, value);
+            continue;
+        }
+        const auto choice = std::find_if(std::begin(kChoices), std::end(kChoices),
+                                         [c](const auto &n) { return n.option == c; });
+        if (choice != std::end(kChoices)) {
+            const std::string word = optarg;
+            if (word != choice->off && word != choice->on)
+                return badValue(choice->name, optarg, choice->what,
+                                std::string(choice->off) + " or " + choice->on, message);
+            r.options.*choice->setting = word == choice->on;
             continue;
         }
         switch (c) {
@@ -195,20 +215,6 @@ int parseRenderArgs(int argc, char **argv, RenderArgs &r, std::string &message)
                 return badValue("--format", optarg, "a format", "png, svg or pdf", message);
             r.folderExtension = name == "svg" ? "svg" : name == "pdf" ? "pdf" : "png";
             formatFromPath(std::string("x.") + r.folderExtension, r.folderFormat);
-            break;
-        }
-        case kBounds: {
-            const std::string name = optarg;
-            if (name != "frame" && name != "objects")
-                return badValue("--bounds", optarg, "a frame", "frame or objects", message);
-            r.options.boundsByObjects = name == "objects";
-            break;
-        }
-        case kHairlines: {
-            const std::string name = optarg;
-            if (name != "exact" && name != "pixel")
-                return badValue("--hairlines", optarg, "a line rule", "exact or pixel", message);
-            r.options.pixelHairlines = name == "pixel";
             break;
         }
         case kStrict:
