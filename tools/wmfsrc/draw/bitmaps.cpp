@@ -122,7 +122,8 @@ cairo_surface_t *bitmapSurface(const Bitmap &bitmap, const ColorEntry *twoColors
 PlacedImage::PlacedImage(ImageFields &image, uint64_t maxBytes, double pixel)
     : image_(image), maxBytes_(maxBytes), left_(image.corner3X), top_(image.corner3Y),
       width_(image.corner2X - left_), height_(top_ - image.corner1Y), pixelsWide_(image.width),
-      pixelsHigh_(image.height), outputWide_(width_ / pixel), outputHigh_(height_ / pixel)
+      pixelsHigh_(image.height), outputWide_(pixel > 0 ? width_ / pixel : 0),
+      outputHigh_(pixel > 0 ? height_ / pixel : 0)
 {
 }
 

@@ -55,7 +55,8 @@ cairo_surface_t *bitmapSurface(const Bitmap &bitmap, const ColorEntry *twoColors
 // held until the image is destroyed.
 class PlacedImage {
 public:
-    // pixel: an output pixel in device units, across and down.
+    // pixel: an output pixel in device units, across and down; 0 where nothing is drawn, and no
+    // image is enlarged.
     PlacedImage(ImageFields &image, uint64_t maxBytes, double pixel);
     ~PlacedImage();
     PlacedImage(const PlacedImage &) = delete;

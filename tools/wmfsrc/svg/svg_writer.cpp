@@ -74,12 +74,9 @@ std::string blendAttribute(Blend blend)
     return name ? std::string(" style=\"mix-blend-mode:") + name + "\"" : std::string();
 }
 
-uint32_t rgbOf(const ColorSlot &color)
-{
-    return uint32_t(color.red) << 16 | uint32_t(color.green) << 8 | color.blue;
-}
-
-uint32_t rgbOf(const ColorEntry &color)
+// A colour slot's or a palette entry's red, green and blue in one number, for the tables of
+// patterns.
+template <class Color> uint32_t rgbOf(const Color &color)
 {
     return uint32_t(color.red) << 16 | uint32_t(color.green) << 8 | color.blue;
 }
