@@ -20,6 +20,7 @@
 #include "app/render_args.h"
 #include "app/reports.h"
 #include "app/workers.h"
+#include "tests/support/scratch_folder.h"
 
 namespace wmftest {
 namespace {
@@ -182,13 +183,11 @@ TEST(RenderArgsTest, UsageShowsEachRange)
 
 // A scratch folder of its own, which is also TMPDIR: the copies of standard input and the files
 // on their way to standard output are made there.
-class ScratchTest : public ::testing::Test {
+class ScratchTest : public ScratchFolderTest {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/app_test.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        ScratchFolderTest::SetUp();
         const char *tmpdir = getenv("TMPDIR");
         hadTmpdir_ = tmpdir != nullptr;
         if (tmpdir)
@@ -201,10 +200,8 @@ protected:
             setenv("TMPDIR", tmpdir_.c_str(), 1);
         else
             unsetenv("TMPDIR");
-        const std::string command = "rm -rf '" + dir_ + "'";
-        EXPECT_EQ(system(command.c_str()), 0);
+        ScratchFolderTest::TearDown();
     }
-    std::string path(const std::string &name) const { return dir_ + "/" + name; }
     // A file of the bytes, its folders made; its path.
     std::string write(const std::string &name, const std::string &bytes) const
     {
@@ -219,8 +216,6 @@ protected:
         struct stat st;
         return stat(path(name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     }
-
-    std::string dir_;
 
 private:
     bool hadTmpdir_ = false;

@@ -163,7 +163,11 @@ protected:
     std::vector<std::string> record(Metafile picture, wmfcli::PageOptions options = {})
     {
         picture.eof();
-        Session session(services, picture.bare());
+        return record(picture.bare(), options);
+    }
+    std::vector<std::string> record(const Bytes &metafile, wmfcli::PageOptions options)
+    {
+        Session session(services, metafile);
         EXPECT_TRUE(session.open());
         RecordingBackend backend;
         {
@@ -347,18 +351,7 @@ TEST_F(PageTest, PensTakeTheirWidthDashesAndCaps)
 TEST_F(PageTest, ImagesArePlacedAndEnlargedByOutputPixels)
 {
     const std::string enlargedSmall = "image at 10,50 40x40 of 2x2 enlarged";
-    const auto calls = [&](double pixel) {
-        Session session(services, imagePicture());
-        EXPECT_TRUE(session.open());
-        RecordingBackend backend;
-        {
-            wmfcli::Page page(backend, {pixel, false});
-            for (Object object = session.next(); object && typeOf(object) != GO_END;
-                 object = session.next())
-                page.draw(object.get());
-        }
-        return backend.calls;
-    };
+    const auto calls = [&](double pixel) { return record(imagePicture(), {pixel, false}); };
     EXPECT_EQ(calls(1),
               (std::vector<std::string>{enlargedSmall, "image at 70,40 20x20 of 40x40 reduced"}));
     EXPECT_EQ(calls(0.5),

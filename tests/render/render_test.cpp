@@ -31,6 +31,7 @@
 #include "source/source.h"
 #include "tests/support/harness.h"
 #include "tests/support/pictures.h"
+#include "tests/support/scratch_folder.h"
 
 namespace wmftest {
 namespace {
@@ -739,26 +740,8 @@ TEST(FontFamilies, CommonFacesResolveToTheirStandIns)
 }
 
 // Files written by renderFile, in a scratch folder of their own.
-class RenderFileTest : public ::testing::Test {
+class RenderFileTest : public ScratchFolderTest {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/render_test.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override
-    {
-        const std::string command = "rm -rf '" + dir_ + "'";
-        EXPECT_EQ(system(command.c_str()), 0);
-    }
-    std::string path(const std::string &name) const { return dir_ + "/" + name; }
-    std::string write(const std::string &name, const Bytes &bytes) const
-    {
-        std::ofstream(path(name), std::ios::binary)
-            .write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
-        return path(name);
-    }
     // Every file in the folder.
     std::vector<std::string> files() const
     {
@@ -772,8 +755,6 @@ protected:
             pclose(list);
         return names;
     }
-
-    std::string dir_;
 };
 
 Pixels readPng(const std::string &file)

@@ -15,6 +15,7 @@
 #include "source/pull.h"
 #include "source/source.h"
 #include "tests/support/harness.h"
+#include "tests/support/scratch_folder.h"
 
 namespace wmftest {
 namespace {
@@ -134,29 +135,7 @@ File wrap(const Metafile &m, Wrap how)
     return {eps, section + header};
 }
 
-class DamageTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/source_test.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override
-    {
-        const std::string command = "rm -rf '" + dir_ + "'";
-        EXPECT_EQ(system(command.c_str()), 0);
-    }
-    std::string write(const std::string &name, const Bytes &bytes) const
-    {
-        const std::string path = dir_ + "/" + name;
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
-        return path;
-    }
-
-    std::string dir_;
-};
+class DamageTest : public ScratchFolderTest {};
 
 // The plug-in's reading of the file, as the converter pulls it.
 wmfcli::PullResult pullFile(const std::string &path)

@@ -28,6 +28,7 @@
 
 #include "convert/render_file.h"
 #include "tests/support/pictures.h"
+#include "tests/support/scratch_folder.h"
 
 namespace wmftest {
 namespace {
@@ -254,26 +255,8 @@ std::vector<std::string> structuralFaults(const Svg &svg)
 }
 
 // SVGs written by renderFile into a scratch folder of their own.
-class SvgTest : public ::testing::Test {
+class SvgTest : public ScratchFolderTest {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/svg_test.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override
-    {
-        const std::string command = "rm -rf '" + dir_ + "'";
-        EXPECT_EQ(system(command.c_str()), 0);
-    }
-    std::string path(const std::string &name) const { return dir_ + "/" + name; }
-    std::string write(const std::string &name, const Bytes &bytes) const
-    {
-        std::ofstream(path(name), std::ios::binary)
-            .write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
-        return path(name);
-    }
     // The SVG of the file as text; empty, with a failure, when none is written.
     std::string svgTextOf(const std::string &input) const
     {
@@ -286,8 +269,6 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
     Svg svgOf(const Bytes &metafile) const { return Svg(svgTextOf(write("in.wmf", metafile))); }
-
-    std::string dir_;
 };
 
 // Every small picture and every sample comes out as an SVG that libxml2 parses without a word,
