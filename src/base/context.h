@@ -9,6 +9,7 @@
 #include "common/host_api.h"
 #include "common/outcome.h"
 #include "common/pending_objects.h"
+#include "observer/record_observer.h"
 #include "wmfsrc/host.h"
 
 namespace wmfsrc {
@@ -92,6 +93,7 @@ struct CurrentObjects {
     Color brushColor;
     int32_t brushHatch;
     int32_t fontHeight;
+    int32_t storedFontHeight; // the font record's own height, whose sign says which height it is
     int32_t fontWidth;
     FontFields font;
     int32_t escapement;
@@ -198,6 +200,8 @@ struct WMFsrc {
     wmfsrc::PolyPolygonState polyPolygon;
     wmfsrc::PatternTable patterns;
     wmfsrc::DIBReader dibReader;
+    // Told what records say beyond their objects; null unless a program installed one.
+    const wmfsrc::RecordObserver *observer;
 
     wmfsrc::Host host() const { return wmfsrc::Host(header.services); }
 };

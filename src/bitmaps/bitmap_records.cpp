@@ -98,6 +98,12 @@ bool readBitmapParams(RecordCursor params, const BitmapLayout &layout, BitmapPar
            params.readShort(p.destY) && params.readShort(p.destX);
 }
 
+void tellBlit(WMFsrc *src, const GraphicObject *object, uint32_t rasterOp)
+{
+    if (const RecordObserver *observer = src->observer)
+        observer->blit(observer->context, object, rasterOp);
+}
+
 // True when the operation leaves the destination as it was with this image as the source.
 bool blitChangesNothing(WMFsrc *src, uint32_t rasterOp, const ImageFields &image)
 {
@@ -160,6 +166,7 @@ Outcome bitmapRecord(WMFsrc *src, GraphicObject **object, const BitmapLayout &la
         f.topDown ^= 1;
     if (src->mapping.windowExtY < 0)
         f.topDown ^= 1;
+    tellBlit(src, &image->object, blit.rasterOp);
     *object = &image->object;
     return Outcome::Done;
 }
@@ -191,6 +198,7 @@ Outcome patternBlit(WMFsrc *src, GraphicObject **object, uint32_t rasterOp, int3
         if (fill.solid)
             overrideBrush(src, kBrushSolid, fill.color, src->current.brushHatch);
     }
+    tellBlit(src, &rect->object, rasterOp);
     *object = &rect->object;
     return Outcome::Done;
 }

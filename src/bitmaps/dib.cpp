@@ -252,8 +252,17 @@ int32_t readRowBitfields(ImageFields *image, uint8_t *row)
         pixels = storedBytes / bytesPerPixel;
     uint8_t *out = row;
     const bool rgb555 = r.rgb555 != 0;
+    // The fourth bytes of uncompressed 32-bit pixels go to an observer, which may take them
+    // for alpha; the delivered rows stay 24-bit.
+    const RecordObserver *observer = r.compression == kRGB ? src->observer : nullptr;
+    const uint32_t rowIndex = static_cast<uint32_t>(r.rowsDone - 1);
+    uint32_t column = 0;
     const uint32_t pulled = pullRecordBytes(
         src, pixels * bytesPerPixel, bytesPerPixel, [&](const uint8_t *p, uint32_t count) {
+            if (observer) {
+                observer->widePixels(observer->context, image, rowIndex, column, p, count / 4);
+                column += count / 4;
+            }
             for (const uint8_t *end = p + count; p < end; p += bytesPerPixel, out += 3) {
                 if (bytesPerPixel == 4) {
                     out[0] = p[2];

@@ -107,6 +107,11 @@ void releaseSource(WMFsrc *src)
 
 } // namespace wmfsrc
 
+void wmfsrc::observeRecords(WMFsrc *src, const RecordObserver *observer)
+{
+    src->observer = observer;
+}
+
 extern "C" void shutDownWMFsrc(WMFsrc *src)
 {
     using namespace wmfsrc;

@@ -234,6 +234,8 @@ GoFont *makeFontObject(WMFsrc *src)
     font->zero24 = 0;
     font->angle = c.escapement;
     font->fontDesc = desc;
+    if (const RecordObserver *observer = src->observer)
+        observer->font(observer->context, &font->object, c.storedFontHeight);
     return font;
 }
 

@@ -124,6 +124,7 @@ void selectFont(WMFsrc *src, const FixedFields<kFontSpan> &block)
     const int32_t width = block.shortAt<2>();
     const int32_t escapement = block.shortAt<4>();
     lf.lfHeight = height;
+    c.storedFontHeight = height;
     c.fontHeight = absValue(height);
     lf.lfWidth = width;
     c.fontWidth = absValue(width);
@@ -190,6 +191,7 @@ void resetCurrentObjects(WMFsrc *src)
     c.brushColor = Color{255, 255, 255};
     c.brushHatch = 0;
     c.fontHeight = 0;
+    c.storedFontHeight = 0;
     c.fontWidth = 0;
     // The escapement and the LOGFONT copy keep the last font selected, across rewinds too.
     memset(&c.font, 0, sizeof c.font);

@@ -356,6 +356,34 @@ struct TurnedStart {
     }
 };
 
+// What an observer is told of a run: its advances, and the device step of one logical unit of
+// advance along it (level text runs along logical x, turned text along its angle).
+struct AdvanceStep {
+    double x = 0, y = 0;
+
+    AdvanceStep() = default;
+    AdvanceStep(WMFsrc *src, const ExtText &t, const TurnedStart &turn)
+    {
+        // Mapped as points are, over a reach long enough that rounding to device units stays
+        // well below a part in a thousand.
+        constexpr double kReach = 65536;
+        int32_t from[2] = {t.start[0], t.start[1]};
+        int32_t to[2] = {addRounded(from[0], kReach * turn.cosine),
+                         addRounded(from[1], kReach * turn.logicalSine)};
+        mapPoint(src, from);
+        mapPoint(src, to);
+        x = (double(to[0]) - from[0]) / kReach;
+        y = (double(to[1]) - from[1]) / kReach;
+    }
+};
+
+void tellAdvances(const RecordObserver &observer, const GoText *run, const uint8_t *advances,
+                  uint32_t count, const AdvanceStep &step)
+{
+    observer.advances(observer.context, &run->object, advances, advances ? count : 0, step.x,
+                      step.y);
+}
+
 // The sum of the advances [from, n), for the last run, which the scan for gaps may not reach.
 int64_t sumAdvances(const uint8_t *dx, uint32_t from, uint32_t n)
 {
@@ -377,6 +405,8 @@ template <bool Turned> bool makeRuns(WMFsrc *src, ExtText &t, bool keepLast, GoT
     const uint32_t charset = static_cast<uint32_t>(charsetCode(src));
     const bool updateCurPos = src->attributes.updateCurPos != 0;
     const TurnedStart turn = Turned ? TurnedStart(src, t) : TurnedStart();
+    const RecordObserver *observer = src->observer;
+    const AdvanceStep step = observer ? AdvanceStep(src, t, turn) : AdvanceStep();
     int64_t travelled = 0;
     int32_t x = t.start[0], y = t.start[1];
     uint32_t runStart = 0, cuts = 0;
@@ -402,6 +432,8 @@ template <bool Turned> bool makeRuns(WMFsrc *src, ExtText &t, bool keepLast, GoT
             return false;
         run->textCharset = charset;
         placeAt(src, run, updateCurPos, x, y);
+        if (observer)
+            tellAdvances(*observer, run, advances ? advances + 2 * runStart : nullptr, m, step);
         // After the last run only the current position moves on: by the run's advances, or
         // without them by the average width of each character.
         if (lastRun && updateCurPos && !scanned)
@@ -458,6 +490,8 @@ Outcome textOut(WMFsrc *src, GraphicObject **object)
     if (!text)
         return Outcome::Failed;
     text->textCharset = static_cast<uint32_t>(charsetCode(src));
+    if (const RecordObserver *observer = src->observer)
+        tellAdvances(*observer, text, nullptr, 0, AdvanceStep());
     if (src->attributes.updateCurPos) {
         placeRun(text, src->curPosX, src->curPosY);
         advanceCurPos(src, int64_t{src->current.fontWidth} * length);

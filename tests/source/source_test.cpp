@@ -1,18 +1,23 @@
-// The damage finder's record walk against the plug-in's own reading: in every container, behind
-// plain and escaped headers, the record it names is the one the plug-in fails on, and a size
-// field that cannot be right is named where it stands. The walk repeats the reader's header
-// rules outside the plug-in, so these cases are what keeps the two together.
+// The converter's reading of sources. The damage finder's record walk against the plug-in's own
+// reading: in every container, behind plain and escaped headers, the record it names is the one
+// the plug-in fails on, and a size field that cannot be right is named where it stands. The walk
+// repeats the reader's header rules outside the plug-in, so these cases are what keeps the two
+// together. And what the reader's observer tells beyond the objects, object by object.
 #include <gtest/gtest.h>
 
+#include <math.h>
 #include <stdlib.h>
 
 #include <fstream>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "host/services.h"
 #include "source/damage.h"
 #include "source/pull.h"
+#include "source/record_facts.h"
 #include "source/source.h"
 #include "tests/support/harness.h"
 #include "tests/support/scratch_folder.h"
@@ -183,6 +188,150 @@ TEST_P(FindsTheRecordThePluginFailsOn, Case)
 
 INSTANTIATE_TEST_SUITE_P(DamageTest, FindsTheRecordThePluginFailsOn,
                          ::testing::ValuesIn(allCases()), caseName<Case>);
+
+class RecordFactsTest : public ScratchFolderTest {};
+
+// An extended text record at (x, y) without a rectangle: its bytes and one advance each.
+Params extTextParams(int x, int y, const std::string &text, const std::vector<int> &advances)
+{
+    Params p;
+    p.s16(y).s16(x).s16(int(text.size())).u16(0);
+    for (char c : text)
+        p.u8(uint8_t(c));
+    if (text.size() % 2)
+        p.u8(0);
+    for (int advance : advances)
+        p.s16(advance);
+    return p;
+}
+
+// Each object as it is handed out, with what the facts said of it then; an image's rows are
+// read first, as a page reads them.
+struct Told {
+    int32_t type = 0;
+    std::optional<uint32_t> blit;
+    std::vector<uint8_t> fourthBytes;
+    std::vector<int16_t> advances;
+    double stepX = 0, stepY = 0;
+    int32_t x = 0, y = 0;
+    std::optional<int32_t> storedHeight;
+};
+
+std::vector<Told> pullTold(const std::string &path)
+{
+    wmfcli::Source source(path);
+    EXPECT_TRUE(source.ok()) << source.error();
+    std::vector<Told> told;
+    if (!source.ok())
+        return told;
+    HostServices *services = source.services();
+    wmfcli::RecordFacts &facts = source.facts();
+    wmfcli::pullObjects(
+        source.get(), services, true,
+        [&](GraphicObject *o) {
+            Told t;
+            t.type = wmfhost::objectType(o);
+            t.blit = facts.blitOf(o);
+            if (t.type == GO_IMAGE) {
+                ImageFields &image = reinterpret_cast<GoImage *>(o)->image;
+                std::vector<uint8_t> row(image.rowBytes);
+                while (image.readRow(&image, row.data()) > 0) {
+                }
+                if (const std::vector<uint8_t> *bytes = facts.fourthBytesOf(&image))
+                    t.fourthBytes = *bytes;
+            }
+            if (const wmfcli::RunAdvances *run = facts.advancesOf(o)) {
+                t.advances = run->advances;
+                t.stepX = run->stepX;
+                t.stepY = run->stepY;
+            }
+            if (t.type == GO_TEXT) {
+                t.x = reinterpret_cast<GoText *>(o)->x1;
+                t.y = reinterpret_cast<GoText *>(o)->y1;
+            }
+            t.storedHeight = facts.storedHeightOf(o);
+            told.push_back(t);
+            services->freeObject(services, o);
+        },
+        &facts);
+    return told;
+}
+
+std::vector<Told> ofType(const std::vector<Told> &told, int32_t type)
+{
+    std::vector<Told> kept;
+    for (const Told &t : told)
+        if (t.type == type)
+            kept.push_back(t);
+    return kept;
+}
+
+TEST_F(RecordFactsTest, BlitsTellTheirRasterOperationAndWideBitmapsTheirFourthBytes)
+{
+    constexpr uint32_t kSrcAnd = 0x008800C6, kPatInvert = 0x005A0049, kSrcCopy = 0x00CC0020;
+    Dib wide;
+    wide.width = 3;
+    wide.height = 2;
+    wide.bitCount = 32;
+    // Bottom row first, as stored: blue, green, red, fourth.
+    wide.pixels = {1, 2, 3, 0x10, 1, 2, 3, 0x20, 1, 2, 3, 0x30,
+                   4, 5, 6, 0x40, 4, 5, 6, 0x50, 4, 5, 6, 0xFF};
+    Dib narrow;
+    narrow.bitCount = 24;
+    narrow.pixels = paddedRows({{1, 2, 3}});
+    Metafile m;
+    m.stretchDib(dibBytes(wide), Placement{0, 0, 30, 20, 0, 0, kSrcAnd})
+        .record(fn::PATBLT, Params().u32(kPatInvert).s16(10).s16(10).s16(0).s16(0))
+        .stretchDib(dibBytes(narrow), Placement{0, 0, 10, 10, 0, 0, kSrcCopy})
+        .rectangle(0, 0, 5, 5)
+        .eof();
+    const std::vector<Told> told = pullTold(write("blits.wmf", m.bare()));
+    const std::vector<Told> images = ofType(told, GO_IMAGE), rects = ofType(told, GO_RECT);
+    ASSERT_EQ(images.size(), 2u);
+    ASSERT_EQ(rects.size(), 2u);
+    EXPECT_EQ(images[0].blit, kSrcAnd);
+    EXPECT_EQ(images[0].fourthBytes, (std::vector<uint8_t>{0x10, 0x20, 0x30, 0x40, 0x50, 0xFF}));
+    EXPECT_EQ(images[1].blit, kSrcCopy);
+    EXPECT_TRUE(images[1].fourthBytes.empty()) << "a 24-bit bitmap has no fourth byte";
+    EXPECT_EQ(rects[0].blit, kPatInvert);
+    EXPECT_EQ(rects[1].blit, std::nullopt) << "a rectangle record is no blit";
+}
+
+TEST_F(RecordFactsTest, RunsTellTheirAdvancesAlongTheRunAndFontsTheirStoredHeight)
+{
+    // Two runs cut at the wide gap, in a window that halves x and doubles y: level text steps
+    // along x, text turned a quarter along y.
+    const std::string text = "ab cd";
+    const std::vector<int> advances = {10, 10, 60, 10, 10};
+    Metafile m;
+    m.setMapMode(8).setWindowExt(2000, 500).setViewportExt(1000, 1000);
+    m.font(20, 10).select(0).record(fn::EXTTEXTOUT, extTextParams(100, 400, text, advances));
+    m.font(-20, 10, 900).select(1).record(fn::EXTTEXTOUT, extTextParams(100, 400, text, advances));
+    m.textOut(0, 0, "x").eof();
+    const std::vector<Told> told = pullTold(write("runs.wmf", m.bare()));
+    const std::vector<Told> fonts = ofType(told, GO_FONT), runs = ofType(told, GO_TEXT);
+    ASSERT_EQ(fonts.size(), 2u);
+    EXPECT_EQ(fonts[0].storedHeight, 20) << "a cell height";
+    EXPECT_EQ(fonts[1].storedHeight, -20) << "an em height";
+    ASSERT_EQ(runs.size(), 5u);
+    const std::vector<int16_t> first = {10, 10, 60}, second = {10, 10};
+    for (size_t turned = 0; turned < 2; ++turned) {
+        SCOPED_TRACE(turned ? "turned" : "level");
+        // The record's last run comes out ahead of the runs before it.
+        const Told &a = runs[2 * turned + 1], &b = runs[2 * turned];
+        EXPECT_EQ(a.advances, first);
+        EXPECT_EQ(b.advances, second);
+        EXPECT_DOUBLE_EQ(a.stepX, b.stepX);
+        EXPECT_DOUBLE_EQ(a.stepY, b.stepY);
+        // The second run starts where the first run's advances lead, by the step.
+        EXPECT_NEAR(b.x - a.x, 80 * a.stepX, 1);
+        EXPECT_NEAR(b.y - a.y, 80 * a.stepY, 1);
+        // Along the angle an advance spans as much of the picture as along x.
+        EXPECT_NEAR(turned ? fabs(a.stepY) : fabs(a.stepX), 0.5, 1e-3);
+        EXPECT_NEAR(turned ? a.stepX : a.stepY, 0, 1e-3);
+    }
+    EXPECT_TRUE(runs[4].advances.empty()) << "a plain text record gives no advances";
+}
 
 } // namespace
 } // namespace wmftest

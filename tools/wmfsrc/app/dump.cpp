@@ -28,12 +28,15 @@ bool dumpPass(Source &source, const std::string &path, const std::string &name,
               const wmfhost::JsonOptions &options, bool strict)
 {
     HostServices *services = source.services();
-    PullResult result = pullObjects(source.get(), services, strict, [&](GraphicObject *o) {
-        const std::string line = wmfhost::objectJson(o, options);
-        fwrite(line.data(), 1, line.size(), stdout);
-        fputc('\n', stdout);
-        services->freeObject(services, o);
-    });
+    PullResult result = pullObjects(
+        source.get(), services, strict,
+        [&](GraphicObject *o) {
+            const std::string line = wmfhost::objectJson(o, options);
+            fwrite(line.data(), 1, line.size(), stdout);
+            fputc('\n', stdout);
+            services->freeObject(services, o);
+        },
+        &source.facts());
     if (result.ended)
         fputs("{\"type\":\"GO_END\"}\n", stdout);
     nameFailedRecord(path, result);

@@ -123,10 +123,13 @@ bool frameByObjects(Source &source, bool strict, Frame &frame, std::string &erro
         // as a fill, an image by where it goes.
         Page page(finder, PageOptions{0, false, 0});
         HostServices *services = source.services();
-        pullObjects(source.get(), services, strict, [&](GraphicObject *object) {
-            page.draw(object);
-            services->freeObject(services, object);
-        });
+        pullObjects(
+            source.get(), services, strict,
+            [&](GraphicObject *object) {
+                page.draw(object);
+                services->freeObject(services, object);
+            },
+            &source.facts());
     }
     if (!source.rewind()) {
         error = "the picture could not be rewound after measuring its objects";

@@ -23,15 +23,20 @@ namespace wmfcli {
 
 namespace {
 
-// Pulls every object of the source through a page into the backend.
-PullResult drawAll(Source &source, Backend &backend, const PageOptions &options, bool strict)
+// Pulls every object of the source through a page into the backend, with what the records say
+// beyond the objects.
+PullResult drawAll(Source &source, Backend &backend, PageOptions options, bool strict)
 {
+    options.facts = &source.facts();
     Page page(backend, options);
     HostServices *services = source.services();
-    return pullObjects(source.get(), services, strict, [&](GraphicObject *object) {
-        page.draw(object);
-        services->freeObject(services, object);
-    });
+    return pullObjects(
+        source.get(), services, strict,
+        [&](GraphicObject *object) {
+            page.draw(object);
+            services->freeObject(services, object);
+        },
+        &source.facts());
 }
 
 // The outcome once the output was written, failing for the reason given: renamed into place, or

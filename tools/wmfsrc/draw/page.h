@@ -12,6 +12,8 @@
 
 namespace wmfcli {
 
+class RecordFacts;
+
 struct PageOptions {
     // One output pixel in device units, across: the width of the thinnest line, and the unit of
     // hatches and of an image's enlargement.
@@ -22,6 +24,8 @@ struct PageOptions {
     // What the patterns kept and the image being drawn may take together; a bitmap that would
     // take more is left out.
     uint64_t bitmapBytes = UINT64_MAX;
+    // What the records behind the objects say beyond them, where the source tells it.
+    const RecordFacts *facts = nullptr;
 };
 
 class Page {

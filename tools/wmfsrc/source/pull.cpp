@@ -2,6 +2,7 @@
 #include "source/pull.h"
 
 #include "host/services.h"
+#include "source/record_facts.h"
 
 namespace wmfcli {
 
@@ -20,7 +21,7 @@ std::string failureWarning(const PullResult &r, const std::string &where)
 }
 
 PullResult pullObjects(WMFsrc *src, HostServices *services, bool strict,
-                       const std::function<void(GraphicObject *)> &take)
+                       const std::function<void(GraphicObject *)> &take, RecordFacts *facts)
 {
     PullResult result;
     uint64_t inARow = 0;
@@ -43,6 +44,8 @@ PullResult pullObjects(WMFsrc *src, HostServices *services, bool strict,
         inARow = 0;
         ++result.objects;
         take(object);
+        if (facts)
+            facts->forget(object);
     }
     if (result.failures > 0)
         result.warnings.push_back(failureWarning(result));

@@ -36,8 +36,12 @@ std::string failureWarning(const PullResult &result, const std::string &where = 
 constexpr uint64_t kMaxFailuresInARow = 16;
 constexpr uint64_t kMaxFailures = 1000;
 
-// Hands every object but GO_END to take, which owns it from then on (and must free it).
+class RecordFacts;
+
+// Hands every object but GO_END to take, which owns it from then on (and must free it). The facts
+// of each object, if given, are dropped once take returned.
 PullResult pullObjects(WMFsrc *src, HostServices *services, bool strict,
-                       const std::function<void(GraphicObject *)> &take);
+                       const std::function<void(GraphicObject *)> &take,
+                       RecordFacts *facts = nullptr);
 
 } // namespace wmfcli

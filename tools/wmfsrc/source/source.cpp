@@ -14,8 +14,10 @@ Source::Source(const std::string &path) : stream_(path)
     kind_ = sniffFile(path);
     info_.services = services_.table();
     src_ = startSrcWMF(stream_.table(), &info_);
-    if (src_)
+    if (src_) {
+        facts_.observe(src_);
         return;
+    }
     if (const std::string reason = refusalReason(path); !reason.empty()) {
         error_ = path + ": " + reason;
     } else if (kind_.container == Container::Unknown) {

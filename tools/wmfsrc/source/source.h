@@ -7,6 +7,7 @@
 #include "host/services.h"
 #include "host/streams.h"
 #include "source/container.h"
+#include "source/record_facts.h"
 #include "wmfsrc/host.h"
 
 namespace wmfcli {
@@ -27,6 +28,8 @@ public:
     wmfhost::Services &host() { return services_; }
     const PictureInfo &info() const { return info_; }
     const FileKind &kind() const { return kind_; }
+    // What the records say beyond the objects, told while they are pulled.
+    RecordFacts &facts() { return facts_; }
     bool rewind() { return src_ && reinterpret_cast<WMFsrcHeader *>(src_)->rewind(src_, 1) == 1; }
 
 private:
@@ -35,6 +38,7 @@ private:
     wmfhost::FileStream stream_;
     PictureInfo info_{};
     FileKind kind_;
+    RecordFacts facts_;
     WMFsrc *src_ = nullptr;
     std::string error_;
 };
