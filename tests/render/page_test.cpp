@@ -20,7 +20,6 @@
 namespace wmftest {
 namespace {
 
-using wmfcli::Blend;
 using wmfcli::Box;
 using wmfcli::ClipKind;
 using wmfcli::Figure;
@@ -49,18 +48,12 @@ std::string color(const ColorSlot &c)
     return text;
 }
 
-std::string blend(Blend b)
+// A raster operation other than the copy, by its truth table.
+std::string op(wmfcli::RasterOp o, wmfcli::RasterOp copy = wmfcli::kPatCopy)
 {
-    switch (b) {
-    case Blend::Lighten:
-        return " lighten";
-    case Blend::Darken:
-        return " darken";
-    case Blend::Difference:
-        return " difference";
-    default:
-        return "";
-    }
+    char text[8];
+    snprintf(text, sizeof text, " op %02x", o);
+    return o == copy ? "" : text;
 }
 
 std::string box(const Box &b)
@@ -95,17 +88,17 @@ std::string paint(const Paint &p)
 {
     switch (p.kind) {
     case PaintKind::Solid:
-        return "solid " + color(p.color) + blend(p.blend);
+        return "solid " + color(p.color) + op(p.op);
     case PaintKind::Hatch:
         return std::string("hatch ") + (p.lines.horizontal ? "-" : "") +
                (p.lines.vertical ? "|" : "") + (p.lines.down ? "\\" : "") +
                (p.lines.up ? "/" : "") + " every " + number(p.spacing) + " " + color(p.color) +
-               (p.opaqueBackground ? " on " + color(p.background) : " clear") + blend(p.blend);
+               (p.opaqueBackground ? " on " + color(p.background) : " clear") + op(p.op);
     case PaintKind::Pattern:
         return "pattern " + std::to_string(p.patternIndex) + " in " +
                color({p.twoColors[0].red, p.twoColors[0].green, p.twoColors[0].blue, 0}) + "," +
                color({p.twoColors[1].red, p.twoColors[1].green, p.twoColors[1].blue, 0}) +
-               blend(p.blend);
+               op(p.op);
     }
     return "?";
 }
@@ -115,7 +108,7 @@ std::string pen(const Pen &p)
     std::string text = color(p.color) + " width " + number(p.width);
     for (int i = 0; i < p.dashes.count; ++i)
         text += (i ? "," : " dashes ") + number(p.dashes.length[size_t(i)]);
-    return text + (p.roundCaps ? " round" : " butt") + blend(p.blend);
+    return text + (p.roundCaps ? " round" : " butt") + op(p.op);
 }
 
 // Every primitive as a line of text.
@@ -135,13 +128,14 @@ public:
     {
         calls.push_back("fill " + figure(f) + " with " + paint(p) + ", stroke with " + pen(line));
     }
-    void image(wmfcli::PlacedImage &i) override
+    void image(wmfcli::PlacedImage &i, const wmfcli::Blit &b) override
     {
         calls.push_back("image at " + number(i.left()) + "," + number(i.top()) + " " +
                         number(i.width()) + "x" + number(i.height()) + " of " +
                         std::to_string(i.pixelsWide()) + "x" + std::to_string(i.pixelsHigh()) +
                         (i.enlarged() ? " enlarged" : " reduced") +
-                        (i.surface() ? "" : " unreadable"));
+                        (i.surface() ? "" : " unreadable") + op(b.op, wmfcli::kSrcCopy) +
+                        (b.brush ? " with " + paint(*b.brush) : ""));
     }
     void text(const wmfcli::TextRun &run) override
     {
@@ -233,15 +227,14 @@ const FigureCase kFigureCases[] = {
          redFill(m).record(fn::ROUNDRECT, {10, 20, 35, 60, 5, 20});
      },
      {"fill box 20,15-60,45 corners 10,5 with solid #ff0000"}},
-    {"regions are filled, never outlined; an inverting one is white in difference whatever the "
-     "fill",
+    {"regions are filled, never outlined; an inverting one inverts the page whatever the fill",
      [](Metafile &m) {
          m.pen(0, 4, 0, 0, 0).select(0).brush(BS_SOLID, 255, 0, 0).select(1);
          m.record(fn::CREATEREGION, twoBandRegion()).record(fn::PAINTREGION, {2});
          m.brush(BS_HOLLOW, 0, 0, 0).select(3).record(fn::PAINTREGION, {2});
          m.record(fn::INVERTREGION, {2});
      },
-     {"fill region with solid #ff0000", "fill region with solid #ffffff difference"}},
+     {"fill region with solid #ff0000", "fill region with solid #ffffff op 55"}},
     {"lines are the pen's alone; a pie and a chord are closed figures",
      [](Metafile &m) {
          m.pen(0, 2, 0, 128, 0).select(0).brush(BS_SOLID, 0, 0, 255).select(1);
@@ -290,10 +283,9 @@ TEST_F(PageTest, HatchesTakeTheirLinesAndTheirBackgroundOnlyWhenOpaque)
         }
 }
 
-// Solid fills and pens are mixed as the raster operation says: inverted, lightened, darkened or
-// differenced. A pattern brush takes the blend alone and keeps its colours (the text and the
-// background colour of a one-bit one).
-TEST_F(PageTest, RasterOperationsBecomeBlendsAndInversions)
+// Fills and pens carry their colours and the raster operation that combines them with the page:
+// the binary modes as truth tables over the pen and the page.
+TEST_F(PageTest, RasterOperationsGoWithTheirPaintsAndPens)
 {
     Metafile m = canvas100();
     m.pen(0, 1, 0, 0, 255).select(0).brush(BS_SOLID, 255, 0, 0).select(1);
@@ -306,14 +298,15 @@ TEST_F(PageTest, RasterOperationsBecomeBlendsAndInversions)
     const std::string box = "fill box 0,40-10,50 with ";
     EXPECT_EQ(record(m),
               (std::vector<std::string>{
-                  "stroke polyline of 2 with #ffff00 width 1 round",
-                  "stroke polyline of 2 with #0000ff width 1 round difference",
-                  "stroke polyline of 2 with #0000ff width 1 round lighten",
-                  "stroke polyline of 2 with #0000ff width 1 round darken",
-                  box + "solid #00ffff, stroke with #ffff00 width 1 round",
-                  box + "pattern 0 in #000000,#ffffff, stroke with #ffff00 width 1 round",
-                  box + "pattern 0 in #000000,#ffffff difference, stroke with #0000ff width 1 "
-                        "round difference",
+                  "stroke polyline of 2 with #0000ff width 1 round op 0f",
+                  "stroke polyline of 2 with #0000ff width 1 round op 5a",
+                  "stroke polyline of 2 with #0000ff width 1 round op fa",
+                  "stroke polyline of 2 with #0000ff width 1 round op a0",
+                  box + "solid #ff0000 op 0f, stroke with #0000ff width 1 round op 0f",
+                  box + "pattern 0 in #000000,#ffffff op 0f, stroke with #0000ff width 1 round "
+                        "op 0f",
+                  box + "pattern 0 in #000000,#ffffff op 5a, stroke with #0000ff width 1 "
+                        "round op 5a",
               }));
 }
 

@@ -9,6 +9,7 @@
 
 #include <pango/pangocairo.h>
 
+#include "cairo/raster_patch.h"
 #include "draw/bitmaps.h"
 #include "draw/text_layout.h"
 
@@ -75,10 +76,23 @@ bool sameColors(const std::array<ColorEntry, 2> &a, const std::array<ColorEntry,
     return true;
 }
 
-void setColor(cairo_t *cr, const ColorSlot &color, Blend blend)
+void setColor(cairo_t *cr, const ColorSlot &color, const RasterMix &mix)
 {
-    cairo_set_operator(cr, operatorOf(blend));
-    cairo_set_source_rgb(cr, color.red / 255.0, color.green / 255.0, color.blue / 255.0);
+    cairo_set_operator(cr, operatorOf(mix.blend));
+    const ColorSlot mixed = mixedColor(color, mix);
+    cairo_set_source_rgb(cr, mixed.red / 255.0, mixed.green / 255.0, mixed.blue / 255.0);
+}
+
+// What a primitive paints onto a patch, to be combined with the page by its operation.
+constexpr RasterMix kCopy = {Blend::Normal, false};
+
+// The stroke's line as the context's, for drawing and for measuring.
+void setLine(cairo_t *cr, const Pen &pen)
+{
+    cairo_set_line_width(cr, pen.width);
+    cairo_set_dash(cr, pen.dashes.length.data(), pen.dashes.count, 0);
+    cairo_set_line_cap(cr, pen.roundCaps ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
 }
 
 // Underline and strike-out are drawn from the character height alone, as bars 1/14 of it thick
@@ -110,7 +124,8 @@ void drawDecorations(cairo_t *cr, const FontDesc &desc, double height, double le
 
 CairoBackend::CairoBackend(cairo_t *cr, const CairoPlacement &placement,
                            const Background &background)
-    : cr_(cr), pictureHeight_(placement.top), outputPixel_(placement.outputPixel)
+    : cr_(cr), exact_(cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_IMAGE),
+      pictureHeight_(placement.top), outputPixel_(placement.outputPixel)
 {
     if (background.painted) {
         cairo_save(cr);
@@ -162,100 +177,157 @@ cairo_pattern_t *CairoBackend::patternPaint(const Paint &paint)
 
 void CairoBackend::fill(const Figure &figure, const Paint &paint)
 {
-    cairo_save(cr_);
+    if (!exact_ || paint.op == kPatCopy) {
+        fillOn(cr_, figure, paint, rasterMixOf(paint.op));
+        return;
+    }
+    double x0, y0, x1, y1;
     setPath(cr_, figure);
-    cairo_set_fill_rule(cr_, figure.evenOdd() ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+    cairo_fill_extents(cr_, &x0, &y0, &x1, &y1);
+    cairo_new_path(cr_);
+    RasterPatch patch(cr_, x0, y0, x1, y1);
+    if (patch.empty())
+        return;
+    fillOn(patch.painted(), figure, paint, kCopy);
+    patch.combine(paint.op, false);
+}
+
+void CairoBackend::fillOn(cairo_t *cr, const Figure &figure, const Paint &paint,
+                          const RasterMix &mix)
+{
+    cairo_save(cr);
+    setPath(cr, figure);
+    cairo_set_fill_rule(cr, figure.evenOdd() ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
     cairo_pattern_t *pattern = paint.kind == PaintKind::Pattern ? patternPaint(paint) : nullptr;
     if (paint.kind == PaintKind::Hatch) {
-        cairo_clip(cr_);
+        cairo_clip(cr);
         if (paint.opaqueBackground) {
-            setColor(cr_, paint.background, paint.blend);
-            cairo_paint(cr_);
+            setColor(cr, paint.background, mix);
+            cairo_paint(cr);
         }
-        drawHatchLines(paint);
+        drawHatchLines(cr, paint, mix);
     } else if (pattern) {
-        cairo_set_operator(cr_, operatorOf(paint.blend));
-        cairo_set_source(cr_, pattern);
-        cairo_fill(cr_);
+        cairo_set_operator(cr, operatorOf(mix.blend));
+        cairo_set_source(cr, pattern);
+        cairo_fill(cr);
     } else {
-        setColor(cr_, paint.color, paint.blend);
-        cairo_fill(cr_);
+        setColor(cr, paint.color, mix);
+        cairo_fill(cr);
     }
-    cairo_restore(cr_);
-    cairo_new_path(cr_);
+    cairo_restore(cr);
+    cairo_new_path(cr);
 }
 
 // Hatch lines over the clip, in a frame of output pixels with y down from the picture's top-left
 // corner so that they line up with the output's pixels.
-void CairoBackend::drawHatchLines(const Paint &paint)
+void CairoBackend::drawHatchLines(cairo_t *cr, const Paint &paint, const RasterMix &mix)
 {
     const double spacing = paint.spacing;
     const HatchLines &lines = paint.lines;
-    cairo_save(cr_);
-    cairo_translate(cr_, 0, pictureHeight_);
-    cairo_scale(cr_, 1, -1);
+    cairo_save(cr);
+    cairo_translate(cr, 0, pictureHeight_);
+    cairo_scale(cr, 1, -1);
     const double onePixel = pixel();
-    cairo_scale(cr_, onePixel, onePixel);
+    cairo_scale(cr, onePixel, onePixel);
     double x0, y0, x1, y1;
-    cairo_clip_extents(cr_, &x0, &y0, &x1, &y1);
+    cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
     auto first = [&](double from) { return floor(from / spacing) * spacing; };
-    cairo_new_path(cr_);
+    cairo_new_path(cr);
     if (lines.horizontal)
         for (double y = first(y0) + 0.5; y <= y1 + 1; y += spacing) {
-            cairo_move_to(cr_, x0, y);
-            cairo_line_to(cr_, x1, y);
+            cairo_move_to(cr, x0, y);
+            cairo_line_to(cr, x1, y);
         }
     if (lines.vertical)
         for (double x = first(x0) + 0.5; x <= x1 + 1; x += spacing) {
-            cairo_move_to(cr_, x, y0);
-            cairo_line_to(cr_, x, y1);
+            cairo_move_to(cr, x, y0);
+            cairo_line_to(cr, x, y1);
         }
     // x - y is constant along a falling line, x + y along a rising one.
     if (lines.down)
         for (double c = first(x0 - y1); c <= x1 - y0 + spacing; c += spacing) {
-            cairo_move_to(cr_, y0 + c, y0);
-            cairo_line_to(cr_, y1 + c, y1);
+            cairo_move_to(cr, y0 + c, y0);
+            cairo_line_to(cr, y1 + c, y1);
         }
     if (lines.up)
         for (double c = first(x0 + y0); c <= x1 + y1 + spacing; c += spacing) {
-            cairo_move_to(cr_, c - y0, y0);
-            cairo_line_to(cr_, c - y1, y1);
+            cairo_move_to(cr, c - y0, y0);
+            cairo_line_to(cr, c - y1, y1);
         }
-    cairo_set_line_width(cr_, 1);
-    cairo_set_line_cap(cr_, CAIRO_LINE_CAP_SQUARE);
-    setColor(cr_, paint.color, paint.blend);
-    cairo_stroke(cr_);
-    cairo_restore(cr_);
+    cairo_set_line_width(cr, 1);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
+    setColor(cr, paint.color, mix);
+    cairo_stroke(cr);
+    cairo_restore(cr);
 }
 
 void CairoBackend::stroke(const Figure &figure, const Pen &pen)
 {
+    if (!exact_ || pen.op == kPatCopy) {
+        strokeOn(cr_, figure, pen, rasterMixOf(pen.op));
+        return;
+    }
+    double x0, y0, x1, y1;
     cairo_save(cr_);
     setPath(cr_, figure);
-    cairo_set_line_width(cr_, pen.width);
-    cairo_set_dash(cr_, pen.dashes.length.data(), pen.dashes.count, 0);
-    cairo_set_line_cap(cr_, pen.roundCaps ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
-    cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
-    setColor(cr_, pen.color, pen.blend);
-    cairo_stroke(cr_);
+    setLine(cr_, pen);
+    cairo_stroke_extents(cr_, &x0, &y0, &x1, &y1);
     cairo_restore(cr_);
+    cairo_new_path(cr_);
+    RasterPatch patch(cr_, x0, y0, x1, y1);
+    if (patch.empty())
+        return;
+    strokeOn(patch.painted(), figure, pen, kCopy);
+    patch.combine(pen.op, false);
 }
 
-void CairoBackend::image(PlacedImage &image)
+void CairoBackend::strokeOn(cairo_t *cr, const Figure &figure, const Pen &pen,
+                            const RasterMix &mix)
+{
+    cairo_save(cr);
+    setPath(cr, figure);
+    setLine(cr, pen);
+    setColor(cr, pen.color, mix);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+}
+
+// An image that meets the page otherwise than as a copy is combined with it where the page's
+// pixels can be read; elsewhere it is drawn as a copy.
+void CairoBackend::image(PlacedImage &image, const Blit &blit)
+{
+    if (!exact_ || blit.op == kSrcCopy) {
+        imageOn(cr_, image);
+        return;
+    }
+    RasterPatch patch(cr_, image.left(), image.top() - image.height(),
+                      image.left() + image.width(), image.top());
+    if (patch.empty())
+        return;
+    imageOn(patch.painted(), image);
+    if (blit.brush) {
+        const Box box{image.left(), image.top() - image.height(), image.left() + image.width(),
+                      image.top()};
+        fillOn(patch.brush(), boxFigure(box), *blit.brush, kCopy);
+    }
+    patch.combine(blit.op, true);
+}
+
+void CairoBackend::imageOn(cairo_t *cr, PlacedImage &image)
 {
     cairo_surface_t *surface = image.surface();
     if (!surface)
         return;
-    cairo_save(cr_);
-    cairo_translate(cr_, image.left(), image.top());
-    cairo_scale(cr_, image.width() / image.pixelsWide(), -image.height() / image.pixelsHigh());
-    cairo_set_source_surface(cr_, surface, 0, 0);
-    cairo_pattern_t *source = cairo_get_source(cr_);
+    cairo_save(cr);
+    cairo_translate(cr, image.left(), image.top());
+    cairo_scale(cr, image.width() / image.pixelsWide(), -image.height() / image.pixelsHigh());
+    cairo_set_source_surface(cr, surface, 0, 0);
+    cairo_pattern_t *source = cairo_get_source(cr);
     cairo_pattern_set_extend(source, CAIRO_EXTEND_PAD);
     cairo_pattern_set_filter(source, image.enlarged() ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
-    cairo_rectangle(cr_, 0, 0, image.pixelsWide(), image.pixelsHigh());
-    cairo_fill(cr_);
-    cairo_restore(cr_);
+    cairo_rectangle(cr, 0, 0, image.pixelsWide(), image.pixelsHigh());
+    cairo_fill(cr);
+    cairo_restore(cr);
 }
 
 // The run stands upright in device space: its glyphs are drawn y down, and its angle turns

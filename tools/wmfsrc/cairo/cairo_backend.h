@@ -1,5 +1,6 @@
 // The Cairo backend: the page's primitives drawn with Cairo, and Pango for text, in device space,
-// into any Cairo context (a PNG's image, a PDF's page, a test's surface).
+// into any Cairo context (a PNG's image, a PDF's page, a test's surface). On an image, raster
+// operations combine with the page's pixels exactly, as GDI combines them.
 #pragma once
 
 #include <stdint.h>
@@ -33,16 +34,23 @@ public:
 
     void fill(const Figure &figure, const Paint &paint) override;
     void stroke(const Figure &figure, const Pen &pen) override;
-    void image(PlacedImage &image) override;
+    void image(PlacedImage &image, const Blit &blit) override;
     void text(const TextRun &run) override;
     void pushClip(const Box &box, ClipKind kind) override;
     void popClip() override;
 
 private:
-    void drawHatchLines(const Paint &paint);
+    // What each primitive paints, on the backend's context or on a patch of it, with its mix.
+    void fillOn(cairo_t *cr, const Figure &figure, const Paint &paint, const RasterMix &mix);
+    void strokeOn(cairo_t *cr, const Figure &figure, const Pen &pen, const RasterMix &mix);
+    void imageOn(cairo_t *cr, PlacedImage &image);
+    void drawHatchLines(cairo_t *cr, const Paint &paint, const RasterMix &mix);
     cairo_pattern_t *patternPaint(const Paint &paint);
 
     cairo_t *cr_;
+    // The context draws into an image, whose pixels an operation can read: operations apply
+    // exactly; elsewhere they are drawn as blends.
+    bool exact_;
     double pictureHeight_; // the top of the picture, in device units
     double outputPixel_;   // context units
     // The source of the last pattern fill, for the pattern and colours it was made of.

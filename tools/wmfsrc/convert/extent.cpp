@@ -84,7 +84,7 @@ void ExtentFinder::fillAndStroke(const Figure &figure, const Paint &paint, const
     stroke(figure, pen);
 }
 
-void ExtentFinder::image(PlacedImage &image)
+void ExtentFinder::image(PlacedImage &image, const Blit &)
 {
     extent_.add(image.left(), image.top());
     extent_.add(image.left() + image.width(), image.top() - image.height());

@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 #include <array>
+#include <optional>
 
 #include "draw/draw_state.h"
 #include "draw/shape_paths.h"
@@ -27,10 +28,13 @@ struct Background {
 // What fills a figure.
 enum class PaintKind { Solid, Hatch, Pattern };
 
+// A figure's paint, pen or image meets the page through its raster operation: a format that can
+// combine with the page's pixels applies it exactly, one that cannot draws its blend
+// (rasterMixOf, mixedColor).
 struct Paint {
     PaintKind kind = PaintKind::Solid;
-    Blend blend = Blend::Normal;
-    ColorSlot color{}; // a solid fill's colour, or the hatch lines'; as the raster operation mixes
+    RasterOp op = kPatCopy;
+    ColorSlot color{}; // a solid fill's colour, or the hatch lines'
     // A hatch: its lines, spacing output pixels apart and one pixel wide, over the background
     // colour when the background is opaque.
     HatchLines lines{};
@@ -48,11 +52,18 @@ struct Paint {
 
 // How a figure's outline or a line is stroked; joins are always round.
 struct Pen {
-    ColorSlot color{}; // as the raster operation mixes it
-    Blend blend = Blend::Normal;
+    ColorSlot color{};
+    RasterOp op = kPatCopy;
     double width = 0; // device units, the pixel floor applied
     Dashes dashes;    // device units; none for a solid line
     bool roundCaps = true;
+};
+
+// How an image meets the page: its operation, and the brush of an operation that reads the
+// pattern, over the image's destination.
+struct Blit {
+    RasterOp op = kSrcCopy;
+    std::optional<Paint> brush;
 };
 
 // What a clip is for; a format that names its clips names them by it.
@@ -71,7 +82,7 @@ public:
         stroke(figure, pen);
     }
     // Its pixels are read on the first call of the image's surface(), and only during this call.
-    virtual void image(PlacedImage &image) = 0;
+    virtual void image(PlacedImage &image, const Blit &blit) = 0;
     virtual void text(const TextRun &run) = 0;
     // Everything after is clipped to the box, within the clips pushed before, until the pop.
     virtual void pushClip(const Box &box, ClipKind kind) = 0;

@@ -2,7 +2,10 @@
 // images, and holding the pattern brushes.
 #include "draw/bitmaps.h"
 
+#include <algorithm>
+
 #include "host/services.h"
+#include "source/record_facts.h"
 
 namespace wmfcli {
 
@@ -30,9 +33,35 @@ uint32_t indexAt(const uint8_t *row, uint32_t x, uint32_t bitsPerPixel)
     }
 }
 
-uint32_t argb(uint8_t red, uint8_t green, uint8_t blue)
+uint32_t argb(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha = 0xFF)
 {
-    return 0xFF000000u | uint32_t(red) << 16 | uint32_t(green) << 8 | blue;
+    return uint32_t(alpha) << 24 | uint32_t(red) << 16 | uint32_t(green) << 8 | blue;
+}
+
+// How the fourth bytes of a 24-bit bitmap's pixels count: not at all (none, or all zero), as
+// alpha that the colours are already multiplied by, or as alpha that they are not.
+enum class Alpha { None, Premultiplied, Straight };
+
+Alpha alphaOf(const Bitmap &bitmap)
+{
+    const std::vector<uint8_t> &alpha = bitmap.fourthBytes;
+    if (bitmap.bitsPerPixel != 24 || alpha.size() != uint64_t(bitmap.width) * bitmap.height)
+        return Alpha::None;
+    bool any = false, straight = false;
+    for (uint32_t r = 0; r < bitmap.height; ++r) {
+        const uint8_t *row = bitmap.rows.data() + size_t(r) * bitmap.rowBytes;
+        const uint8_t *a = alpha.data() + size_t(r) * bitmap.width;
+        for (uint32_t x = 0; x < bitmap.width; ++x) {
+            any = any || a[x] != 0;
+            straight = straight || std::max({row[3 * x], row[3 * x + 1], row[3 * x + 2]}) > a[x];
+        }
+    }
+    return !any ? Alpha::None : straight ? Alpha::Straight : Alpha::Premultiplied;
+}
+
+uint8_t premultiplied(uint8_t color, uint8_t alpha)
+{
+    return uint8_t((color * alpha + 127) / 255);
 }
 
 } // namespace
@@ -97,6 +126,7 @@ cairo_surface_t *bitmapSurface(const Bitmap &bitmap, const ColorEntry *twoColors
         palette.assign(twoColors, twoColors + 2);
     else if (palette.empty() && depth == 1)
         palette = {{0, 0, 0}, {255, 255, 255}};
+    const Alpha alpha = alphaOf(bitmap);
     cairo_surface_flush(surface);
     uint8_t *pixels = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
@@ -104,7 +134,17 @@ cairo_surface_t *bitmapSurface(const Bitmap &bitmap, const ColorEntry *twoColors
         const uint8_t *row = bitmap.rows.data() + size_t(r) * bitmap.rowBytes;
         const uint32_t y = bitmap.topDown ? r : bitmap.height - 1 - r;
         auto *out = reinterpret_cast<uint32_t *>(pixels + size_t(y) * stride);
+        const uint8_t *fourth =
+            alpha == Alpha::None ? nullptr : bitmap.fourthBytes.data() + size_t(r) * bitmap.width;
         for (uint32_t x = 0; x < bitmap.width; ++x) {
+            if (depth == 24 && fourth) {
+                const uint8_t a = fourth[x];
+                const bool straight = alpha == Alpha::Straight;
+                out[x] = argb(straight ? premultiplied(row[3 * x], a) : row[3 * x],
+                              straight ? premultiplied(row[3 * x + 1], a) : row[3 * x + 1],
+                              straight ? premultiplied(row[3 * x + 2], a) : row[3 * x + 2], a);
+                continue;
+            }
             if (depth == 24) {
                 out[x] = argb(row[3 * x], row[3 * x + 1], row[3 * x + 2]);
                 continue;
@@ -119,8 +159,10 @@ cairo_surface_t *bitmapSurface(const Bitmap &bitmap, const ColorEntry *twoColors
     return surface;
 }
 
-PlacedImage::PlacedImage(ImageFields &image, uint64_t maxBytes, double pixel)
-    : image_(image), maxBytes_(maxBytes), left_(image.corner3X), top_(image.corner3Y),
+PlacedImage::PlacedImage(ImageFields &image, uint64_t maxBytes, double pixel,
+                         const RecordFacts *facts)
+    : image_(image), maxBytes_(maxBytes), facts_(facts), left_(image.corner3X),
+      top_(image.corner3Y),
       width_(image.corner2X - left_), height_(top_ - image.corner1Y), pixelsWide_(image.width),
       pixelsHigh_(image.height), outputWide_(pixel > 0 ? width_ / pixel : 0),
       outputHigh_(pixel > 0 ? height_ / pixel : 0)
@@ -136,8 +178,13 @@ cairo_surface_t *PlacedImage::surface()
 {
     if (!read_) {
         read_ = true;
-        if (shows())
-            surface_ = bitmapSurface(readBitmap(image_, maxBytes_));
+        if (shows()) {
+            Bitmap bitmap = readBitmap(image_, maxBytes_);
+            if (const std::vector<uint8_t> *fourth = facts_ ? facts_->fourthBytesOf(&image_)
+                                                            : nullptr)
+                bitmap.fourthBytes = *fourth;
+            surface_ = bitmapSurface(bitmap);
+        }
     }
     return surface_;
 }

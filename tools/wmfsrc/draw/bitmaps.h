@@ -14,6 +14,8 @@
 
 namespace wmfcli {
 
+class RecordFacts;
+
 // The largest side of an image surface Cairo makes, in pixels: of a PNG page, and of a bitmap.
 constexpr int32_t kMaxSide = 32767;
 
@@ -24,6 +26,8 @@ struct Bitmap {
     bool topDown = false;           // the first row is the top row
     std::vector<ColorEntry> colors; // the colour table, empty when there is none
     std::vector<uint8_t> rows;      // height rows of rowBytes, in delivery order
+    // The fourth bytes of a 32-bit bitmap's pixels, width by height in delivery order, or empty.
+    std::vector<uint8_t> fourthBytes;
 };
 
 // The bytes a bitmap takes to be drawn: its rows as declared, and its image surface.
@@ -44,7 +48,8 @@ bool drawable(const Bitmap &bitmap);
 
 // The bitmap as an image surface with its top row first, or null when it is not drawable.
 // twoColors, when given, stand for the indices 0 and 1 of a one-bit bitmap in place of its colour
-// table.
+// table. Fourth bytes that are not all zero are its alpha: premultiplied when no colour byte
+// stands above its pixel's alpha, straight otherwise; all zero, the bitmap is opaque.
 cairo_surface_t *bitmapSurface(const Bitmap &bitmap, const ColorEntry *twoColors = nullptr);
 
 // A GO_IMAGE as the page places it: the top-left corner of its destination and its size in
@@ -56,8 +61,10 @@ cairo_surface_t *bitmapSurface(const Bitmap &bitmap, const ColorEntry *twoColors
 class PlacedImage {
 public:
     // pixel: an output pixel in device units, across and down; 0 where nothing is drawn, and no
-    // image is enlarged.
-    PlacedImage(ImageFields &image, uint64_t maxBytes, double pixel);
+    // image is enlarged. facts, when given, tell the fourth bytes of a 32-bit bitmap as its rows
+    // are read.
+    PlacedImage(ImageFields &image, uint64_t maxBytes, double pixel,
+                const RecordFacts *facts = nullptr);
     ~PlacedImage();
     PlacedImage(const PlacedImage &) = delete;
     PlacedImage &operator=(const PlacedImage &) = delete;
@@ -80,6 +87,7 @@ public:
 private:
     ImageFields &image_;
     uint64_t maxBytes_;
+    const RecordFacts *facts_;
     double left_, top_, width_, height_;
     uint32_t pixelsWide_, pixelsHigh_;
     double outputWide_, outputHigh_;

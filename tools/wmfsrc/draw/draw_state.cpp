@@ -11,27 +11,86 @@ namespace wmfcli {
 
 namespace {
 
-// By raster operation in the host's coding:
-//   0 copy                                  normal
-//   1 the inverse of the colour             normal with the colour inverted
-//   2 merge (or)                            lighten, the larger of each channel
-//   3 merge with an inverse                 normal, for want of an operator
-//   4 mask (and)                            darken, the smaller of each channel
-//   5 mask with an inverse                  normal, for want of an operator
-//   6 exclusive or, and invert              difference: white inverts, black leaves alone
-//   7 exclusive nor                         difference with the colour inverted
-constexpr RasterMix kRasterMixes[] = {
-    {Blend::Normal, false},     {Blend::Normal, true},     {Blend::Lighten, false},
-    {Blend::Normal, false},     {Blend::Darken, false},    {Blend::Normal, false},
-    {Blend::Difference, false}, {Blend::Difference, true},
+// The binary modes of the host's codes, as truth tables over the pen P and the page D (bit 2P +
+// D): copy, not copy, merge, merge not pen, mask, mask not pen, xor, not xor.
+constexpr uint8_t kBinaryOfMix[] = {0xC, 0x3, 0xE, 0xB, 0x8, 0x2, 0x6, 0x9};
+
+constexpr RasterOp ternaryOfBinary(uint8_t binary)
+{
+    RasterOp op = 0;
+    for (int i = 0; i < 8; ++i)
+        if (binary >> ((i >> 2) * 2 + (i & 1)) & 1)
+            op = RasterOp(op | 1 << i);
+    return op;
+}
+static_assert(ternaryOfBinary(0xC) == kPatCopy && ternaryOfBinary(0x6) == 0x5A);
+
+// The operations a blend can draw, with the blend: anything else is drawn as a copy.
+struct BlendOf {
+    RasterOp op;
+    RasterMix mix;
 };
+
+constexpr BlendOf kBlends[] = {
+    {0x0F, {Blend::Normal, true}},      // the inverse of the pattern
+    {0xFA, {Blend::Lighten, false}},    // or: the larger of each channel
+    {0xA0, {Blend::Darken, false}},     // and: the smaller of each channel
+    {0x5A, {Blend::Difference, false}}, // xor: white inverts, black leaves alone
+    {0xA5, {Blend::Difference, true}},  // xnor
+    {kDstInvert, {Blend::Difference, false, true}},
+    {0x66, {Blend::Difference, false}}, // source xor page
+    {0x88, {Blend::Darken, false}},     // source and page
+    {0xEE, {Blend::Lighten, false}},    // source or page
+};
+
+// The operation with the bit of one operand (4 pattern, 2 source, 1 destination) set and clear.
+bool readsOperand(RasterOp op, int operand)
+{
+    for (int i = 0; i < 8; ++i)
+        if (!(i & operand) && (op >> i & 1) != (op >> (i | operand) & 1))
+            return true;
+    return false;
+}
 
 } // namespace
 
-RasterMix rasterMixOf(uint32_t rasterOp)
+RasterOp rasterOpOfMix(uint32_t hostRasterOp)
 {
-    return rasterOp < std::size(kRasterMixes) ? kRasterMixes[rasterOp]
-                                              : RasterMix{Blend::Normal, false};
+    return hostRasterOp < std::size(kBinaryOfMix) ? ternaryOfBinary(kBinaryOfMix[hostRasterOp])
+                                                  : kPatCopy;
+}
+
+bool readsPattern(RasterOp op)
+{
+    return readsOperand(op, 4);
+}
+
+bool readsSource(RasterOp op)
+{
+    return readsOperand(op, 2);
+}
+
+bool readsDestination(RasterOp op)
+{
+    return readsOperand(op, 1);
+}
+
+uint8_t applyRasterOp(RasterOp op, uint8_t pattern, uint8_t source, uint8_t destination)
+{
+    uint8_t result = 0;
+    for (int i = 0; i < 8; ++i)
+        if (op >> i & 1)
+            result |= uint8_t((i & 4 ? pattern : ~pattern) & (i & 2 ? source : ~source) &
+                              (i & 1 ? destination : ~destination));
+    return result;
+}
+
+RasterMix rasterMixOf(RasterOp op)
+{
+    for (const BlendOf &b : kBlends)
+        if (b.op == op)
+            return b.mix;
+    return {Blend::Normal, false};
 }
 
 std::array<ColorEntry, 2> patternColors(const Fill &fill)
@@ -40,9 +99,11 @@ std::array<ColorEntry, 2> patternColors(const Fill &fill)
             ColorEntry{fill.back.red, fill.back.green, fill.back.blue}};
 }
 
-ColorSlot mixedColor(const ColorSlot &color, uint32_t rasterOp)
+ColorSlot mixedColor(const ColorSlot &color, const RasterMix &mix)
 {
-    if (!rasterMixOf(rasterOp).inverted)
+    if (mix.white)
+        return {255, 255, 255, 0};
+    if (!mix.inverted)
         return color;
     return {uint8_t(255 - color.red), uint8_t(255 - color.green), uint8_t(255 - color.blue), 0};
 }

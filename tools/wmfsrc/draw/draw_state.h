@@ -34,20 +34,47 @@ struct Fill {
 // The colours of the indices 0 and 1 of a one-bit pattern brush: the fill's and its background's.
 std::array<ColorEntry, 2> patternColors(const Fill &fill);
 
-// How paint meets what is below it.
+// A raster operation as a truth table, bit by bit of each colour channel: bit 4P + 2S + D of it
+// is the result for a bit P of the pattern (the pen or the brush), S of the source (an image)
+// and D of the destination, as GDI codes its ternary operations in their third byte.
+using RasterOp = uint8_t;
+constexpr RasterOp kPatCopy = 0xF0, kSrcCopy = 0xCC, kDstInvert = 0x55;
+
+// The operation of a pen or a fill, in the host's coding: 0 copy, 1 copy of the inverse, 2 merge
+// (or), 3 merge with an inverse, 4 mask (and), 5 mask with an inverse, 6 exclusive or, 7
+// exclusive nor. Codes 3 and 5 each stand for three binary modes; they are taken as the modes
+// that combine the inverse of the pen with the page (R2_MERGENOTPEN, R2_MASKNOTPEN), which erase
+// with a pen. Any other code copies.
+RasterOp rasterOpOfMix(uint32_t hostRasterOp);
+// The operation of a blit record's 32-bit code.
+constexpr RasterOp rasterOpOfBlit(uint32_t code)
+{
+    return RasterOp(code >> 16);
+}
+
+// Whether the result depends on the pattern, on the source, on the destination.
+bool readsPattern(RasterOp op);
+bool readsSource(RasterOp op);
+bool readsDestination(RasterOp op);
+
+// One channel of the result.
+uint8_t applyRasterOp(RasterOp op, uint8_t pattern, uint8_t source, uint8_t destination);
+
+// How a format that cannot combine with the page's pixels draws an operation of a pattern over
+// the page: as a blend of a colour, inverted first for some.
 enum class Blend { Normal, Lighten, Darken, Difference };
 
 struct RasterMix {
     Blend blend;
-    bool inverted; // the colour is inverted first
+    bool inverted;       // the colour is inverted first
+    bool white = false;  // the colour is white, whatever it was (an inversion of the page)
 };
 
-// A raster operation in the host's coding as far as an output can express it; pattern fills
-// take the blend alone, their colours are not inverted.
-RasterMix rasterMixOf(uint32_t rasterOp);
+RasterMix rasterMixOf(RasterOp op);
 
-// The colour as the raster operation paints it.
-ColorSlot mixedColor(const ColorSlot &color, uint32_t rasterOp);
+// The colour as the blend paints it; pattern fills take the blend alone, their colours are not
+// inverted.
+ColorSlot mixedColor(const ColorSlot &color, const RasterMix &mix);
 
 // A dash pattern: the lengths of dashes and gaps in turn; none for a solid line.
 struct Dashes {

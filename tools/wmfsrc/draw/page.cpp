@@ -13,6 +13,7 @@
 #include "draw/draw_state.h"
 #include "draw/text_layout.h"
 #include "host/services.h"
+#include "source/record_facts.h"
 
 namespace wmfcli {
 
@@ -34,10 +35,10 @@ struct Page::State {
     void draw(GraphicObject *object);
     std::optional<Paint> fillPaint() const;
     Pen penOf(const Line &line) const;
-    void paint(const Figure &figure, bool outlined);
+    void paint(const Figure &figure, bool outlined, std::optional<RasterOp> blit = std::nullopt);
     void stroke(const Figure &figure);
     void region(const GoRegion &region);
-    void image(ImageFields &image);
+    void image(GoImage &image);
     void text(const GoText &text);
     void setClip(const GoClip &clip);
     void endTextRecord();
@@ -52,14 +53,14 @@ std::optional<Paint> Page::State::fillPaint() const
     if (fill.style == WMF_FILL_HOLLOW)
         return std::nullopt;
     Paint paint;
-    paint.blend = rasterMixOf(fill.rasterOp).blend;
-    paint.color = mixedColor(fill.color, fill.rasterOp);
+    paint.op = rasterOpOfMix(fill.rasterOp);
+    paint.color = fill.color;
     if (isHatch(fill.style)) {
         paint.kind = PaintKind::Hatch;
         paint.lines = hatchLinesOf(fill.style);
         paint.spacing = kHatchSpacing;
         paint.opaqueBackground = fill.backOpaque;
-        paint.background = mixedColor(fill.back, fill.rasterOp);
+        paint.background = fill.back;
         return paint;
     }
     const Bitmap *pattern = fill.style == WMF_FILL_PATTERN ? patterns.find(fill.patternIndex)
@@ -79,8 +80,8 @@ Pen Page::State::penOf(const Line &line) const
 {
     const StrokeWidth stroke = strokeWidthOf(line, options.pixel, options.pixelFloor);
     Pen pen;
-    pen.color = mixedColor(line.color, line.rasterOp);
-    pen.blend = rasterMixOf(line.rasterOp).blend;
+    pen.color = line.color;
+    pen.op = rasterOpOfMix(line.rasterOp);
     pen.width = stroke.width;
     pen.dashes = dashesOf(line.style, stroke.wide);
     for (int i = 0; i < pen.dashes.count; ++i)
@@ -90,12 +91,15 @@ Pen Page::State::penOf(const Line &line) const
 }
 
 // A closed figure: filled with the current fill, then outlined with its line. A fill that draws
-// nothing (the raster operation "nothing") draws no outline either.
-void Page::State::paint(const Figure &figure, bool outlined)
+// nothing (the raster operation "nothing") draws no outline either. A pattern blit's rectangle
+// meets the page by its record's operation, whatever the fill's.
+void Page::State::paint(const Figure &figure, bool outlined, std::optional<RasterOp> blit)
 {
     if (state.fill.style == WMF_FILL_NONE)
         return;
-    const std::optional<Paint> fill = fillPaint();
+    std::optional<Paint> fill = fillPaint();
+    if (fill && blit)
+        fill->op = *blit;
     const bool stroked = outlined && state.outlineVisible && state.outline.style != WMF_LINE_NONE;
     if (fill && stroked)
         backend.fillAndStroke(figure, *fill, penOf(state.outline));
@@ -112,7 +116,7 @@ void Page::State::stroke(const Figure &figure)
         backend.stroke(figure, penOf(state.pen));
 }
 
-// Regions have no outline; an inverting one is white in difference, whatever the fill.
+// Regions have no outline; an inverting one inverts the page, whatever the fill.
 void Page::State::region(const GoRegion &region)
 {
     const Figure figure = regionFigure(region);
@@ -121,16 +125,30 @@ void Page::State::region(const GoRegion &region)
         return;
     }
     Paint invert;
-    invert.blend = Blend::Difference;
+    invert.op = kDstInvert;
     invert.color = {255, 255, 255, 0};
     backend.fill(figure, invert);
 }
 
-void Page::State::image(ImageFields &image)
+// An image meets the page by its record's operation, with the current brush where that reads
+// the pattern (a hollow brush reads as black); a 32-bit bitmap keeps the fourth bytes of its
+// pixels for alpha.
+void Page::State::image(GoImage &image)
 {
-    PlacedImage placed(image, patterns.bytesLeft(), options.pixel);
-    if (placed.shows())
-        backend.image(placed);
+    const RecordFacts *facts = options.facts;
+    PlacedImage placed(image.image, patterns.bytesLeft(), options.pixel, facts);
+    if (!placed.shows())
+        return;
+    Blit blit;
+    if (const std::optional<uint32_t> code = facts ? facts->blitOf(&image.object) : std::nullopt)
+        blit.op = rasterOpOfBlit(*code);
+    if (readsPattern(blit.op)) {
+        blit.brush = fillPaint();
+        if (!blit.brush)
+            blit.brush = Paint{};
+        blit.brush->op = kPatCopy;
+    }
+    backend.image(placed, blit);
 }
 
 // A clipped record's runs are drawn within its clip, pushed at its first run and popped where
@@ -207,7 +225,10 @@ void Page::State::draw(GraphicObject *object)
         break;
     case GO_RECT: {
         const GoRect &r = *reinterpret_cast<const GoRect *>(object);
-        paint(boxFigure(boxOf(r.x1, r.y1, r.x2, r.y2)), true);
+        const std::optional<uint32_t> blit =
+            options.facts ? options.facts->blitOf(object) : std::nullopt;
+        paint(boxFigure(boxOf(r.x1, r.y1, r.x2, r.y2)), true,
+              blit ? std::optional<RasterOp>(rasterOpOfBlit(*blit)) : std::nullopt);
         break;
     }
     case GO_ROUNDRECT: {
@@ -248,7 +269,7 @@ void Page::State::draw(GraphicObject *object)
         region(*reinterpret_cast<const GoRegion *>(object));
         break;
     case GO_IMAGE:
-        image(reinterpret_cast<GoImage *>(object)->image);
+        image(*reinterpret_cast<GoImage *>(object));
         break;
     case GO_TEXT:
         text(*reinterpret_cast<const GoText *>(object));

@@ -457,7 +457,7 @@ std::string SvgWriter::State::fillAttribute(const Shape &shape, const Paint &pai
     if (paint.kind == PaintKind::Hatch) {
         if (paint.opaqueBackground)
             emit(shape, " fill=\"" + hexColor(paint.background) + "\"" + " stroke=\"none\"" +
-                            blendAttribute(paint.blend));
+                            blendAttribute(rasterMixOf(paint.op).blend));
         return " fill=\"url(#" + hatchPattern(paint) + ")\"";
     }
     if (paint.kind == PaintKind::Pattern)
@@ -489,19 +489,33 @@ void SvgWriter::State::emit(const Shape &shape, const std::string &paint)
 }
 
 // Filled, stroked, or both: one element where both blend as a copy, two otherwise, the fill's
-// first. Nothing for a shape wholly off the page.
+// first. Nothing for a shape wholly off the page. Raster operations are drawn as their blends.
 void SvgWriter::State::paint(const Figure &figure, const Paint *fill, const Pen *pen)
 {
     const Shape shape = shapeOf(figure);
     if (shape.empty() || offPage(shape, pen ? pen->width : 0))
         return;
-    const bool together = fill && pen && fill->blend == Blend::Normal &&
-                          pen->blend == Blend::Normal;
+    const RasterMix fillMix = fill ? rasterMixOf(fill->op) : RasterMix{Blend::Normal, false};
+    const RasterMix penMix = pen ? rasterMixOf(pen->op) : RasterMix{Blend::Normal, false};
+    const bool together = fill && pen && fillMix.blend == Blend::Normal &&
+                          penMix.blend == Blend::Normal;
+    std::optional<Paint> mixedFill;
+    std::optional<Pen> mixedPen;
+    if (fill) {
+        mixedFill = *fill;
+        mixedFill->color = mixedColor(fill->color, fillMix);
+        mixedFill->background = mixedColor(fill->background, fillMix);
+    }
+    if (pen) {
+        mixedPen = *pen;
+        mixedPen->color = mixedColor(pen->color, penMix);
+    }
     if (fill)
-        emit(shape, fillAttribute(shape, *fill) + (together ? strokeAttributes(*pen) : "") +
-                        blendAttribute(fill->blend));
+        emit(shape, fillAttribute(shape, *mixedFill) +
+                        (together ? strokeAttributes(*mixedPen) : "") +
+                        blendAttribute(fillMix.blend));
     if (pen && !together)
-        emit(shape, " fill=\"none\"" + strokeAttributes(*pen) + blendAttribute(pen->blend));
+        emit(shape, " fill=\"none\"" + strokeAttributes(*mixedPen) + blendAttribute(penMix.blend));
 }
 
 // Enlarged bitmaps keep sharp pixels; reduced ones are smoothed.
@@ -614,7 +628,7 @@ void SvgWriter::fillAndStroke(const Figure &figure, const Paint &paint, const Pe
     state_->paint(figure, &paint, &pen);
 }
 
-void SvgWriter::image(PlacedImage &image)
+void SvgWriter::image(PlacedImage &image, const Blit &)
 {
     state_->image(image);
 }

@@ -34,7 +34,7 @@ public:
     void fill(const Figure &figure, const Paint &paint) override;
     void stroke(const Figure &figure, const Pen &pen) override;
     void fillAndStroke(const Figure &figure, const Paint &paint, const Pen &pen) override;
-    void image(PlacedImage &image) override;
+    void image(PlacedImage &image, const Blit &blit) override;
     void text(const TextRun &run) override;
     void pushClip(const Box &box, ClipKind kind) override;
     void popClip() override;
