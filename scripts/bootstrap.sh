@@ -21,8 +21,8 @@ packages=(
   # The layout and lint checks: scripts/format-check.sh and scripts/tidy-check.sh.
   clang-format clang-tidy
   # The Windows DLL: the mingw cross-compiler, and Wine to run its tests (wine32 is an i386
-  # package).
-  g++-mingw-w64-i686 wine wine32:i386
+  # package); with ImageMagick, they also play the fixtures of gdi_test through GDI.
+  g++-mingw-w64-i686 wine wine32:i386 imagemagick
 )
 missing=()
 for p in "${packages[@]}"; do

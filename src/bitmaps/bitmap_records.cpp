@@ -98,10 +98,15 @@ bool readBitmapParams(RecordCursor params, const BitmapLayout &layout, BitmapPar
            params.readShort(p.destY) && params.readShort(p.destX);
 }
 
+// The brush the operation meets is the current one, which no GO_FILL may have carried yet.
 void tellBlit(WMFsrc *src, const GraphicObject *object, uint32_t rasterOp)
 {
-    if (const RecordObserver *observer = src->observer)
-        observer->blit(observer->context, object, rasterOp);
+    const RecordObserver *observer = src->observer;
+    if (!observer)
+        return;
+    GoFill brush{};
+    describeFill(src, &brush);
+    observer->blit(observer->context, object, rasterOp, &brush);
 }
 
 // True when the operation leaves the destination as it was with this image as the source.

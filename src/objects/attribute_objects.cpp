@@ -168,33 +168,38 @@ GoPen *makePenObject(WMFsrc *src)
     return pen;
 }
 
+void describeFill(WMFsrc *src, GoFill *fill)
+{
+    const CurrentObjects &c = src->current;
+    const Attributes &a = src->attributes;
+    if (a.rasterOp == kRasterOpNothing) {
+        fill->lineStyle = WMF_LINE_NONE;
+        fill->fillStyle = WMF_FILL_NONE;
+        return;
+    }
+    fill->lineWidth = c.penWidth;
+    fill->lineVisible = c.penWidth != 0 && c.penStyle != kPenNull ? 1 : 0;
+    setSlot(fill->lineColor, c.penColor);
+    fill->lineStyle = lineStyleOf(c.penStyle);
+    fill->zero30 = 0;
+    fill->fillStyle = fillStyleOf(c.brushStyle, c.brushHatch);
+    if (c.brushStyle != kBrushDibPattern || !fillFromPattern(src, fill)) {
+        // A pattern position without a pattern fills as a solid brush.
+        if (c.brushStyle == kBrushDibPattern)
+            fill->fillStyle = WMF_FILL_SOLID;
+        setSlot(fill->fillColor, c.brushColor);
+        setSlot(fill->backColor, a.bkColor);
+        fill->backOpaque = a.bkMode == kBkModeOpaque ? 1 : 0;
+    }
+    fill->rasterOp = static_cast<uint32_t>(a.rasterOp);
+}
+
 GoFill *makeFillObject(WMFsrc *src)
 {
     GoFill *fill = src->host().newObject<GoFill>();
     if (fill) {
         src->dirty.fillDirty = 0;
-        const CurrentObjects &c = src->current;
-        const Attributes &a = src->attributes;
-        if (a.rasterOp == kRasterOpNothing) {
-            fill->lineStyle = WMF_LINE_NONE;
-            fill->fillStyle = WMF_FILL_NONE;
-        } else {
-            fill->lineWidth = c.penWidth;
-            fill->lineVisible = c.penWidth != 0 && c.penStyle != kPenNull ? 1 : 0;
-            setSlot(fill->lineColor, c.penColor);
-            fill->lineStyle = lineStyleOf(c.penStyle);
-            fill->zero30 = 0;
-            fill->fillStyle = fillStyleOf(c.brushStyle, c.brushHatch);
-            if (c.brushStyle != kBrushDibPattern || !fillFromPattern(src, fill)) {
-                // A pattern position without a pattern fills as a solid brush.
-                if (c.brushStyle == kBrushDibPattern)
-                    fill->fillStyle = WMF_FILL_SOLID;
-                setSlot(fill->fillColor, c.brushColor);
-                setSlot(fill->backColor, a.bkColor);
-                fill->backOpaque = a.bkMode == kBkModeOpaque ? 1 : 0;
-            }
-            fill->rasterOp = static_cast<uint32_t>(a.rasterOp);
-        }
+        describeFill(src, fill);
     }
     endOverrides(src);
     return fill;

@@ -10,6 +10,9 @@ namespace wmfsrc {
 
 GoPen *makePenObject(WMFsrc *src);
 GoFill *makeFillObject(WMFsrc *src);
+// The fields of the GO_FILL that the current state makes, into a zero-filled fill; nothing else
+// changes.
+void describeFill(WMFsrc *src, GoFill *fill);
 GoFont *makeFontObject(WMFsrc *src);
 int32_t charsetCode(const WMFsrc *src);
 

@@ -16,8 +16,11 @@ namespace wmfsrc {
 struct RecordObserver {
     void *context;
     // A bitmap record's GO_IMAGE, or a pattern blit's GO_RECT, about to be handed out or queued:
-    // the record's ternary raster operation as stored (the operation's index in bits 16 to 23).
-    void (*blit)(void *context, const GraphicObject *object, uint32_t rasterOp);
+    // the record's ternary raster operation as stored (the operation's index in bits 16 to 23),
+    // and the brush it meets as a GO_FILL would carry it now (its header unset), since no GO_FILL
+    // comes ahead of an image.
+    void (*blit)(void *context, const GraphicObject *object, uint32_t rasterOp,
+                 const GoFill *brush);
     // Pixels of a 32-bit uncompressed bitmap as they are read through its GO_IMAGE's row reader:
     // count pixels of four bytes (blue, green, red, the fourth), of the delivered row rowIndex (0
     // the first one delivered) from the column firstColumn on. A row may come in several pieces.

@@ -210,6 +210,7 @@ Params extTextParams(int x, int y, const std::string &text, const std::vector<in
 struct Told {
     int32_t type = 0;
     std::optional<uint32_t> blit;
+    ColorSlot brushColor{};
     std::vector<uint8_t> fourthBytes;
     std::vector<int16_t> advances;
     double stepX = 0, stepY = 0;
@@ -231,7 +232,10 @@ std::vector<Told> pullTold(const std::string &path)
         [&](GraphicObject *o) {
             Told t;
             t.type = wmfhost::objectType(o);
-            t.blit = facts.blitOf(o);
+            if (const wmfcli::BlitFacts *blit = facts.blitOf(o)) {
+                t.blit = blit->rasterOp;
+                t.brushColor = blit->brush.fillColor;
+            }
             if (t.type == GO_IMAGE) {
                 ImageFields &image = reinterpret_cast<GoImage *>(o)->image;
                 std::vector<uint8_t> row(image.rowBytes);
@@ -280,6 +284,8 @@ TEST_F(RecordFactsTest, BlitsTellTheirRasterOperationAndWideBitmapsTheirFourthBy
     narrow.bitCount = 24;
     narrow.pixels = paddedRows({{1, 2, 3}});
     Metafile m;
+    // The brush that the blits meet, which no fill has carried yet.
+    m.brush(0, 10, 20, 30).select(0);
     m.stretchDib(dibBytes(wide), Placement{0, 0, 30, 20, 0, 0, kSrcAnd})
         .record(fn::PATBLT, Params().u32(kPatInvert).s16(10).s16(10).s16(0).s16(0))
         .stretchDib(dibBytes(narrow), Placement{0, 0, 10, 10, 0, 0, kSrcCopy})
@@ -290,6 +296,9 @@ TEST_F(RecordFactsTest, BlitsTellTheirRasterOperationAndWideBitmapsTheirFourthBy
     ASSERT_EQ(images.size(), 2u);
     ASSERT_EQ(rects.size(), 2u);
     EXPECT_EQ(images[0].blit, kSrcAnd);
+    EXPECT_EQ(images[0].brushColor.red, 10);
+    EXPECT_EQ(images[0].brushColor.green, 20);
+    EXPECT_EQ(images[0].brushColor.blue, 30);
     EXPECT_EQ(images[0].fourthBytes, (std::vector<uint8_t>{0x10, 0x20, 0x30, 0x40, 0x50, 0xFF}));
     EXPECT_EQ(images[1].blit, kSrcCopy);
     EXPECT_TRUE(images[1].fourthBytes.empty()) << "a 24-bit bitmap has no fourth byte";

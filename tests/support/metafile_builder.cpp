@@ -255,7 +255,7 @@ Bytes metaHeader(const MetaHeader &header, uint32_t sizeWords)
     put16(out, header.headerSize);
     put16(out, header.version);
     put32(out, sizeWords);
-    put16(out, 0); // mtNoObjects
+    put16(out, header.objects); // mtNoObjects
     put32(out, 0); // mtMaxRecord
     put16(out, 0); // mtNoParameters
     return out;

@@ -107,6 +107,7 @@ struct MetaHeader {
     uint16_t type = 1;       // memory
     uint16_t headerSize = 9; // words
     uint16_t version = 0x0300;
+    uint16_t objects = 0; // the object table's size, which GDI's player needs and ours ignores
 };
 
 struct PlaceableBox {

@@ -167,7 +167,12 @@ void DrawState::takeFill(const GoFill &object)
 {
     outline = {object.lineStyle, object.lineWidth, object.lineColor, object.rasterOp};
     outlineVisible = object.lineVisible != 0;
-    fill = {object.fillStyle,       object.fillColor,    object.backColor,
+    fill = fillOf(object);
+}
+
+Fill fillOf(const GoFill &object)
+{
+    return {object.fillStyle,       object.fillColor,    object.backColor,
             object.backOpaque != 0, object.patternIndex, object.rasterOp};
 }
 

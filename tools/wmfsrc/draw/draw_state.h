@@ -31,6 +31,9 @@ struct Fill {
     uint32_t rasterOp = 0;
 };
 
+// The fill of a GO_FILL.
+Fill fillOf(const GoFill &object);
+
 // The colours of the indices 0 and 1 of a one-bit pattern brush: the fill's and its background's.
 std::array<ColorEntry, 2> patternColors(const Fill &fill);
 

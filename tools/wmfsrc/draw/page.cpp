@@ -33,7 +33,7 @@ struct Page::State {
     }
 
     void draw(GraphicObject *object);
-    std::optional<Paint> fillPaint() const;
+    std::optional<Paint> fillPaint(const Fill &fill) const;
     Pen penOf(const Line &line) const;
     void paint(const Figure &figure, bool outlined, std::optional<RasterOp> blit = std::nullopt);
     void stroke(const Figure &figure);
@@ -47,9 +47,8 @@ struct Page::State {
 // A hollow fill paints nothing; a hatch its lines, over its background where that is opaque; a
 // pattern brush its bitmap. Solid, a pattern that never came or cannot be drawn, and styles
 // without a meaning here, the fill's colour.
-std::optional<Paint> Page::State::fillPaint() const
+std::optional<Paint> Page::State::fillPaint(const Fill &fill) const
 {
-    const Fill &fill = state.fill;
     if (fill.style == WMF_FILL_HOLLOW)
         return std::nullopt;
     Paint paint;
@@ -97,7 +96,7 @@ void Page::State::paint(const Figure &figure, bool outlined, std::optional<Raste
 {
     if (state.fill.style == WMF_FILL_NONE)
         return;
-    std::optional<Paint> fill = fillPaint();
+    std::optional<Paint> fill = fillPaint(state.fill);
     if (fill && blit)
         fill->op = *blit;
     const bool stroked = outlined && state.outlineVisible && state.outline.style != WMF_LINE_NONE;
@@ -130,9 +129,9 @@ void Page::State::region(const GoRegion &region)
     backend.fill(figure, invert);
 }
 
-// An image meets the page by its record's operation, with the current brush where that reads
-// the pattern (a hollow brush reads as black); a 32-bit bitmap keeps the fourth bytes of its
-// pixels for alpha.
+// An image meets the page by its record's operation, with the brush the record met where that
+// reads the pattern (a hollow brush reads as black); a 32-bit bitmap keeps the fourth bytes of
+// its pixels for alpha.
 void Page::State::image(GoImage &image)
 {
     const RecordFacts *facts = options.facts;
@@ -140,10 +139,11 @@ void Page::State::image(GoImage &image)
     if (!placed.shows())
         return;
     Blit blit;
-    if (const std::optional<uint32_t> code = facts ? facts->blitOf(&image.object) : std::nullopt)
-        blit.op = rasterOpOfBlit(*code);
-    if (readsPattern(blit.op)) {
-        blit.brush = fillPaint();
+    const BlitFacts *told = facts ? facts->blitOf(&image.object) : nullptr;
+    if (told)
+        blit.op = rasterOpOfBlit(told->rasterOp);
+    if (told && readsPattern(blit.op)) {
+        blit.brush = fillPaint(fillOf(told->brush));
         if (!blit.brush)
             blit.brush = Paint{};
         blit.brush->op = kPatCopy;
@@ -225,10 +225,9 @@ void Page::State::draw(GraphicObject *object)
         break;
     case GO_RECT: {
         const GoRect &r = *reinterpret_cast<const GoRect *>(object);
-        const std::optional<uint32_t> blit =
-            options.facts ? options.facts->blitOf(object) : std::nullopt;
+        const BlitFacts *blit = options.facts ? options.facts->blitOf(object) : nullptr;
         paint(boxFigure(boxOf(r.x1, r.y1, r.x2, r.y2)), true,
-              blit ? std::optional<RasterOp>(rasterOpOfBlit(*blit)) : std::nullopt);
+              blit ? std::optional<RasterOp>(rasterOpOfBlit(blit->rasterOp)) : std::nullopt);
         break;
     }
     case GO_ROUNDRECT: {

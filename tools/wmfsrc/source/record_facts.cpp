@@ -7,10 +7,10 @@ namespace wmfcli {
 
 RecordFacts::RecordFacts() : observer_{this, blit, widePixels, advances, font} {}
 
-std::optional<uint32_t> RecordFacts::blitOf(const GraphicObject *object) const
+const BlitFacts *RecordFacts::blitOf(const GraphicObject *object) const
 {
     const auto found = blits_.find(object);
-    return found == blits_.end() ? std::nullopt : std::optional<uint32_t>(found->second);
+    return found == blits_.end() ? nullptr : &found->second;
 }
 
 const std::vector<uint8_t> *RecordFacts::fourthBytesOf(const ImageFields *image) const
@@ -41,9 +41,10 @@ void RecordFacts::forget(const GraphicObject *object)
         reinterpret_cast<const uint8_t *>(object) + offsetof(GoImage, image)));
 }
 
-void RecordFacts::blit(void *context, const GraphicObject *object, uint32_t rasterOp)
+void RecordFacts::blit(void *context, const GraphicObject *object, uint32_t rasterOp,
+                       const GoFill *brush)
 {
-    static_cast<RecordFacts *>(context)->blits_[object] = rasterOp;
+    static_cast<RecordFacts *>(context)->blits_[object] = BlitFacts{rasterOp, *brush};
 }
 
 void RecordFacts::widePixels(void *context, const ImageFields *image, uint32_t rowIndex,

@@ -21,6 +21,12 @@ struct RunAdvances {
     double stepX = 0, stepY = 0;
 };
 
+// A blit's ternary raster operation as stored, and the brush it meets.
+struct BlitFacts {
+    uint32_t rasterOp = 0;
+    GoFill brush{};
+};
+
 class RecordFacts {
 public:
     RecordFacts();
@@ -30,9 +36,9 @@ public:
     // Installs the facts as the source's observer.
     void observe(WMFsrc *src) const { wmfsrc::observeRecords(src, &observer_); }
 
-    // The ternary raster operation of a GO_IMAGE or of a pattern blit's GO_RECT, if the record
-    // was a blit.
-    std::optional<uint32_t> blitOf(const GraphicObject *object) const;
+    // What the blit behind a GO_IMAGE or a pattern blit's GO_RECT says, or null when the record
+    // was no blit.
+    const BlitFacts *blitOf(const GraphicObject *object) const;
     // The fourth bytes of an image's pixels read so far, width by height in delivery order
     // (zero where none was read), or null when it is not a 32-bit uncompressed bitmap.
     const std::vector<uint8_t> *fourthBytesOf(const ImageFields *image) const;
@@ -45,7 +51,8 @@ public:
     void forget(const GraphicObject *object);
 
 private:
-    static void blit(void *context, const GraphicObject *object, uint32_t rasterOp);
+    static void blit(void *context, const GraphicObject *object, uint32_t rasterOp,
+                     const GoFill *brush);
     static void widePixels(void *context, const ImageFields *image, uint32_t rowIndex,
                            uint32_t firstColumn, const uint8_t *pixels, uint32_t count);
     static void advances(void *context, const GraphicObject *text, const uint8_t *advances,
@@ -53,7 +60,7 @@ private:
     static void font(void *context, const GraphicObject *font, int32_t storedHeight);
 
     wmfsrc::RecordObserver observer_;
-    std::unordered_map<const GraphicObject *, uint32_t> blits_;
+    std::unordered_map<const GraphicObject *, BlitFacts> blits_;
     std::unordered_map<const ImageFields *, std::vector<uint8_t>> fourthBytes_;
     std::unordered_map<const GraphicObject *, RunAdvances> advances_;
     std::unordered_map<const GraphicObject *, int32_t> storedHeights_;
