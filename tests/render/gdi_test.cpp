@@ -25,9 +25,8 @@ namespace {
 
 constexpr int kWidth = 240, kHeight = 200;
 
-constexpr int R2_MASKNOTPEN = 3, R2_NOTCOPYPEN = 4, R2_XORPEN = 7,
-              R2_MASKPEN = 9, R2_NOTXORPEN = 10, R2_MERGENOTPEN = 12, R2_COPYPEN = 13,
-              R2_MERGEPEN = 15;
+constexpr int R2_MASKNOTPEN = 3, R2_NOTCOPYPEN = 4, R2_XORPEN = 7, R2_MASKPEN = 9,
+              R2_NOTXORPEN = 10, R2_MERGENOTPEN = 12, R2_COPYPEN = 13, R2_MERGEPEN = 15;
 constexpr int PS_NULL = 5, BS_SOLID = 0;
 
 constexpr uint32_t SRCCOPY = 0x00CC0020, SRCPAINT = 0x00EE0086, SRCAND = 0x008800C6,
@@ -41,7 +40,7 @@ struct Rgb {
 };
 
 // The page under every fixture: six bands of colours whose bits differ.
-const Rgb kBands[] = {{0, 0, 0},       {0x40, 0x80, 0xC0}, {0x80, 0x80, 0x80},
+const Rgb kBands[] = {{0, 0, 0},          {0x40, 0x80, 0xC0}, {0x80, 0x80, 0x80},
                       {0xC0, 0x40, 0x20}, {0xFF, 0xFF, 0xFF}, {0x12, 0xED, 0x6B}};
 
 // The pen is object 0, the bands' brushes 1 to 6; a fixture's first object is 7.
@@ -124,8 +123,8 @@ Metafile ternaryBlits()
 {
     Metafile m = page();
     m.brush(BS_SOLID, 0x0F, 0xF0, 0x3C).select(kFirstFree);
-    const Bytes source = rgbDib(4, {{{0, 0, 0}, {255, 255, 255}, {0x5A, 0xA5, 0x3C},
-                                     {0xF0, 0x0F, 0x99}}});
+    const Bytes source = rgbDib(
+        4, {{{0, 0, 0}, {255, 255, 255}, {0x5A, 0xA5, 0x3C}, {0xF0, 0x0F, 0x99}}});
     int y = 0;
     for (uint32_t op : {SRCCOPY, SRCPAINT, SRCAND, SRCINVERT, SRCERASE, NOTSRCCOPY, NOTSRCERASE,
                         MERGECOPY, MERGEPAINT, PATCOPY, PATPAINT, PATINVERT, DSTINVERT, BLACKNESS,
@@ -197,9 +196,8 @@ struct Fixture {
 };
 
 const Fixture kFixtures[] = {
-    {"binary_modes", binaryModes},   {"ternary_blits", ternaryBlits},
-    {"pattern_blits", patternBlits}, {"mask_pairs", maskPairs},
-    {"watermark", watermark},
+    {"binary_modes", binaryModes}, {"ternary_blits", ternaryBlits}, {"pattern_blits", patternBlits},
+    {"mask_pairs", maskPairs},     {"watermark", watermark},
 };
 
 using Image = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
@@ -211,8 +209,8 @@ Image readPng(const std::string &path)
 
 uint32_t pixelAt(cairo_surface_t *image, int x, int y)
 {
-    const uint8_t *row =
-        cairo_image_surface_get_data(image) + size_t(y) * cairo_image_surface_get_stride(image);
+    const uint8_t *row = cairo_image_surface_get_data(image) +
+                         size_t(y) * cairo_image_surface_get_stride(image);
     return reinterpret_cast<const uint32_t *>(row)[x] & 0xFFFFFF;
 }
 
@@ -239,8 +237,8 @@ TEST_P(GdiTest, PngShowsWhatGdiDraws)
     const std::string ours = path("ours.png"), theirs = path("gdi.png");
     wmfcli::RenderOptions options;
     options.width = kWidth;
-    const wmfcli::RenderOutcome outcome =
-        wmfcli::renderFile(input, ours, wmfcli::ImageFormat::Png, options);
+    const wmfcli::RenderOutcome outcome = wmfcli::renderFile(input, ours, wmfcli::ImageFormat::Png,
+                                                             options);
     ASSERT_TRUE(outcome.written) << outcome.error;
     const std::string command = std::string(gdi) + " '" + input + "' " + std::to_string(kWidth) +
                                 " " + std::to_string(kHeight) + " '" + theirs + "'";
@@ -280,7 +278,6 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, GdiTest, ::testing::ValuesIn(kFixtures),
                              return std::string(info.param.name);
                          });
 
-
 class AlphaTest : public ScratchFolderTest {};
 
 // A 32-bit bitmap over white: its fourth bytes straight or premultiplied alpha as the colours
@@ -305,7 +302,8 @@ TEST_F(AlphaTest, FourthBytesOfA32BitBitmapAreItsAlpha)
         dib.width = 2;
         dib.pixels = {0, 0, c.red, c.alpha, 0xFF, 0, 0, uint8_t(opaqueCase ? 0 : 0xFF)};
         Metafile m;
-        m.setWindowOrg(0, 0).setWindowExt(20, 10).stretchDib(dibBytes(dib), Placement{0, 0, 20, 10});
+        m.setWindowOrg(0, 0).setWindowExt(20, 10).stretchDib(dibBytes(dib),
+                                                             Placement{0, 0, 20, 10});
         const std::string input = write("alpha.wmf", m.eof().bare());
         wmfcli::RenderOptions options;
         options.width = 20;

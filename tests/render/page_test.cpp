@@ -97,8 +97,7 @@ std::string paint(const Paint &p)
     case PaintKind::Pattern:
         return "pattern " + std::to_string(p.patternIndex) + " in " +
                color({p.twoColors[0].red, p.twoColors[0].green, p.twoColors[0].blue, 0}) + "," +
-               color({p.twoColors[1].red, p.twoColors[1].green, p.twoColors[1].blue, 0}) +
-               op(p.op);
+               color({p.twoColors[1].red, p.twoColors[1].green, p.twoColors[1].blue, 0}) + op(p.op);
     }
     return "?";
 }

@@ -256,8 +256,8 @@ Bytes metaHeader(const MetaHeader &header, uint32_t sizeWords)
     put16(out, header.version);
     put32(out, sizeWords);
     put16(out, header.objects); // mtNoObjects
-    put32(out, 0); // mtMaxRecord
-    put16(out, 0); // mtNoParameters
+    put32(out, 0);              // mtMaxRecord
+    put16(out, 0);              // mtNoParameters
     return out;
 }
 

@@ -177,6 +177,7 @@ cairo_pattern_t *CairoBackend::patternPaint(const Paint &paint)
 
 void CairoBackend::fill(const Figure &figure, const Paint &paint)
 {
+    lastCombined_ = {};
     if (!exact_ || paint.op == kPatCopy) {
         fillOn(cr_, figure, paint, rasterMixOf(paint.op));
         return;
@@ -190,6 +191,7 @@ void CairoBackend::fill(const Figure &figure, const Paint &paint)
         return;
     fillOn(patch.painted(), figure, paint, kCopy);
     patch.combine(paint.op, false);
+    lastCombined_ = {patch.x(), patch.y(), patch.width(), patch.height()};
 }
 
 void CairoBackend::fillOn(cairo_t *cr, const Figure &figure, const Paint &paint,
@@ -263,6 +265,7 @@ void CairoBackend::drawHatchLines(cairo_t *cr, const Paint &paint, const RasterM
 
 void CairoBackend::stroke(const Figure &figure, const Pen &pen)
 {
+    lastCombined_ = {};
     if (!exact_ || pen.op == kPatCopy) {
         strokeOn(cr_, figure, pen, rasterMixOf(pen.op));
         return;
@@ -279,10 +282,10 @@ void CairoBackend::stroke(const Figure &figure, const Pen &pen)
         return;
     strokeOn(patch.painted(), figure, pen, kCopy);
     patch.combine(pen.op, false);
+    lastCombined_ = {patch.x(), patch.y(), patch.width(), patch.height()};
 }
 
-void CairoBackend::strokeOn(cairo_t *cr, const Figure &figure, const Pen &pen,
-                            const RasterMix &mix)
+void CairoBackend::strokeOn(cairo_t *cr, const Figure &figure, const Pen &pen, const RasterMix &mix)
 {
     cairo_save(cr);
     setPath(cr, figure);
@@ -296,12 +299,13 @@ void CairoBackend::strokeOn(cairo_t *cr, const Figure &figure, const Pen &pen,
 // pixels can be read; elsewhere it is drawn as a copy.
 void CairoBackend::image(PlacedImage &image, const Blit &blit)
 {
+    lastCombined_ = {};
     if (!exact_ || blit.op == kSrcCopy) {
         imageOn(cr_, image);
         return;
     }
-    RasterPatch patch(cr_, image.left(), image.top() - image.height(),
-                      image.left() + image.width(), image.top());
+    RasterPatch patch(cr_, image.left(), image.top() - image.height(), image.left() + image.width(),
+                      image.top());
     if (patch.empty())
         return;
     imageOn(patch.painted(), image);
@@ -311,6 +315,7 @@ void CairoBackend::image(PlacedImage &image, const Blit &blit)
         fillOn(patch.brush(), boxFigure(box), *blit.brush, kCopy);
     }
     patch.combine(blit.op, true);
+    lastCombined_ = {patch.x(), patch.y(), patch.width(), patch.height()};
 }
 
 void CairoBackend::imageOn(cairo_t *cr, PlacedImage &image)

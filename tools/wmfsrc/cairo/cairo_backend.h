@@ -32,6 +32,13 @@ public:
     // One output pixel in device units, measured along x: the page's pixel.
     double pixel() const;
 
+    // The pixels of the image that the last primitive combined with the page through its raster
+    // operation (left, top, width, height); empty after a primitive drawn otherwise.
+    struct PixelBox {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    const PixelBox &lastCombined() const { return lastCombined_; }
+
     void fill(const Figure &figure, const Paint &paint) override;
     void stroke(const Figure &figure, const Pen &pen) override;
     void image(PlacedImage &image, const Blit &blit) override;
@@ -51,6 +58,7 @@ private:
     // The context draws into an image, whose pixels an operation can read: operations apply
     // exactly; elsewhere they are drawn as blends.
     bool exact_;
+    PixelBox lastCombined_;
     double pictureHeight_; // the top of the picture, in device units
     double outputPixel_;   // context units
     // The source of the last pattern fill, for the pattern and colours it was made of.

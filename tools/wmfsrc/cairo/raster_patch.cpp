@@ -21,7 +21,8 @@ Rgb straight(uint32_t pixel, uint8_t paper)
     if (alpha == 0)
         return {paper, paper, paper};
     auto channel = [&](int shift) {
-        return uint8_t(std::min<uint32_t>(255, ((pixel >> shift & 0xFF) * 255 + alpha / 2) / alpha));
+        return uint8_t(
+            std::min<uint32_t>(255, ((pixel >> shift & 0xFF) * 255 + alpha / 2) / alpha));
     };
     return {channel(16), channel(8), channel(0)};
 }
@@ -138,9 +139,9 @@ void RasterPatch::combine(RasterOp op, bool sourceIsImage)
     const int stride = cairo_image_surface_get_stride(paintedSurface_);
     for (int y = 0; y < height_; ++y) {
         const auto *painted = reinterpret_cast<const uint32_t *>(paintedData + size_t(y) * stride);
-        const auto *brush =
-            brushData ? reinterpret_cast<const uint32_t *>(brushData + size_t(y) * stride)
-                      : nullptr;
+        const auto *brush = brushData
+                                ? reinterpret_cast<const uint32_t *>(brushData + size_t(y) * stride)
+                                : nullptr;
         auto *out = reinterpret_cast<uint32_t *>(pageData + size_t(y_ + y) * pageStride) + x_;
         for (int x = 0; x < width_; ++x) {
             const uint32_t coverage = painted[x] >> 24;

@@ -22,6 +22,11 @@ public:
     RasterPatch &operator=(const RasterPatch &) = delete;
 
     bool empty() const { return !painted_; }
+    // The patch's box in the image's pixels.
+    int x() const { return x_; }
+    int y() const { return y_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
     // A context on the painted patch, with the target's transform and clip: what the primitive
     // paints goes here, as a copy. The brush patch, made on first call, takes the pattern of an
     // operation that reads it.

@@ -15,6 +15,7 @@
 #include "cairo/cairo_output.h"
 #include "convert/extent.h"
 #include "convert/output_file.h"
+#include "convert/raster_fallback.h"
 #include "draw/page.h"
 #include "source/source.h"
 #include "svg/svg_writer.h"
@@ -58,6 +59,20 @@ double fallbackPerInch(const OutputSize &size, uint64_t bytes)
 {
     const double area = std::max(size.widthInches * size.heightInches, 1e-6);
     return std::min(kScreenPixelsPerInch, sqrt(double(bytes) / (4 * area)));
+}
+
+// The shadow image of a vector page, over the frame, within bytes.
+ShadowPlacement shadowOf(const Frame &frame, const OutputSize &size, uint64_t bytes)
+{
+    const double perInch = fallbackPerInch(size, bytes);
+    ShadowPlacement shadow;
+    shadow.left = frame.left;
+    shadow.top = frame.top;
+    shadow.unitsWide = std::max(frame.info.pixelWidth, 1);
+    shadow.unitsHigh = std::max(frame.info.pixelHeight, 1);
+    shadow.pixelsWide = std::max(1, int(ceil(size.widthInches * perInch)));
+    shadow.pixelsHigh = std::max(1, int(ceil(size.heightInches * perInch)));
+    return shadow;
 }
 
 // Why the size cannot be drawn in the format, or empty.
@@ -160,10 +175,14 @@ RenderOutcome renderFile(const std::string &input, const std::string &output, Im
             page.unitsHigh = unitsHigh;
             page.outputPixel = page.unitsWide / (size.widthInches * kScreenPixelsPerInch);
             SvgWriter writer(page, options.background, *file);
-            outcome.pull = drawAll(
-                source, writer,
-                PageOptions{page.outputPixel, options.pixelHairlines, options.maxMemory},
-                options.strict);
+            // Half the budget for the shadow of what the SVG cannot say, as for a PDF.
+            const uint64_t shadowBytes = options.maxMemory / 2;
+            RasterFallback fallback(writer, shadowOf(frame, size, shadowBytes), options.background,
+                                    page.outputPixel);
+            outcome.pull = drawAll(source, fallback,
+                                   PageOptions{page.outputPixel, options.pixelHairlines,
+                                               options.maxMemory - shadowBytes},
+                                   options.strict);
             return committed(*file, writer.finish(), outcome);
         }
         // The budget holds the page and the bitmaps together; a vector page keeps half of it for
@@ -183,11 +202,16 @@ RenderOutcome renderFile(const std::string &input, const std::string &output, Im
         placement.scaleY = perInch * size.heightInches / unitsHigh;
         placement.outputPixel = png ? 1 : perInch / kScreenPixelsPerInch;
         CairoBackend backend(cairo->context(), placement, png ? options.background : Background{});
-        outcome.pull = drawAll(
-            source, backend,
-            PageOptions{backend.pixel(), options.pixelHairlines,
-                        options.maxMemory > pageBytes ? options.maxMemory - pageBytes : 0},
-            options.strict);
+        const PageOptions pageOptions{backend.pixel(), options.pixelHairlines,
+                                      options.maxMemory > pageBytes ? options.maxMemory - pageBytes
+                                                                    : 0};
+        if (png) {
+            outcome.pull = drawAll(source, backend, pageOptions, options.strict);
+        } else {
+            RasterFallback fallback(backend, shadowOf(frame, size, pageBytes), Background{},
+                                    backend.pixel());
+            outcome.pull = drawAll(source, fallback, pageOptions, options.strict);
+        }
     } // the source is shut down here, before the output is written
 
     return committed(

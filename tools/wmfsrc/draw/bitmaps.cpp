@@ -134,8 +134,9 @@ cairo_surface_t *bitmapSurface(const Bitmap &bitmap, const ColorEntry *twoColors
         const uint8_t *row = bitmap.rows.data() + size_t(r) * bitmap.rowBytes;
         const uint32_t y = bitmap.topDown ? r : bitmap.height - 1 - r;
         auto *out = reinterpret_cast<uint32_t *>(pixels + size_t(y) * stride);
-        const uint8_t *fourth =
-            alpha == Alpha::None ? nullptr : bitmap.fourthBytes.data() + size_t(r) * bitmap.width;
+        const uint8_t *fourth = alpha == Alpha::None
+                                    ? nullptr
+                                    : bitmap.fourthBytes.data() + size_t(r) * bitmap.width;
         for (uint32_t x = 0; x < bitmap.width; ++x) {
             if (depth == 24 && fourth) {
                 const uint8_t a = fourth[x];
@@ -161,11 +162,20 @@ cairo_surface_t *bitmapSurface(const Bitmap &bitmap, const ColorEntry *twoColors
 
 PlacedImage::PlacedImage(ImageFields &image, uint64_t maxBytes, double pixel,
                          const RecordFacts *facts)
-    : image_(image), maxBytes_(maxBytes), facts_(facts), left_(image.corner3X),
-      top_(image.corner3Y),
-      width_(image.corner2X - left_), height_(top_ - image.corner1Y), pixelsWide_(image.width),
-      pixelsHigh_(image.height), outputWide_(pixel > 0 ? width_ / pixel : 0),
-      outputHigh_(pixel > 0 ? height_ / pixel : 0)
+    : image_(&image), maxBytes_(maxBytes), facts_(facts), left_(image.corner3X),
+      top_(image.corner3Y), width_(image.corner2X - left_), height_(top_ - image.corner1Y),
+      pixelsWide_(image.width), pixelsHigh_(image.height),
+      outputWide_(pixel > 0 ? width_ / pixel : 0), outputHigh_(pixel > 0 ? height_ / pixel : 0)
+{
+}
+
+PlacedImage::PlacedImage(cairo_surface_t *pixels, double left, double top, double width,
+                         double height, double pixel)
+    : image_(nullptr), maxBytes_(0), facts_(nullptr), left_(left), top_(top), width_(width),
+      height_(height), pixelsWide_(uint32_t(cairo_image_surface_get_width(pixels))),
+      pixelsHigh_(uint32_t(cairo_image_surface_get_height(pixels))),
+      outputWide_(pixel > 0 ? width / pixel : 0), outputHigh_(pixel > 0 ? height / pixel : 0),
+      read_(true), surface_(cairo_surface_reference(pixels))
 {
 }
 
@@ -179,8 +189,8 @@ cairo_surface_t *PlacedImage::surface()
     if (!read_) {
         read_ = true;
         if (shows()) {
-            Bitmap bitmap = readBitmap(image_, maxBytes_);
-            if (const std::vector<uint8_t> *fourth = facts_ ? facts_->fourthBytesOf(&image_)
+            Bitmap bitmap = readBitmap(*image_, maxBytes_);
+            if (const std::vector<uint8_t> *fourth = facts_ ? facts_->fourthBytesOf(image_)
                                                             : nullptr)
                 bitmap.fourthBytes = *fourth;
             surface_ = bitmapSurface(bitmap);

@@ -65,6 +65,10 @@ public:
     // are read.
     PlacedImage(ImageFields &image, uint64_t maxBytes, double pixel,
                 const RecordFacts *facts = nullptr);
+    // Pixels already drawn (a reference is taken), top row first, placed on the device box whose
+    // top-left corner is (left, top).
+    PlacedImage(cairo_surface_t *pixels, double left, double top, double width, double height,
+                double pixel);
     ~PlacedImage();
     PlacedImage(const PlacedImage &) = delete;
     PlacedImage &operator=(const PlacedImage &) = delete;
@@ -85,7 +89,7 @@ public:
     cairo_surface_t *surface();
 
 private:
-    ImageFields &image_;
+    ImageFields *image_;
     uint64_t maxBytes_;
     const RecordFacts *facts_;
     double left_, top_, width_, height_;

@@ -69,8 +69,8 @@ enum class Blend { Normal, Lighten, Darken, Difference };
 
 struct RasterMix {
     Blend blend;
-    bool inverted;       // the colour is inverted first
-    bool white = false;  // the colour is white, whatever it was (an inversion of the page)
+    bool inverted;      // the colour is inverted first
+    bool white = false; // the colour is white, whatever it was (an inversion of the page)
 };
 
 RasterMix rasterMixOf(RasterOp op);
