@@ -89,6 +89,7 @@ bool isHatch(uint32_t style);
 struct TextFont {
     FontDesc desc{};
     int32_t height = 0; // character height, device units
+    bool cellHeight = false; // the height is the cell's, ascent and descent, not the em's
     int32_t width = 0;  // average character width, device units; 0: the face's own
     uint32_t hAlign = WMF_HALIGN_LEFT;
     uint32_t vAlign = WMF_VALIGN_TOP;
