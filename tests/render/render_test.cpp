@@ -1115,12 +1115,13 @@ TEST_F(RenderFileTest, RefusesAPngAboveTheMemoryBudgetAndOffersWhatFits)
         wmfcli::renderFile(input, path("out.pdf"), wmfcli::ImageFormat::Pdf, options).written);
 }
 
-// A picture without a window extent has a default square frame; --bounds objects frames it by
-// what it draws instead: here a red box with an ellipse to its right, the source rewound in
-// between (every object is drawn, the picture ends).
+// A picture whose window extent is its frame; --bounds objects frames it by what it draws
+// instead: here a red box with an ellipse to its right, the source rewound in between (every
+// object is drawn, the picture ends).
 TEST_F(RenderFileTest, BoundsByObjectsFramesTheDrawing)
 {
     Metafile m;
+    m.setWindowExt(1440, 1440);
     redFill(m).rectangle(100, 50, 300, 150);
     m.record(fn::ELLIPSE, {150, 400, 50, 300}); // bottom, right, top, left: 100 x 100
     m.eof();
