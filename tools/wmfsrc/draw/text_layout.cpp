@@ -294,9 +294,8 @@ RunLayout layOutRun(PangoLayout *layout, const TextFont &font, const std::string
     pango_font_description_set_style(description,
                                      font.desc.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
     pango_layout_set_font_description(layout, description);
-    const FaceMetrics face = font.cellHeight || font.width > 0
-                                 ? faceMetrics(context, description)
-                                 : FaceMetrics{};
+    const FaceMetrics face = font.cellHeight || font.width > 0 ? faceMetrics(context, description)
+                                                               : FaceMetrics{};
     // A cell height holds the face's ascent and descent: its em is that much smaller.
     if (font.cellHeight && font.height > 0 && face.cell > 0)
         run.height = height * kLayoutSize / face.cell;
@@ -419,7 +418,8 @@ const std::vector<PlacedGlyphs> &TextRun::placedGlyphs() const
         double natural = 0, clusterNatural = 0, clusterX = 0;
         for (int g = 0; g < count; ++g) {
             if (g == 0 || glyphs->log_clusters[g] != glyphs->log_clusters[g - 1]) {
-                const size_t byte = size_t(glyphItem.item->offset + glyphs->log_clusters[g]);
+                const size_t byte = size_t(glyphItem.item->offset) +
+                                    size_t(glyphs->log_clusters[g]);
                 const size_t at = characterOf[std::min(byte, characterOf.size() - 1)];
                 clusterX = (run.advanceX[at] - run.left) / run.unit;
                 clusterNatural = natural;
@@ -431,12 +431,10 @@ const std::vector<PlacedGlyphs> &TextRun::placedGlyphs() const
                             double(glyphs->glyphs[count - 1].geometry.width) / PANGO_SCALE;
         PangoGlyphString *copy = pango_glyph_string_copy(glyphItem.glyphs);
         for (int g = 0; g < count; ++g)
-            copy->glyphs[g].geometry.width =
-                PangoGlyphUnit(lround(xs[size_t(g) + 1] * PANGO_SCALE) -
-                               lround(xs[size_t(g)] * PANGO_SCALE));
-        placed_->push_back(
-            {glyphItem.item->analysis.font, copy, lround(xs[0] * PANGO_SCALE) / double(PANGO_SCALE),
-             baseline});
+            copy->glyphs[g].geometry.width = PangoGlyphUnit(
+                lround(xs[size_t(g) + 1] * PANGO_SCALE) - lround(xs[size_t(g)] * PANGO_SCALE));
+        placed_->push_back({glyphItem.item->analysis.font, copy,
+                            double(lround(xs[0] * PANGO_SCALE)) / PANGO_SCALE, baseline});
     }
     return *placed_;
 }
