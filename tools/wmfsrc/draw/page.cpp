@@ -155,8 +155,8 @@ void Page::State::text(const GoText &text)
                                   state.font.desc.faceName);
     if (utf8.empty())
         return;
-    const TextRun run(textContext, state.font, text.x1, text.y1, std::move(utf8),
-                      strlen(text.text), advancesOf(text));
+    const TextRun run(textContext, state.font, text.x1, text.y1, std::move(utf8), strlen(text.text),
+                      advancesOf(text));
     backend.text(run);
 }
 
@@ -173,8 +173,8 @@ std::vector<double> Page::State::advancesOf(const GoText &text) const
     const double along = run->stepX * cos(angle) + run->stepY * sin(angle);
     std::vector<double> advances;
     for (const int32_t advance :
-         characterAdvances(bytes, run->advances.data(), text.textCharset,
-                           state.font.desc.charset, state.font.desc.faceName))
+         characterAdvances(bytes, run->advances.data(), text.textCharset, state.font.desc.charset,
+                           state.font.desc.faceName))
         advances.push_back(advance * along);
     return advances;
 }
@@ -216,8 +216,8 @@ void Page::State::draw(GraphicObject *object)
         break;
     case GO_FONT: {
         state.takeFont(*reinterpret_cast<const GoFont *>(object));
-        const std::optional<int32_t> stored =
-            options.facts ? options.facts->storedHeightOf(object) : std::nullopt;
+        const std::optional<int32_t> stored = options.facts ? options.facts->storedHeightOf(object)
+                                                            : std::nullopt;
         state.font.cellHeight = stored && *stored > 0;
         break;
     }
