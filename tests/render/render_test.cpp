@@ -685,12 +685,40 @@ TEST(TextToUtf8, ConvertsByCharacterSetAndSymbolFont)
         {"abg p\xa5", 7, 3, "Symbol", "αβγ π∞"},
         {"S\xe5\xf2\xd6\xb9\xa3", 7, 3, "Symbol", "Σ∑∫√≠≤"},
         {"J\xfc", 7, 3, "Wingdings", "☺✔"},
+        // Symbol by its name, whatever its charset: the bracket and integral pieces too.
+        {"S\xe5\xe2\xf1", 7, 0, "Symbol", "Σ∑®〉"},
+        {"\xe6\xe7\xe8\xf3\xf4\xf5\xfe", 7, 1, "Symbol", "⎛⎜⎝⌠⎮⌡⎭"},
+        {"J\xfc", 7, 0, "Wingdings", "J\xc3\xbc"},       // Wingdings only with the symbol set
         {"ab", 7, 3, "Marlett", "ab"},                   // other symbol fonts: as stored
         {"\x82\xa0\x82", 1, 0, "MS Mincho", "‚\u00a0‚"}, // cut inside a character: CP1252
         {"\x81\xe9", 7, 0, "Arial", "\xc2\x81\xc3\xa9"}, // not in CP1252: Latin-1
     };
     for (const Case &c : cases)
         EXPECT_EQ(wmfcli::textToUtf8(c.bytes, c.textCharset, c.fontCharset, c.face), c.utf8)
+            << c.bytes;
+}
+
+// A character's advance is its byte's, or in a double-byte code page the sum of its two bytes';
+// a glyph table takes one byte a character whatever the run's code page.
+TEST(CharacterAdvances, SumTheBytesOfEachCharacter)
+{
+    struct Case {
+        std::string bytes;
+        uint32_t textCharset;
+        const char *face;
+        std::vector<int32_t> sums;
+    } cases[] = {
+        {"abc", 7, "Arial", {10, 12, 7}},
+        {"\x82\xa0\x61\x82\xa2", 1, "MS Mincho", {22, 7, 41}}, // CP932
+        {"\xe0\x40\x61\x9f\x40", 1, "MS Mincho", {22, 7, 41}}, // CP932's upper leads
+        {"\xa4\xa4\x61\xfe\xa1", 2, "SimSun", {22, 7, 41}},    // CP936
+        {"\xa4\xa4\x61\xa4", 3, "MingLiU", {22, 7, 20}},       // cut inside: its own
+        {"\xe0\x40\x61\x9f\x40", 7, "Arial", {10, 12, 7, 20, 21}},
+        {"\x82\xa0\x61\x82\xa2", 1, "Symbol", {10, 12, 7, 20, 21}},
+    };
+    const int16_t advances[] = {10, 12, 7, 20, 21};
+    for (const Case &c : cases)
+        EXPECT_EQ(wmfcli::characterAdvances(c.bytes, advances, c.textCharset, 0, c.face), c.sums)
             << c.bytes;
 }
 
@@ -1115,12 +1143,13 @@ TEST_F(RenderFileTest, RefusesAPngAboveTheMemoryBudgetAndOffersWhatFits)
         wmfcli::renderFile(input, path("out.pdf"), wmfcli::ImageFormat::Pdf, options).written);
 }
 
-// A picture without a window extent has a default square frame; --bounds objects frames it by
-// what it draws instead: here a red box with an ellipse to its right, the source rewound in
-// between (every object is drawn, the picture ends).
+// A picture whose window extent is its frame; --bounds objects frames it by what it draws
+// instead: here a red box with an ellipse to its right, the source rewound in between (every
+// object is drawn, the picture ends).
 TEST_F(RenderFileTest, BoundsByObjectsFramesTheDrawing)
 {
     Metafile m;
+    m.setWindowExt(1440, 1440);
     redFill(m).rectangle(100, 50, 300, 150);
     m.record(fn::ELLIPSE, {150, 400, 50, 300}); // bottom, right, top, left: 100 x 100
     m.eof();
@@ -1142,6 +1171,72 @@ TEST_F(RenderFileTest, BoundsByObjectsFramesTheDrawing)
     EXPECT_EQ(objects.boundsOf(kRed), (Bounds{0, 0, 298, 99})); // the ellipse's edge is blended
     EXPECT_EQ(objects.at(100, 50), kRed);
     EXPECT_EQ(objects.at(201, 1), kWhite); // outside the ellipse, in its box's corner
+}
+
+// A bare picture that sets no window extent before it draws has no frame of its own: it is
+// framed by its objects without being asked, also when an extent comes only after the first
+// drawing record; one set before it frames the picture.
+TEST_F(RenderFileTest, PictureWithoutAnExtentIsFramedByItsObjects)
+{
+    struct Case {
+        const char *name;
+        bool extentFirst, extentAfter;
+        int width, height;
+    } cases[] = {
+        {"no extent", false, false, 200, 100},
+        {"an extent after drawing", false, true, 200, 100},
+        {"an extent first", true, false, 1440, 1440},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Metafile m;
+        if (c.extentFirst)
+            m.setWindowExt(1440, 1440);
+        redFill(m).rectangle(100, 50, 300, 150);
+        if (c.extentAfter)
+            m.setWindowExt(1440, 1440);
+        m.eof();
+        const std::string input = write("picture.wmf", m.bare());
+        EXPECT_EQ(wmfcli::Source(input).kind().unframed, !c.extentFirst);
+        const auto outcome = wmfcli::renderFile(input, path("out.png"), wmfcli::ImageFormat::Png,
+                                                wmfcli::RenderOptions{});
+        ASSERT_TRUE(outcome.written) << outcome.error;
+        const Pixels pixels = readPng(path("out.png"));
+        EXPECT_EQ(pixels.width(), c.width);
+        EXPECT_EQ(pixels.height(), c.height);
+        if (!c.extentFirst)
+            EXPECT_EQ(pixels.boundsOf(kRed), (Bounds{0, 0, 199, 99}));
+    }
+}
+
+// The PNG draws a run with advances where they put its characters: the ink of four characters
+// reaches three times the advance further for a wider advance, from the same left edge; an
+// underline runs the sum of the advances, and a right-aligned run ends at its point by that sum.
+// Compared with GDI's drawing of the same records, only these positions are meant to agree: GDI
+// under Wine draws with other fonts.
+TEST_F(RenderFileTest, TextInkEndsWhereTheAdvancesSay)
+{
+    const auto ink = [&](int align, int underline, int advance) {
+        Metafile m = canvas(300, 80);
+        m.font(-20, 0, 0, 400, "Arial", 0, 0, 0, uint8_t(underline)).select(0);
+        m.record(fn::SETTEXTALIGN, {align});
+        m.record(fn::EXTTEXTOUT, extTextOutParams(200, 20, "HHHH", std::vector<int>(4, advance)));
+        m.eof();
+        const std::string input = write("advances.wmf", m.bare());
+        const auto outcome = wmfcli::renderFile(input, path("advances.png"),
+                                                wmfcli::ImageFormat::Png, wmfcli::RenderOptions{});
+        EXPECT_TRUE(outcome.written) << outcome.error;
+        return readPng(path("advances.png")).bounds(dark);
+    };
+    const Bounds narrow = ink(0, 0, 6), wide = ink(0, 0, 22);
+    ASSERT_NE(narrow[0], -1) << "no text drawn";
+    EXPECT_NEAR(wide[0], narrow[0], 1);
+    EXPECT_NEAR(wide[2] - narrow[2], 3 * (22 - 6), 1);
+    const Bounds underlined = ink(0, 1, 22), right = ink(2, 1, 22);
+    EXPECT_NEAR(underlined[0], 200, 1);
+    EXPECT_NEAR(underlined[2], 200 + 4 * 22, 1);
+    EXPECT_NEAR(right[0], 200 - 4 * 22, 1);
+    EXPECT_NEAR(right[2], 200, 1);
 }
 
 // The PNG writer keeps Cairo's pixels, opaque or blended with transparency, and says its

@@ -233,6 +233,19 @@ Params textOutParams(int x, int y, const std::string &text)
     return p.s16(y).s16(x);
 }
 
+Params extTextOutParams(int x, int y, const std::string &text, const std::vector<int> &advances)
+{
+    Params p;
+    p.s16(y).s16(x).s16(int(text.size())).u16(0);
+    for (char c : text)
+        p.u8(static_cast<uint8_t>(c));
+    if (text.size() % 2)
+        p.u8(0);
+    for (int advance : advances)
+        p.s16(advance);
+    return p;
+}
+
 Params regionParams(const std::vector<std::vector<int>> &scans, RegionBounds bounds)
 {
     Params p;

@@ -95,6 +95,11 @@ struct Placement {
 // the position, y before x.
 Params textOutParams(int x, int y, const std::string &text);
 
+// The parameters of META_EXTTEXTOUT without a rectangle (options 0): the position, y before x,
+// the string's length, the options, the string padded to a whole word, then one advance for
+// each byte.
+Params extTextOutParams(int x, int y, const std::string &text, const std::vector<int> &advances);
+
 // A stored region as META_CREATEREGION holds it: 22 bytes of header with the scan count and the
 // bounds, then each scan as a count, top, bottom, the left and right of each span, the count
 // again. A scan is given as {top, bottom, left, right, left, right...}.

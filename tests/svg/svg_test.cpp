@@ -387,6 +387,84 @@ TEST_F(SvgTest, SvgTextIsEscapedAndPlacedByCharacter)
     EXPECT_GT(xs.back() - xs.front(), 20);
 }
 
+// A run with advances puts each character at the sum of the advances before it, whether they
+// are narrower or wider than the face: the element's x list, in its turned frame for turned text
+// (whose rotation puts those places along the angle); a double-byte character takes the sum of
+// its two bytes' advances. The characters of a run without advances stand where the layout
+// puts them, checked above.
+TEST_F(SvgTest, SvgTextStandsAtItsAdvances)
+{
+    constexpr uint8_t kShiftJis = 128;
+    struct Case {
+        const char *name;
+        int escapement;
+        const char *face;
+        uint8_t charset;
+        std::string text;
+        std::vector<int> advances;
+        std::vector<double> xs;
+    } cases[] = {
+        {"narrower than the face", 0, "Arial", 0, "HHHH", {6, 6, 6, 6}, {20, 26, 32, 38}},
+        {"wider than the face", 0, "Arial", 0, "HHHH", {22, 22, 22, 22}, {20, 42, 64, 86}},
+        {"uneven", 0, "Times New Roman", 0, "Wi.M", {18, 3, 9, 20}, {20, 38, 41, 50}},
+        {"turned, in its frame", 300, "Arial", 0, "HHH", {20, 20, 20}, {0, 20, 40}},
+        {"DBCS", 0, "MS Mincho", kShiftJis, "\x82\xa0\x61\x82\xa2", {1, 2, 3, 4, 5}, {20, 23, 26}},
+    };
+    // Each case is checked on its own, so that a case that fails stops only itself.
+    const auto check = [&](const Case &c) {
+        Metafile m = canvas(200, 100);
+        m.font(-20, 0, c.escapement, 400, c.face, c.charset).select(0);
+        m.record(fn::EXTTEXTOUT, extTextOutParams(20, 60, c.text, c.advances));
+        m.eof();
+        const Svg svg = svgOf(m.bare());
+        ASSERT_TRUE(svg.clean()) << svg.complaint();
+        xmlNode *text = svg.only("//svg:text");
+        ASSERT_NE(text, nullptr);
+        const std::vector<double> xs = numbersIn(attribute(text, "x"));
+        ASSERT_EQ(xs.size(), c.xs.size()) << attribute(text, "x");
+        for (size_t i = 0; i < xs.size(); ++i)
+            EXPECT_NEAR(xs[i], c.xs[i], 1e-3) << i;
+        const std::string transform = attribute(text, "transform");
+        if (c.escapement)
+            EXPECT_EQ(numbersIn(transform), (std::vector<double>{20, 60, -c.escapement / 10.0}))
+                << transform;
+        else
+            EXPECT_EQ(transform, "");
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        check(c);
+    }
+}
+
+// A positive height is the cell's, ascent and descent together: its em is smaller than that of
+// the same negative height, which is the em's, by the face's em over its cell; a width condenses
+// the face by the average character width its OS/2 table states. Liberation Sans, Arial's
+// stand-in, has an em of 2048 units, a cell of 1854 + 434 and an average width of 1187.
+TEST_F(SvgTest, FontHeightAndWidthMeasureTheFace)
+{
+    Metafile m = canvas(300, 100);
+    m.font(-40, 0, 0, 400, "Arial").select(0);
+    m.record(fn::TEXTOUT, textOutParams(10, 10, "em"));
+    m.font(40, 0, 0, 400, "Arial").select(1);
+    m.record(fn::TEXTOUT, textOutParams(100, 10, "cell"));
+    m.font(-40, 20, 0, 400, "Arial").select(2);
+    m.record(fn::TEXTOUT, textOutParams(200, 10, "width"));
+    m.eof();
+    const Svg svg = svgOf(m.bare());
+    ASSERT_TRUE(svg.clean()) << svg.complaint();
+    const std::vector<xmlNode *> texts = svg.select("//svg:text");
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(numbersIn(attribute(texts[0], "font-size")), std::vector<double>{40});
+    const std::vector<double> cell = numbersIn(attribute(texts[1], "font-size"));
+    ASSERT_EQ(cell.size(), 1u);
+    EXPECT_NEAR(cell[0], 40.0 * 2048 / (1854 + 434), 0.01);
+    const std::vector<double> across = numbersIn(attribute(texts[2], "transform"));
+    ASSERT_EQ(across.size(), 4u) << attribute(texts[2], "transform"); // translate, then scale
+    EXPECT_NEAR(across[2], 20 / (40.0 * 1187 / 2048), 1e-3);
+    EXPECT_EQ(across[3], 1);
+}
+
 // A hatch on an opaque background has an element of the background colour under it, the same
 // shape with no outline; on a transparent one only the hatch is drawn.
 TEST_F(SvgTest, HatchBackgroundIsPaintedOnlyWhenOpaque)

@@ -235,8 +235,10 @@ done
 
 # 100,000 rectangles to PDF: Cairo keeps every object until the end, about 2.0 KiB of one, so
 # 200 MB; the bound of 600 MB catches a surface or a copy of the picture beside it.
+# A window extent in front of them gives the picture its own frame, so that it is drawn in one
+# pass, not framed by its objects first.
 rectangles() {  # count, file
-  printf "$header" > "$2"
+  printf "$header"'\x05\x00\x00\x00\x0c\x02\x00\x04\x00\x04' > "$2"
   for _ in $(seq $(($1 / 1000))); do printf "$rect%.0s" $(seq 1000); done >> "$2"
   printf "$end" >> "$2"
 }

@@ -21,6 +21,19 @@ grep -q "$want" <<<"$out" \
   || fail "placeable line: $out"
 grep -q 'shapes.eps: EPS with placeable metafile' <<<"$out" || fail "EPS line: $out"
 
+# A bare metafile that draws before it sets a window extent has no frame of its own; one that
+# sets it first has.
+header='\x01\x00\x09\x00\x00\x03\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00'
+extent='\x05\x00\x00\x00\x0c\x02\x00\x04\x00\x04'
+rect='\x07\x00\x00\x00\x1b\x04\x0a\x00\x0a\x00\x00\x00\x00\x00'
+end='\x03\x00\x00\x00\x00\x00'
+printf "$header$rect$extent$end" > "$scratch/unframed.wmf"
+printf "$header$extent$rect$end" > "$scratch/framed.wmf"
+out=$("$cli" info "$scratch/unframed.wmf" "$scratch/framed.wmf") || fail "bare files were refused"
+grep -q 'unframed.wmf: .*; no window extent before its drawing: render frames it by its objects$' \
+  <<<"$out" || fail "unframed line: $out"
+grep 'framed.wmf' <<<"$out" | grep -v unframed | grep -q 'objects' && fail "framed line: $out"
+
 echo "plain text" > "$scratch/notes.wmf"
 err=$("$cli" info "$samples/shapes.wmf" "$scratch/notes.wmf" "$scratch/missing.wmf" 2>&1 >/dev/null)
 status=$?

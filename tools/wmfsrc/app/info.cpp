@@ -1,5 +1,6 @@
 // wmfsrc info: what each file is, the picture size the plug-in reports for it, and the pixels
-// render makes of it by default, under a first line naming the converter's version.
+// render makes of it by default (or that it frames it by its objects), under a first line naming
+// the converter's version.
 #include "app/commands.h"
 
 #include <getopt.h>
@@ -59,12 +60,15 @@ int runInfo(int argc, char **argv)
         const PictureInfo &info = source.info();
         const OutputSize size = outputSize(info, SizeRequest{});
         printf("%s: %s, version 0x%04X, %d x %d device units, %.3f x %.3f in, %lld x %lld "
-               "pixels at 96 dpi%s\n",
+               "pixels at 96 dpi%s%s\n",
                path.c_str(), containerName(source.kind().container), source.kind().version,
                info.pixelWidth, info.pixelHeight, info.widthInches, info.heightInches,
                static_cast<long long>(size.width), static_cast<long long>(size.height),
                size.inchesFromUnits ? " (the inches are unusable: device units at 96 to the inch)"
-                                    : "");
+                                    : "",
+               source.kind().unframed
+                   ? "; no window extent before its drawing: render frames it by its objects"
+                   : "");
     }
     return status;
 }

@@ -336,7 +336,8 @@ void CairoBackend::imageOn(cairo_t *cr, PlacedImage &image)
 }
 
 // The run stands upright in device space: its glyphs are drawn y down, and its angle turns
-// counter-clockwise as the picture is seen.
+// counter-clockwise as the picture is seen. A run placed by its record's advances shows its
+// glyphs where the advances put them, otherwise the layout as it is.
 void CairoBackend::text(const TextRun &run)
 {
     const TextFont &font = run.font();
@@ -351,8 +352,15 @@ void CairoBackend::text(const TextRun &run)
     cairo_save(cr_);
     cairo_translate(cr_, layout.left, layout.top);
     cairo_scale(cr_, layout.unit, layout.unit);
-    cairo_move_to(cr_, 0, 0);
-    pango_cairo_show_layout(cr_, run.pangoLayout());
+    const std::vector<PlacedGlyphs> &placed = run.placedGlyphs();
+    if (placed.empty()) {
+        cairo_move_to(cr_, 0, 0);
+        pango_cairo_show_layout(cr_, run.pangoLayout());
+    }
+    for (const PlacedGlyphs &glyphs : placed) {
+        cairo_move_to(cr_, glyphs.x, glyphs.y);
+        pango_cairo_show_glyph_string(cr_, glyphs.font, glyphs.glyphs);
+    }
     cairo_restore(cr_);
     drawDecorations(cr_, font.desc, layout.height, layout.left, layout.left + layout.width,
                     layout.baseline, outputPixel_);

@@ -135,7 +135,8 @@ RenderOutcome renderFile(const std::string &input, const std::string &output, Im
         const PictureInfo &info = source.info();
         size = outputSize(info, options);
         Frame frame = headerFrame(info);
-        if (options.boundsByObjects) {
+        // A picture without a frame of its own is framed by its objects, as the option asks.
+        if (options.boundsByObjects || source.kind().unframed) {
             std::string error;
             if (!frameByObjects(source, options.strict, frame, error)) {
                 outcome.error = input + ": " + error;

@@ -118,8 +118,9 @@ bool isHatch(uint32_t style);
 // What a GO_FONT says about the runs after it.
 struct TextFont {
     FontDesc desc{};
-    int32_t height = 0; // character height, device units
-    int32_t width = 0;  // average character width, device units; 0: the face's own
+    int32_t height = 0;      // character height, device units
+    bool cellHeight = false; // the height is the cell's, ascent and descent, not the em's
+    int32_t width = 0;       // average character width, device units; 0: the face's own
     uint32_t hAlign = WMF_HALIGN_LEFT;
     uint32_t vAlign = WMF_VALIGN_TOP;
     int32_t angle = 0; // tenths of a degree, counter-clockwise

@@ -2,11 +2,14 @@
 // what is painted and how made here, for all backends alike.
 #include "draw/page.h"
 
+#include <math.h>
 #include <string.h>
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "draw/bitmaps.h"
 #include "draw/charsets.h"
@@ -40,6 +43,7 @@ struct Page::State {
     void region(const GoRegion &region);
     void image(GoImage &image);
     void text(const GoText &text);
+    std::vector<double> advancesOf(const GoText &text) const;
     void setClip(const GoClip &clip);
     void endTextRecord();
 };
@@ -168,9 +172,28 @@ void Page::State::text(const GoText &text)
                                   state.font.desc.faceName);
     if (utf8.empty())
         return;
-    const TextRun run(textContext, state.font, text.x1, text.y1, std::move(utf8),
-                      strlen(text.text));
+    const TextRun run(textContext, state.font, text.x1, text.y1, std::move(utf8), strlen(text.text),
+                      advancesOf(text));
     backend.text(run);
+}
+
+// Each character's advance along the run in device units: its bytes' logical advances times the
+// step of one unit, as far as that step goes along the font's angle. None when the record gave
+// fewer advances than the run has bytes.
+std::vector<double> Page::State::advancesOf(const GoText &text) const
+{
+    const RunAdvances *run = options.facts ? options.facts->advancesOf(&text.object) : nullptr;
+    const std::string_view bytes(text.text);
+    if (!run || run->advances.size() < bytes.size())
+        return {};
+    const double angle = state.font.angle * M_PI / 1800;
+    const double along = run->stepX * cos(angle) + run->stepY * sin(angle);
+    std::vector<double> advances;
+    for (const int32_t advance :
+         characterAdvances(bytes, run->advances.data(), text.textCharset, state.font.desc.charset,
+                           state.font.desc.faceName))
+        advances.push_back(advance * along);
+    return advances;
 }
 
 void Page::State::endTextRecord()
@@ -208,9 +231,13 @@ void Page::State::draw(GraphicObject *object)
     case GO_FILL:
         state.takeFill(*reinterpret_cast<const GoFill *>(object));
         break;
-    case GO_FONT:
+    case GO_FONT: {
         state.takeFont(*reinterpret_cast<const GoFont *>(object));
+        const std::optional<int32_t> stored = options.facts ? options.facts->storedHeightOf(object)
+                                                            : std::nullopt;
+        state.font.cellHeight = stored && *stored > 0;
         break;
+    }
     case GO_PATTERN:
         patterns.take(*reinterpret_cast<GoPattern *>(object));
         break;

@@ -93,13 +93,13 @@ const char *genericFamily(const FontDesc &desc)
 
 // Pango reads a run's layout from its top-left corner; these move that corner so that the
 // alignment point of the run lands on the origin.
-double alignX(uint32_t hAlign, const PangoRectangle &logical)
+double alignX(uint32_t hAlign, double width)
 {
     switch (hAlign) {
     case WMF_HALIGN_RIGHT:
-        return -double(logical.width) / PANGO_SCALE;
+        return -width;
     case WMF_HALIGN_CENTER:
-        return -double(logical.width) / 2 / PANGO_SCALE;
+        return -width / 2;
     default:
         return 0;
     }
@@ -146,6 +146,77 @@ std::vector<double> characterLefts(PangoLayout *layout, double left, double unit
         lefts.push_back(x);
     } while (pango_layout_iter_next_char(iter));
     pango_layout_iter_free(iter);
+    return lefts;
+}
+
+// The face Pango takes first for the description, measured at the layout size in layout units:
+// its cell (ascent and descent), and its average character width as its OS/2 table states it,
+// which is the width a font's width is measured against; 0 where the face has no such table.
+struct FaceMetrics {
+    double cell = 0;
+    double averageWidth = 0;
+};
+
+FaceMetrics faceMetrics(PangoContext *context, const PangoFontDescription *description)
+{
+    FaceMetrics face;
+    PangoFont *font = pango_context_load_font(context, description);
+    if (!font)
+        return face;
+    PangoFontMetrics *metrics = pango_font_get_metrics(font, nullptr);
+    face.cell = double(pango_font_metrics_get_ascent(metrics) +
+                       pango_font_metrics_get_descent(metrics)) /
+                PANGO_SCALE;
+    pango_font_metrics_unref(metrics);
+    hb_face_t *hbFace = hb_font_get_face(pango_font_get_hb_font(font));
+    hb_blob_t *os2 = hb_face_reference_table(hbFace, HB_TAG('O', 'S', '/', '2'));
+    unsigned int length = 0;
+    const char *data = hb_blob_get_data(os2, &length);
+    const unsigned int unitsPerEm = hb_face_get_upem(hbFace);
+    // xAvgCharWidth: the signed 16-bit field after the table's version.
+    if (data && length >= 4 && unitsPerEm > 0) {
+        const int16_t average = int16_t(uint16_t(uint8_t(data[2]) << 8 | uint8_t(data[3])));
+        if (average > 0)
+            face.averageWidth = double(average) / unitsPerEm * kLayoutSize;
+    }
+    hb_blob_destroy(os2);
+    g_object_unref(font);
+    return face;
+}
+
+size_t characters(const std::string &utf8)
+{
+    size_t count = 0;
+    for (const char c : utf8)
+        count += (uint8_t(c) & 0xC0) != 0x80;
+    return count;
+}
+
+// Whether every item of the laid-out line reads left to right, as advances are given.
+bool leftToRight(PangoLayout *layout)
+{
+    const PangoLayoutLine *line = pango_layout_get_line_readonly(layout, 0);
+    for (const GSList *run = line ? line->runs : nullptr; run; run = run->next)
+        if (static_cast<const PangoGlyphItem *>(run->data)->item->analysis.level % 2)
+            return false;
+    return true;
+}
+
+// Where each character begins by the advances (device distances along the run, across the
+// unit of the run's frame): the sum of those before it. A character that does not start a
+// cluster (a combining mark) stands where its cluster's first character does.
+std::vector<double> advancePositions(PangoLayout *layout, const std::vector<double> &advances,
+                                     double left, double across)
+{
+    int count = 0;
+    const PangoLogAttr *attrs = pango_layout_get_log_attrs_readonly(layout, &count);
+    std::vector<double> lefts(advances.size());
+    double along = 0;
+    for (size_t i = 0; i < advances.size(); ++i) {
+        const bool startsCluster = i == 0 || int(i) >= count || attrs[i].is_cursor_position;
+        lefts[i] = startsCluster ? left + along / across : lefts[i - 1];
+        along += advances[i];
+    }
     return lefts;
 }
 
@@ -207,11 +278,12 @@ PangoContext *TextContext::get()
     return context;
 }
 
-RunLayout layOutRun(PangoLayout *layout, const TextFont &font, const std::string &utf8)
+RunLayout layOutRun(PangoLayout *layout, const TextFont &font, const std::string &utf8,
+                    const std::vector<double> &advances)
 {
     RunLayout run;
-    run.height = font.height > 0 ? std::min(font.height, kMaxHeight) : kDefaultHeight;
-    run.unit = double(run.height) / kLayoutSize;
+    const int32_t height = font.height > 0 ? std::min(font.height, kMaxHeight) : kDefaultHeight;
+    run.height = height;
     PangoContext *context = pango_layout_get_context(layout);
 
     PangoFontDescription *description = pango_font_description_new();
@@ -222,13 +294,22 @@ RunLayout layOutRun(PangoLayout *layout, const TextFont &font, const std::string
     pango_font_description_set_style(description,
                                      font.desc.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
     pango_layout_set_font_description(layout, description);
+    const FaceMetrics face = font.cellHeight || font.width > 0 ? faceMetrics(context, description)
+                                                               : FaceMetrics{};
+    // A cell height holds the face's ascent and descent: its em is that much smaller.
+    if (font.cellHeight && font.height > 0 && face.cell > 0)
+        run.height = height * kLayoutSize / face.cell;
+    run.unit = run.height / kLayoutSize;
     // A font given a width condenses or expands the face: the run, laid out at the face's own
     // width, is drawn scaled across by that width over the face's average character width.
     if (font.width > 0) {
-        PangoFontMetrics *metrics = pango_context_get_metrics(context, description, nullptr);
-        const double natural = double(pango_font_metrics_get_approximate_char_width(metrics)) /
-                               PANGO_SCALE * run.unit;
-        pango_font_metrics_unref(metrics);
+        double natural = face.averageWidth;
+        if (natural <= 0) {
+            PangoFontMetrics *metrics = pango_context_get_metrics(context, description, nullptr);
+            natural = double(pango_font_metrics_get_approximate_char_width(metrics)) / PANGO_SCALE;
+            pango_font_metrics_unref(metrics);
+        }
+        natural *= run.unit;
         if (natural > 0)
             run.across = std::min(double(font.width), double(kMaxHeight)) / natural;
     }
@@ -240,26 +321,45 @@ RunLayout layOutRun(PangoLayout *layout, const TextFont &font, const std::string
         if (uint8_t(c) < 0x20)
             c = ' ';
     pango_layout_set_single_paragraph_mode(layout, TRUE);
+    // Characters placed one by one stand alone: no ligature joins two of them.
+    const bool placed = !advances.empty() && advances.size() == characters(run.text);
+    if (placed) {
+        PangoAttrList *attributes = pango_attr_list_new();
+        pango_attr_list_insert(attributes, pango_attr_font_features_new("liga=0,clig=0,dlig=0"));
+        pango_layout_set_attributes(layout, attributes);
+        pango_attr_list_unref(attributes);
+    }
     pango_layout_set_text(layout, run.text.c_str(), int(run.text.size()));
 
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);
-    run.left = alignX(font.hAlign, logical) * run.unit;
+    run.width = double(logical.width) / PANGO_SCALE * run.unit;
+    if (placed && leftToRight(layout)) {
+        double sum = 0;
+        for (const double advance : advances)
+            sum += advance;
+        run.width = sum / run.across;
+    }
+    run.left = alignX(font.hAlign, run.width);
     run.top = alignY(font.vAlign, layout, logical) * run.unit;
     run.baseline = run.top + double(pango_layout_get_baseline(layout)) / PANGO_SCALE * run.unit;
-    run.width = double(logical.width) / PANGO_SCALE * run.unit;
+    if (placed && leftToRight(layout))
+        run.advanceX = advancePositions(layout, advances, run.left, run.across);
     return run;
 }
 
 TextRun::TextRun(TextContext &context, const TextFont &font, double x, double y, std::string utf8,
-                 size_t storedBytes)
+                 size_t storedBytes, std::vector<double> advances)
     : context_(context), font_(font), x_(x), y_(y), utf8_(std::move(utf8)),
-      storedBytes_(storedBytes)
+      storedBytes_(storedBytes), advances_(std::move(advances))
 {
 }
 
 TextRun::~TextRun()
 {
+    if (placed_)
+        for (const PlacedGlyphs &glyphs : *placed_)
+            pango_glyph_string_free(glyphs.glyphs);
     if (pango_)
         g_object_unref(pango_);
 }
@@ -268,7 +368,7 @@ const RunLayout &TextRun::layout() const
 {
     if (!layout_) {
         pango_ = pango_layout_new(context_.get());
-        layout_ = layOutRun(pango_, font_, utf8_);
+        layout_ = layOutRun(pango_, font_, utf8_, advances_);
     }
     return *layout_;
 }
@@ -283,9 +383,60 @@ const std::vector<double> &TextRun::characterX() const
 {
     if (!characterX_) {
         const RunLayout &run = layout();
-        characterX_ = characterLefts(pango_, run.left, run.unit);
+        characterX_ = run.advanceX.empty() ? characterLefts(pango_, run.left, run.unit)
+                                           : run.advanceX;
     }
     return *characterX_;
+}
+
+// Each glyph keeps its offset from the first glyph of its cluster, and the cluster moves to its
+// first character's place; a glyph's width is what leads to the next one's place.
+const std::vector<PlacedGlyphs> &TextRun::placedGlyphs() const
+{
+    if (placed_)
+        return *placed_;
+    placed_.emplace();
+    const RunLayout &run = layout();
+    if (run.advanceX.empty())
+        return *placed_;
+    std::vector<size_t> characterOf(run.text.size());
+    size_t character = 0;
+    for (size_t i = 0; i < run.text.size(); ++i) {
+        if (i > 0 && (uint8_t(run.text[i]) & 0xC0) != 0x80)
+            ++character;
+        characterOf[i] = character;
+    }
+    const double baseline = double(pango_layout_get_baseline(pango_)) / PANGO_SCALE;
+    const PangoLayoutLine *line = pango_layout_get_line_readonly(pango_, 0);
+    for (const GSList *item = line ? line->runs : nullptr; item; item = item->next) {
+        const PangoGlyphItem &glyphItem = *static_cast<const PangoGlyphItem *>(item->data);
+        const PangoGlyphString *glyphs = glyphItem.glyphs;
+        const int count = glyphs->num_glyphs;
+        if (count == 0)
+            continue;
+        std::vector<double> xs(size_t(count) + 1);
+        double natural = 0, clusterNatural = 0, clusterX = 0;
+        for (int g = 0; g < count; ++g) {
+            if (g == 0 || glyphs->log_clusters[g] != glyphs->log_clusters[g - 1]) {
+                const size_t byte = size_t(glyphItem.item->offset) +
+                                    size_t(glyphs->log_clusters[g]);
+                const size_t at = characterOf[std::min(byte, characterOf.size() - 1)];
+                clusterX = (run.advanceX[at] - run.left) / run.unit;
+                clusterNatural = natural;
+            }
+            xs[size_t(g)] = clusterX + natural - clusterNatural;
+            natural += double(glyphs->glyphs[g].geometry.width) / PANGO_SCALE;
+        }
+        xs[size_t(count)] = xs[size_t(count) - 1] +
+                            double(glyphs->glyphs[count - 1].geometry.width) / PANGO_SCALE;
+        PangoGlyphString *copy = pango_glyph_string_copy(glyphItem.glyphs);
+        for (int g = 0; g < count; ++g)
+            copy->glyphs[g].geometry.width = PangoGlyphUnit(
+                lround(xs[size_t(g) + 1] * PANGO_SCALE) - lround(xs[size_t(g)] * PANGO_SCALE));
+        placed_->push_back({glyphItem.item->analysis.font, copy,
+                            double(lround(xs[0] * PANGO_SCALE)) / PANGO_SCALE, baseline});
+    }
+    return *placed_;
 }
 
 } // namespace wmfcli

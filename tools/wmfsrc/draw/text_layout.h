@@ -48,21 +48,38 @@ struct RunLayout {
     double left = 0, top = 0; // the layout's top-left corner, placed by the alignment
     double baseline = 0;      // y of the baseline
     double width = 0;         // the run's advance
-    int32_t height = 0;       // the character height laid out at
+    double height = 0;        // the character (em) height laid out at
     std::string text;         // what was laid out: control characters became spaces
+    // Where each character of text begins by the record's advances, from the run's point before
+    // the scale across; empty when the font's own advances place them.
+    std::vector<double> advanceX;
 };
 
 // Lays the run (UTF-8) out in a new layout of a TextContext with the font; the layout then holds
-// it, ready to show at unit to its own units.
-RunLayout layOutRun(PangoLayout *layout, const TextFont &font, const std::string &utf8);
+// it, ready to show at unit to its own units. advances, when given, are the device distance along
+// the run from each character to the next; they place the characters (and make the run's width)
+// when there is one for each character of a run that reads left to right, and are ignored
+// otherwise.
+RunLayout layOutRun(PangoLayout *layout, const TextFont &font, const std::string &utf8,
+                    const std::vector<double> &advances = {});
+
+// Glyphs of one font as a backend shows them at the advances: at (x, y) of the layout's own
+// units, the baseline's start, each glyph string spaced so that every cluster begins where its
+// first character's advances put it.
+struct PlacedGlyphs {
+    PangoFont *font;          // held by the layout
+    PangoGlyphString *glyphs; // the run's own copy
+    double x, y;
+};
 
 // A run as the page hands it to a backend: its font, its point in device units and its
 // characters, laid out on first use in the page's text context (a backend that only measures
 // never lays it out).
 class TextRun {
 public:
+    // advances: the device distance along the run from each character to the next, or empty.
     TextRun(TextContext &context, const TextFont &font, double x, double y, std::string utf8,
-            size_t storedBytes);
+            size_t storedBytes, std::vector<double> advances = {});
     ~TextRun();
     TextRun(const TextRun &) = delete;
     TextRun &operator=(const TextRun &) = delete;
@@ -78,10 +95,12 @@ public:
     // The Pango layout that holds it, ready to show at layout().unit to its own units.
     PangoLayout *pangoLayout() const;
     // Where each character of layout().text begins along the run, in the run's units from its
-    // point; empty when they do not stand left to right in the order of the text
-    // (right-to-left text), since a position per character then says nothing a viewer's own
-    // layout would not.
+    // point: by the record's advances where they place the run, otherwise by the layout; empty
+    // when they do not stand left to right in the order of the text (right-to-left text), since
+    // a position per character then says nothing a viewer's own layout would not.
     const std::vector<double> &characterX() const;
+    // The glyphs placed at the record's advances, or empty when the layout is shown as it is.
+    const std::vector<PlacedGlyphs> &placedGlyphs() const;
 
 private:
     TextContext &context_;
@@ -89,9 +108,11 @@ private:
     double x_, y_;
     std::string utf8_;
     size_t storedBytes_;
+    std::vector<double> advances_;
     mutable PangoLayout *pango_ = nullptr;
     mutable std::optional<RunLayout> layout_;
     mutable std::optional<std::vector<double>> characterX_;
+    mutable std::optional<std::vector<PlacedGlyphs>> placed_;
 };
 
 } // namespace wmfcli

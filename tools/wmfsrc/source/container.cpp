@@ -1,4 +1,5 @@
-// Tells the container and the metafile header of a file from its first bytes.
+// Tells the container and the metafile header of a file from its first bytes, and whether a
+// bare metafile's records give it a frame before they draw.
 #include "source/container.h"
 
 #include <stdint.h>
@@ -7,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <iterator>
 
 namespace wmfcli {
 
@@ -46,6 +48,47 @@ void sniffMetafile(FILE *file, long offset, bool eps, int64_t end, FileKind &kin
     kind.recordsEnd = end;
 }
 
+// The records that draw, as the first of them ends the records that set up the picture.
+constexpr uint16_t kDrawingRecords[] = {
+    0x012A, 0x012B, 0x0213, 0x0228, 0x0324, 0x0325, 0x0418, 0x0419, 0x041B,
+    0x041F, 0x0429, 0x0521, 0x0538, 0x0548, 0x061C, 0x061D, 0x062F, 0x0817,
+    0x081A, 0x0830, 0x0922, 0x0940, 0x0A32, 0x0B23, 0x0B41, 0x0D33, 0x0F43,
+};
+
+constexpr uint16_t kSetWindowExt = 0x020C;
+
+// Whether a META_SETWINDOWEXT stands before the first drawing record (or the end of the
+// records), walking them by their size fields; a header whose size cannot be right ends the
+// walk as it ends the picture.
+bool windowExtentFirst(FILE *file, int64_t at, int64_t end)
+{
+    for (;;) {
+        uint8_t h[7];
+        if (end - at < 6 || !readAt(file, long(at), h, 6))
+            return false;
+        int64_t bytes = int64_t(le32(h)) * 2;
+        uint16_t function = uint16_t(h[4] | h[5] << 8);
+        // An escaped header carries the size's upper three bytes above a low byte of 0x0A, and
+        // is a byte longer.
+        if (h[0] == 0x5C && h[1] == 0x6E) {
+            if (end - at < 7 || !readAt(file, long(at), h, 7))
+                return false;
+            bytes = int64_t(0x0Au | uint32_t(h[2]) << 8 | uint32_t(h[3]) << 16 |
+                            uint32_t(h[4]) << 24) *
+                        2 +
+                    1;
+            function = uint16_t(h[5] | h[6] << 8);
+        }
+        if (function == kSetWindowExt)
+            return true;
+        if (function == 0 || bytes < 6 ||
+            std::find(std::begin(kDrawingRecords), std::end(kDrawingRecords), function) !=
+                std::end(kDrawingRecords))
+            return false;
+        at += bytes;
+    }
+}
+
 } // namespace
 
 FileKind sniffFile(const std::string &path)
@@ -65,6 +108,8 @@ FileKind sniffFile(const std::string &path)
                               std::min<int64_t>(size, int64_t(le32(h + 12)) + le32(h + 16)), kind);
         } else {
             sniffMetafile(file, 0, false, size, kind);
+            kind.unframed = kind.container == Container::Bare &&
+                            !windowExtentFirst(file, kind.recordsOffset, size);
         }
     }
     fclose(file);

@@ -16,6 +16,9 @@ struct FileKind {
     bool headerValid = false;
     int64_t recordsOffset = -1; // where the first record stands, behind the metafile header
     int64_t recordsEnd = -1;    // where the metafile's bytes end: its EPS section's or the file's
+    // A bare metafile whose records set no window extent before the first that draws: nothing
+    // says how large its picture is, so it is framed by what it draws.
+    bool unframed = false;
 };
 
 FileKind sniffFile(const std::string &path);
