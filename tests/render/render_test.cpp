@@ -1204,8 +1204,9 @@ TEST_F(RenderFileTest, PictureWithoutAnExtentIsFramedByItsObjects)
         const Pixels pixels = readPng(path("out.png"));
         EXPECT_EQ(pixels.width(), c.width);
         EXPECT_EQ(pixels.height(), c.height);
-        if (!c.extentFirst)
+        if (!c.extentFirst) {
             EXPECT_EQ(pixels.boundsOf(kRed), (Bounds{0, 0, 199, 99}));
+        }
     }
 }
 
