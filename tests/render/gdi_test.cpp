@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
@@ -227,7 +228,7 @@ class GdiTest : public ScratchFolderTest, public ::testing::WithParamInterface<F
 TEST_P(GdiTest, PngShowsWhatGdiDraws)
 {
     const char *gdi = getenv("WMFSRC_GDIPLAY");
-    if (!gdi || !*gdi)
+    if (!gdi || !*gdi || access(gdi, X_OK) != 0)
         GTEST_SKIP() << "WMFSRC_GDIPLAY names no program that plays metafiles through GDI";
     const Fixture &fixture = GetParam();
     Metafile m = fixture.make();
