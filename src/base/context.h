@@ -93,11 +93,11 @@ struct CurrentObjects {
     Color brushColor;
     int32_t brushHatch;
     int32_t fontHeight;
-    int32_t storedFontHeight; // the font record's own height, whose sign says which height it is
     int32_t fontWidth;
     FontFields font;
     int32_t escapement;
     LogFont logFont;
+    int32_t storedFontHeight; // the font record's own height, whose sign says which height it is
 };
 
 struct AttributeObjects {

@@ -377,11 +377,21 @@ struct AdvanceStep {
     }
 };
 
-void tellAdvances(const RecordObserver &observer, const GoText *run, const uint8_t *advances,
-                  uint32_t count, const AdvanceStep &step)
+// Out of the run loop's way: only a program that observes the records pays for it.
+[[gnu::noinline, gnu::cold]] void tellAdvances(WMFsrc *src, const GoText *run,
+                                               const uint8_t *advances, uint32_t count,
+                                               const AdvanceStep &step)
 {
+    const RecordObserver &observer = *src->observer;
     observer.advances(observer.context, &run->object, advances, advances ? count : 0, step.x,
                       step.y);
+}
+
+[[gnu::noinline, gnu::cold]] void tellRunAdvances(WMFsrc *src, const ExtText &t,
+                                                  const TurnedStart &turn, const GoText *run,
+                                                  const uint8_t *advances, uint32_t count)
+{
+    tellAdvances(src, run, advances, count, AdvanceStep(src, t, turn));
 }
 
 // The sum of the advances [from, n), for the last run, which the scan for gaps may not reach.
@@ -395,7 +405,8 @@ int64_t sumAdvances(const uint8_t *dx, uint32_t from, uint32_t n)
 // Makes the runs of the string, placed one after another, Turned when the text has advances and
 // an angle. Every run is appended to the pending queue except, when keepLast, the last, which
 // is returned. Null on failure.
-template <bool Turned> bool makeRuns(WMFsrc *src, ExtText &t, bool keepLast, GoText **last)
+template <bool Turned, bool Observed>
+bool makeRuns(WMFsrc *src, ExtText &t, bool keepLast, GoText **last)
 {
     const int32_t fontWidth = src->current.fontWidth;
     // Twice the average width, never negative: beyond the advances' range nothing is a gap.
@@ -405,8 +416,6 @@ template <bool Turned> bool makeRuns(WMFsrc *src, ExtText &t, bool keepLast, GoT
     const uint32_t charset = static_cast<uint32_t>(charsetCode(src));
     const bool updateCurPos = src->attributes.updateCurPos != 0;
     const TurnedStart turn = Turned ? TurnedStart(src, t) : TurnedStart();
-    const RecordObserver *observer = src->observer;
-    const AdvanceStep step = observer ? AdvanceStep(src, t, turn) : AdvanceStep();
     int64_t travelled = 0;
     int32_t x = t.start[0], y = t.start[1];
     uint32_t runStart = 0, cuts = 0;
@@ -432,8 +441,8 @@ template <bool Turned> bool makeRuns(WMFsrc *src, ExtText &t, bool keepLast, GoT
             return false;
         run->textCharset = charset;
         placeAt(src, run, updateCurPos, x, y);
-        if (observer)
-            tellAdvances(*observer, run, advances ? advances + 2 * runStart : nullptr, m, step);
+        if constexpr (Observed)
+            tellRunAdvances(src, t, turn, run, advances ? advances + 2 * runStart : nullptr, m);
         // After the last run only the current position moves on: by the run's advances, or
         // without them by the average width of each character.
         if (lastRun && updateCurPos && !scanned)
@@ -490,8 +499,8 @@ Outcome textOut(WMFsrc *src, GraphicObject **object)
     if (!text)
         return Outcome::Failed;
     text->textCharset = static_cast<uint32_t>(charsetCode(src));
-    if (const RecordObserver *observer = src->observer)
-        tellAdvances(*observer, text, nullptr, 0, AdvanceStep());
+    if (src->observer) [[unlikely]]
+        tellAdvances(src, text, nullptr, 0, AdvanceStep());
     if (src->attributes.updateCurPos) {
         placeRun(text, src->curPosX, src->curPosY);
         advanceCurPos(src, int64_t{src->current.fontWidth} * length);
@@ -545,8 +554,12 @@ Outcome extTextOut(WMFsrc *src, GraphicObject **object)
     const int32_t escapement = src->current.escapement;
     const bool turned = t.dx.left() > 0 && escapement != 0 && escapement != kFullCircle;
     const bool keepLast = !opaque && !clipped;
-    const bool made = turned ? makeRuns<true>(src, t, keepLast, &last)
-                             : makeRuns<false>(src, t, keepLast, &last);
+    // The observed loops are apart, so that the others test for an observer once a record.
+    const bool observed = src->observer != nullptr;
+    const bool made = observed ? (turned ? makeRuns<true, true>(src, t, keepLast, &last)
+                                         : makeRuns<false, true>(src, t, keepLast, &last))
+                               : (turned ? makeRuns<true, false>(src, t, keepLast, &last)
+                                         : makeRuns<false, false>(src, t, keepLast, &last));
     if (!made)
         return Outcome::Failed;
     if (opaque)

@@ -934,7 +934,11 @@ TEST_F(RenderFileTest, RealMetafilesMakeSvgsThatParseAndShowWhatThePngShows)
                                                              wmfcli::ImageFormat::Png, options);
         const wmfcli::RenderOutcome svg = wmfcli::renderFile(input, path("real.svg"),
                                                              wmfcli::ImageFormat::Svg, options);
-        ASSERT_EQ(svg.written, png.written) << png.error << svg.error;
+        // A picture too large for the PNG's budget still makes an SVG, which holds no pixels.
+        const bool overBudget = !png.written && png.error.find("budget") != std::string::npos;
+        if (!overBudget) {
+            ASSERT_EQ(svg.written, png.written) << png.error << svg.error;
+        }
         if (!png.written)
             continue;
         EXPECT_EQ(system(("xmllint --noout '" + path("real.svg") + "'").c_str()), 0);
