@@ -52,8 +52,8 @@ RasterPatch::RasterPatch(cairo_t *target, double x0, double y0, double x1, doubl
     const double pageHeight = cairo_image_surface_get_height(page);
     // Each box's corners in device space; the patch is what both boxes and the image share.
     auto deviceBox = [&](double ax, double ay, double bx, double by, double box[4]) {
-        box[0] = box[1] = INFINITY;
-        box[2] = box[3] = -INFINITY;
+        box[0] = box[1] = HUGE_VAL;
+        box[2] = box[3] = -HUGE_VAL;
         for (double x : {ax, bx})
             for (double y : {ay, by}) {
                 double dx = x, dy = y;
