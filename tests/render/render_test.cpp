@@ -872,8 +872,9 @@ SvgDifference svgAgainstPng(const std::string &pngFile, const std::string &svgFi
 }
 
 // The SVG of each picture and sample is close to its PNG as rsvg draws it at the PNG's size: the
-// same geometry, colours, hatches, patterns, images, clips, blends and text. The samples' images
-// are larger than the pictures', with more of the edges between their pixels that rsvg smooths.
+// same geometry, colours, hatches, patterns, images, clips, raster operations and text. The
+// samples' images are larger than the pictures', with more of the edges between their pixels
+// that rsvg smooths.
 TEST_F(RenderFileTest, SvgShowsWhatThePngShows)
 {
     if (const std::string why = missingTool({"rsvg-convert"}); !why.empty())

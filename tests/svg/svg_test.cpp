@@ -272,8 +272,9 @@ protected:
 };
 
 // Every small picture and every sample comes out as an SVG that libxml2 parses without a word,
-// whose root is SVG's and whose references resolve, with text as text and everything else as
-// vector elements: each XPath expression of says selects something, each of neverSays nothing.
+// whose root is SVG's and whose references resolve, with text as text, what combines with the
+// page as images of just what it changes, and everything else as vector elements: each XPath
+// expression of says selects something, each of neverSays nothing.
 TEST_F(SvgTest, SvgIsWellFormedAndSaysWhatItDraws)
 {
     struct Case {
@@ -301,10 +302,10 @@ TEST_F(SvgTest, SvgIsWellFormedAndSaysWhatItDraws)
          clipPicture,
          {"//svg:clipPath/svg:rect", "//svg:rect[starts-with(@clip-path, 'url(#')]"},
          {"//svg:text"}},
-        {"raster operations",
+        {"raster operations, said as images of what they change",
          rasterOpPicture,
-         {"//*[contains(@style, 'mix-blend-mode:difference')]"},
-         {"//svg:image", "//svg:text"}},
+         {"/svg:svg/svg:image[starts-with(@xlink:href, 'data:image/png;base64,')]"},
+         {"//*[contains(@style, 'mix-blend-mode')]", "//svg:text"}},
         {"escapement and decorations",
          escapementPicture,
          {"//svg:text[. = 'Turned' and contains(@transform, 'rotate(-30)') and "

@@ -17,6 +17,7 @@
 #include "convert/output_file.h"
 #include "convert/raster_fallback.h"
 #include "draw/page.h"
+#include "source/container.h"
 #include "source/source.h"
 #include "svg/svg_writer.h"
 
@@ -61,10 +62,14 @@ double fallbackPerInch(const OutputSize &size, uint64_t bytes)
     return std::min(kScreenPixelsPerInch, sqrt(double(bytes) / (4 * area)));
 }
 
-// The shadow image of a vector page, over the frame, within bytes.
-ShadowPlacement shadowOf(const Frame &frame, const OutputSize &size, uint64_t bytes)
+// The shadow image of a vector page, over the frame: none for a picture that combines nothing
+// with the page. It takes a third of bytes, as each of the two papers of a group may.
+std::optional<ShadowPlacement> shadowOf(const std::string &path, const FileKind &kind,
+                                        const Frame &frame, const OutputSize &size, uint64_t bytes)
 {
-    const double perInch = fallbackPerInch(size, bytes);
+    if (!combinesWithPage(path, kind))
+        return std::nullopt;
+    const double perInch = fallbackPerInch(size, bytes / 3);
     ShadowPlacement shadow;
     shadow.left = frame.left;
     shadow.top = frame.top;
@@ -178,12 +183,14 @@ RenderOutcome renderFile(const std::string &input, const std::string &output, Im
             SvgWriter writer(page, options.background, *file);
             // Half the budget for the shadow of what the SVG cannot say, as for a PDF.
             const uint64_t shadowBytes = options.maxMemory / 2;
-            RasterFallback fallback(writer, shadowOf(frame, size, shadowBytes), options.background,
-                                    page.outputPixel);
+            RasterFallback fallback(writer,
+                                    shadowOf(input, source.kind(), frame, size, shadowBytes),
+                                    options.background, page.outputPixel);
             outcome.pull = drawAll(source, fallback,
                                    PageOptions{page.outputPixel, options.pixelHairlines,
                                                options.maxMemory - shadowBytes},
                                    options.strict);
+            fallback.finish();
             return committed(*file, writer.finish(), outcome);
         }
         // The budget holds the page and the bitmaps together; a vector page keeps half of it for
@@ -209,9 +216,10 @@ RenderOutcome renderFile(const std::string &input, const std::string &output, Im
         if (png) {
             outcome.pull = drawAll(source, backend, pageOptions, options.strict);
         } else {
-            RasterFallback fallback(backend, shadowOf(frame, size, pageBytes), Background{},
-                                    backend.pixel());
+            RasterFallback fallback(backend, shadowOf(input, source.kind(), frame, size, pageBytes),
+                                    Background{}, backend.pixel());
             outcome.pull = drawAll(source, fallback, pageOptions, options.strict);
+            fallback.finish();
         }
     } // the source is shut down here, before the output is written
 
