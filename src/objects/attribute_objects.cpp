@@ -168,7 +168,10 @@ GoPen *makePenObject(WMFsrc *src)
     return pen;
 }
 
-void describeFill(WMFsrc *src, GoFill *fill)
+namespace {
+
+// Inlined into makeFillObject, which every shape's fill passes through.
+[[gnu::always_inline]] inline void writeFill(WMFsrc *src, GoFill *fill)
 {
     const CurrentObjects &c = src->current;
     const Attributes &a = src->attributes;
@@ -194,12 +197,19 @@ void describeFill(WMFsrc *src, GoFill *fill)
     fill->rasterOp = static_cast<uint32_t>(a.rasterOp);
 }
 
+} // namespace
+
+void describeFill(WMFsrc *src, GoFill *fill)
+{
+    writeFill(src, fill);
+}
+
 GoFill *makeFillObject(WMFsrc *src)
 {
     GoFill *fill = src->host().newObject<GoFill>();
     if (fill) {
         src->dirty.fillDirty = 0;
-        describeFill(src, fill);
+        writeFill(src, fill);
     }
     endOverrides(src);
     return fill;
