@@ -206,6 +206,12 @@ const Fixture kFixtures[] = {
     {"mask_pairs", maskPairs},     {"watermark", watermark},
 };
 
+// A fixture by its name in the test's name, not by its bytes.
+void PrintTo(const Fixture &fixture, std::ostream *out)
+{
+    *out << fixture.name;
+}
+
 using Image = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
 
 Image readPng(const std::string &path)
