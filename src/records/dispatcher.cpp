@@ -149,15 +149,19 @@ Step dispatchRecord(WMFsrc *src, GraphicObject **result)
     DrawHandler draw = nullptr;
     switch (handling) {
     case Handling::State:
-    case Handling::Restore:
+    case Handling::Restore: {
+        // A restore that finds no snapshot leaves the stack as it was, and the host nothing
+        // to learn.
+        const SavedState *const newest = src->savedStates;
         if (kind->state(src) == Outcome::Failed)
             return Step::Done;
-        if (handling == Handling::Restore && src->clipActive) {
+        if (handling == Handling::Restore && src->clipActive && src->savedStates != newest) {
             GoFill *fill = makeFillObject(src);
             *result = fill ? &fill->object : nullptr;
             return Step::Done;
         }
         return Step::NextRecord;
+    }
     case Handling::PenPath:
     case Handling::FillPath:
     case Handling::FontPath:

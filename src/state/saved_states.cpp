@@ -79,9 +79,11 @@ Outcome restoreDC(WMFsrc *src)
     int32_t level;
     if (!takeRestoreLevel(src, level))
         return Outcome::Failed;
+    // A level that names no snapshot (0, beyond the stack, or any level on an empty stack)
+    // restores nothing, as GDI's restore fails and its player reads on.
     const int32_t number = snapshotNumber(src->savedStates, level);
     if (number == 0)
-        return Outcome::Failed;
+        return Outcome::Done;
     // The snapshots saved after the restored one go with it.
     while (src->savedStates->number > number)
         releaseNewest(src);
