@@ -66,6 +66,15 @@ struct Frame {
     int32_t drawingStarted;
 };
 
+// A placeable file's bounding box, which players of such files take as the window before the
+// file's own records run. Set when the source opens; known is 0 for other files and for a box
+// without width or height.
+struct PlaceableWindow {
+    int32_t known;
+    int32_t left, top;
+    int32_t width, height;
+};
+
 struct Attributes {
     Color textColor;
     int32_t textAlign;
@@ -187,6 +196,7 @@ struct WMFsrc {
     wmfsrc::PendingObjects pending; // objects waiting to be handed out
     wmfsrc::Mapping mapping;
     wmfsrc::Frame frame;
+    wmfsrc::PlaceableWindow placeableWindow;
     wmfsrc::Attributes attributes;
     wmfsrc::SavedState *savedStates;
     wmfsrc::CurrentObjects current;

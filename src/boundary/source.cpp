@@ -9,6 +9,7 @@
 #include "common/scope_guard.h"
 #include "objects/object_table.h"
 #include "records/rewind.h"
+#include "state/mapping.h"
 #include "state/saved_states.h"
 
 namespace wmfsrc {
@@ -34,6 +35,12 @@ struct Inches {
     double width, height;
 };
 
+// A placeable header's bounding box.
+struct Box {
+    bool known;
+    int32_t left, top, right, bottom;
+};
+
 // mtType memory (1) or disk (2), mtHeaderSize 9 words, mtVersion 0x0100 or 0x0300.
 bool metaHeaderValid(const FixedFields<kMetaHeaderBytes> &h)
 {
@@ -45,7 +52,7 @@ bool metaHeaderValid(const FixedFields<kMetaHeaderBytes> &h)
 
 // Reads the container headers up to and including the metafile header. The four bytes in the
 // buffer are the start of the stream.
-bool readContainer(const Stream &stream, uint8_t *buffer, Inches &inches)
+bool readContainer(const Stream &stream, uint8_t *buffer, Inches &inches, Box &box)
 {
     uint32_t magic = 0;
     RecordCursor(buffer, 4).readLong(magic);
@@ -74,6 +81,7 @@ bool readContainer(const Stream &stream, uint8_t *buffer, Inches &inches)
         const int32_t right = header.shortAt<6>();
         const int32_t bottom = header.shortAt<8>();
         const int32_t units = header.shortAt<10>();
+        box = Box{true, left, top, right, bottom};
         if (right != left && bottom != top && units != 0) {
             // Only the difference is made absolute: negative units give negative sizes.
             inches = Inches{true, absValue(right - left) / static_cast<double>(units),
@@ -151,8 +159,9 @@ extern "C" WMFsrc *startSrcWMF(InputStream *stream, PictureInfo *info)
 
     uint8_t *buffer = src->records.buffer;
     Inches inches{false, 0, 0};
+    Box box{false, 0, 0, 0, 0};
     FixedFields<kMetaHeaderBytes> metaHeader;
-    if (!input.readExactly(buffer, 4) || !readContainer(input, buffer, inches) ||
+    if (!input.readExactly(buffer, 4) || !readContainer(input, buffer, inches, box) ||
         !RecordCursor(buffer, kMetaHeaderBytes).fixed(metaHeader) || !metaHeaderValid(metaHeader))
         return nullptr;
     src->records.firstRecordPos = input.tell();
@@ -163,6 +172,8 @@ extern "C" WMFsrc *startSrcWMF(InputStream *stream, PictureInfo *info)
     info->hostWord60 = kInfoWord60;
     info->hostWord08 = kInfoWord08;
     info->hostWord58 = kInfoWord58;
+    if (box.known)
+        setPlaceableWindow(src, box.left, box.top, box.right, box.bottom);
     if (rewindWMFsrc(src, kRewindRestart) != kRewound)
         return nullptr;
 

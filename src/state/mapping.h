@@ -12,8 +12,13 @@ namespace wmfsrc {
 // Sets the kind word and the elements i and j of the transform.
 void setTransformPair(Transform *transform, int i, double a, int j, double b);
 
-// The mapping state of a fresh picture: MM_TEXT, 1440 by 1440 extents, the origins at 0.
+// The mapping state of a fresh picture: MM_TEXT, 1440 by 1440 extents, the origins at 0; for a
+// placeable file, its bounding box as the window, as if the file set it first.
 void resetMapping(WMFsrc *src);
+
+// Keeps a placeable file's bounding box for every reset; a box without width or height is not
+// kept.
+void setPlaceableWindow(WMFsrc *src, int32_t left, int32_t top, int32_t right, int32_t bottom);
 
 // The window origin taken off a logical point, then the host's transform applied: mapPoint
 // but for the frame ratio.
