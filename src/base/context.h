@@ -183,9 +183,10 @@ struct DIBReader {
     int32_t strideBytes; // bytes of one stored row
     int32_t padRows;     // rows added below the image to reach a multiple of 8
     int32_t padRowsLeft;
-    int32_t padBits; // columns added at the right to reach a multiple of 8
-    uint8_t padFill; // 0x00 or 0xFF
-    int32_t rgb555;  // 1 for 5-5-5 pixels, 0 for 5-6-5
+    int32_t padBits;      // columns added at the right to reach a multiple of 8
+    uint8_t padFill;      // 0x00 or 0xFF
+    int32_t rgb555;       // 1 for 5-5-5 pixels, 0 for 5-6-5
+    int32_t deviceBitmap; // 1 for the older records' device-dependent bitmap
 };
 
 } // namespace wmfsrc

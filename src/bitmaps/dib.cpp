@@ -252,9 +252,11 @@ int32_t readRowBitfields(ImageFields *image, uint8_t *row)
         pixels = storedBytes / bytesPerPixel;
     uint8_t *out = row;
     const bool rgb555 = r.rgb555 != 0;
-    // The fourth bytes of uncompressed 32-bit pixels go to an observer, which may take them
-    // for alpha; the delivered rows stay 24-bit.
-    const RecordObserver *observer = r.compression == kRGB ? src->observer : nullptr;
+    // The fourth bytes of uncompressed 32-bit pixels of a DIB go to an observer, which may take
+    // them for alpha; the delivered rows stay 24-bit. A device-dependent bitmap's are the
+    // device's, and told to none.
+    const RecordObserver *observer = r.compression == kRGB && !r.deviceBitmap ? src->observer
+                                                                              : nullptr;
     const uint32_t rowIndex = static_cast<uint32_t>(r.rowsDone - 1);
     uint32_t column = 0;
     const uint32_t pulled = pullRecordBytes(
@@ -518,6 +520,7 @@ Outcome readDIB(WMFsrc *src, ImageFields *image, DIBReader *reader)
     reader->coreHeader = core ? 1 : 0;
     reader->bitCount = bitCount;
     reader->compression = compression;
+    reader->deviceBitmap = 0;
 
     if (!takeSourceSize(reader, width, height))
         return Outcome::Failed;
@@ -576,23 +579,31 @@ Outcome readDDB(WMFsrc *src, ImageFields *image, DIBReader *reader)
     const uint8_t planes = h.byteAt<8>();
     const uint8_t bitsPixel = h.byteAt<9>();
     reader->coreHeader = 0;
-    reader->bitCount = 1;
+    reader->bitCount = bitsPixel;
     reader->compression = kRGB;
-    // Deeper bitmaps hold the colours of a device that the file does not describe.
-    if (planes != 1 || bitsPixel != 1 || height < 0 || !takeSourceSize(reader, width, height))
+    reader->deviceBitmap = 1;
+    // One bit is black and white, 24 and 32 bits are blue, green, red (and a fourth byte that
+    // is the device's) as in a DIB; 4 and 8 bits index a device palette that the file does not
+    // describe.
+    if (planes != 1 || (bitsPixel != 1 && bitsPixel != 24 && bitsPixel != 32) || height < 0 ||
+        !takeSourceSize(reader, width, height))
         return Outcome::Failed;
-    const DeliveredFormat &format = *deliveredFormat(1, kRGB);
-    if (widthBytes < pixelBytes(width, 1) || !takeRowSizes(reader, format, widthBytes))
+    const DeliveredFormat &format = *deliveredFormat(bitsPixel, kRGB);
+    if (widthBytes < pixelBytes(width, bitsPixel) || !takeRowSizes(reader, format, widthBytes))
         return Outcome::Failed;
     // The rows stand top row first, whatever the sign of the preset.
     if (reader->height > 0)
         reader->height = -reader->height;
-    ColorTable *table = src->host().newColorTable(2);
-    if (!table)
-        return Outcome::Failed;
-    table->entry[0] = ColorEntry{0, 0, 0};
-    table->entry[1] = ColorEntry{255, 255, 255};
-    reader->storedColors = 2;
+    ColorTable *table = nullptr;
+    reader->storedColors = 0;
+    if (format.colorCount) {
+        table = src->host().newColorTable(2);
+        if (!table)
+            return Outcome::Failed;
+        table->entry[0] = ColorEntry{0, 0, 0};
+        table->entry[1] = ColorEntry{255, 255, 255};
+        reader->storedColors = 2;
+    }
     attachRows(src, image, reader, format, table);
     return Outcome::Done;
 }

@@ -15,9 +15,10 @@ namespace wmfsrc {
 // nothing allocated.
 Outcome readDIB(WMFsrc *src, ImageFields *image, DIBReader *reader);
 
-// Reads the device-dependent bitmap of META_BITBLT and META_STRETCHBLT the same way: one plane
-// of one bit per pixel, delivered as a black-and-white one-bit image, top row first; Failed
-// for any other depth.
+// Reads the device-dependent bitmap of META_BITBLT and META_STRETCHBLT the same way, top row
+// first: one plane of one bit per pixel, delivered as a black-and-white one-bit image, or of 24
+// or 32 bits (blue, green, red, and a fourth byte at 32), delivered as 24-bit rows as a DIB's
+// are; Failed for any other depth.
 Outcome readDDB(WMFsrc *src, ImageFields *image, DIBReader *reader);
 
 // True when every pixel that the image's rows would deliver stands for the colour. Judged only

@@ -672,7 +672,11 @@ TEST_F(BitmapTest, DeviceDependentBitmaps)
         Bytes bitmap;
     };
     const Refused refused[] = {
+        {"four_bits", ddbBytes(2, 1, 2, {{1, 2}}, 1, 4)},
         {"eight_bits", ddbBytes(2, 1, 2, {{1, 2}}, 1, 8)},
+        {"sixteen_bits", ddbBytes(2, 1, 4, {{1, 2, 3, 4}}, 1, 16)},
+        {"three_planes_of_eight", ddbBytes(2, 1, 2, {{1, 2}}, 3, 8)},
+        {"row_bytes_too_few_at_24", ddbBytes(2, 1, 4, {{1, 2, 3, 4}}, 1, 24)},
         {"two_planes", ddbBytes(2, 1, 2, {{1, 2}}, 2, 1)},
         {"row_bytes_too_few", ddbBytes(17, 1, 2, {{1, 2}})},
         {"negative_height", ddbBytes(2, -1, 2, {{1, 2}})},
@@ -683,6 +687,49 @@ TEST_F(BitmapTest, DeviceDependentBitmaps)
         Metafile bad;
         bad.bitBlt(r.bitmap, {}, fn::BITBLT);
         EXPECT_EQ(decode(services, bad).types.front(), 0);
+    }
+}
+
+// One plane of 24 or 32 bits: blue, green, red (and a fourth byte that is dropped) in rows of
+// the bitmap's own stride, delivered as 24-bit red, green, blue, top row first, without a colour
+// table; a source size crops them as it crops a DIB.
+TEST_F(BitmapTest, DeviceDependentBitmapsOfTwentyFourAndThirtyTwoBits)
+{
+    struct Case {
+        const char *name;
+        Bytes bitmap;
+        uint16_t function;
+        Placement placement;
+        Rows rows;
+    };
+    // Two pixels a row, each row padded to a whole word at 24 bits.
+    const Bytes deep24 = ddbBytes(2, 2, 6, {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}}, 1, 24);
+    const Bytes deep32 = ddbBytes(
+        2, 2, 8, {{1, 2, 3, 0xAA, 4, 5, 6, 0xBB}, {7, 8, 9, 0xCC, 10, 11, 12, 0xDD}}, 1, 32);
+    const Bytes padded24 = ddbBytes(1, 2, 4, {{1, 2, 3, 0xEE}, {4, 5, 6, 0xEE}}, 1, 24);
+    const Placement whole{0, 0, 20, 20};
+    const Placement firstPixel{0, 0, 20, 20, 1, 1};
+    const Case cases[] = {
+        {"bitblt_24", deep24, fn::BITBLT, whole, {{3, 2, 1, 6, 5, 4}, {9, 8, 7, 12, 11, 10}}},
+        {"bitblt_32", deep32, fn::BITBLT, whole, {{3, 2, 1, 6, 5, 4}, {9, 8, 7, 12, 11, 10}}},
+        {"stretchblt_24_cropped", deep24, fn::STRETCHBLT, firstPixel, {{3, 2, 1}}},
+        {"stretchblt_32_cropped", deep32, fn::STRETCHBLT, firstPixel, {{3, 2, 1}}},
+        {"row_padding_skipped", padded24, fn::BITBLT, whole, {{3, 2, 1}, {6, 5, 4}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Metafile m;
+        if (c.function == fn::BITBLT)
+            m.bitBlt(c.bitmap, c.placement, fn::BITBLT);
+        else
+            m.stretchBlt(c.bitmap, c.placement, fn::STRETCHBLT);
+        const Decoded d = decode(services, m);
+        ASSERT_EQ(d.types, (Types{GO_IMAGE, GO_END}));
+        EXPECT_EQ(d.image.bitsPerPixel, 24u);
+        EXPECT_EQ(d.image.colorModel, uint32_t{WMF_COLOR_RGB});
+        EXPECT_EQ(d.image.colorTable, nullptr);
+        EXPECT_EQ(d.image.topDown, 1u);
+        EXPECT_EQ(d.rows, c.rows);
     }
 }
 
