@@ -168,6 +168,20 @@ struct PatternTable {
     int32_t patternCapacity;
 };
 
+// How a bitmap record's source rectangle picks the delivered pixels from its bitmap.
+enum class SourceRule : int32_t {
+    // The preset size crops from the left of the first stored row; no origin is read, and a
+    // size beyond the bitmap is refused.
+    Size,
+    // The rectangle as the bitmap is displayed, y counted from its top row, as a blit from a
+    // bitmap selected into a device context counts it; a size beyond the bitmap is refused.
+    FromTop,
+    // The same with y counted from the bottom row, as StretchDIBits counts it.
+    FromBottom,
+    // FromTop, with a size beyond the bitmap cut to it: the size is the destination's too.
+    FromTopWithin,
+};
+
 // The state of one bitmap's row reader.
 struct DIBReader {
     WMFsrc *src;          // whose record buffer the rows come from
@@ -175,6 +189,17 @@ struct DIBReader {
     int32_t coreHeader;   // 1 for a 12-byte core header
     int32_t colorCount;   // colour-table entries of the depth; 0 above 8 bits
     int32_t storedColors; // entries of the table that the bitmap's own colours filled
+    // The source rectangle, preset by the caller: its origin and rule, and its size in width
+    // and height. Zero-filled, it is the whole bitmap.
+    int32_t sourceX, sourceY;
+    SourceRule sourceRule;
+    int32_t sourceEmpty;  // 1 when the rectangle holds none of the bitmap's pixels
+    int32_t skipRows;     // stored rows in front of the first delivered one
+    int32_t skipRowsLeft; // of those, the ones not yet passed
+    int32_t skipPixels;   // stored pixels in front of each delivered row's first
+    int32_t leadBytes;    // whole stored bytes they take
+    int32_t leadBits;     // and the bits of the next byte (1- and 4-bit rows)
+    int32_t tailByte;     // 1 when those bits make a delivered row reach one more stored byte
     int32_t width;        // pixels per delivered row; preset by the caller, 0 for the own
     int32_t height;       // rows, negative when top-down; preset likewise
     int32_t bitCount;     // stored bits per pixel

@@ -69,13 +69,14 @@ struct BitmapLayout {
     bool colorUsage;
     bool sourceSize;
     bool deviceDependent; // the older records' bitmap instead of a DIB
+    SourceRule rule;      // how the source rectangle picks the pixels
 };
 
-constexpr BitmapLayout kBitBlt = {false, false, true};
-constexpr BitmapLayout kStretchBlt = {false, true, true};
-constexpr BitmapLayout kDibBitBlt = {false, false, false};
-constexpr BitmapLayout kDibStretchBlt = {false, true, false};
-constexpr BitmapLayout kStretchDib = {true, true, false};
+constexpr BitmapLayout kBitBlt = {false, false, true, SourceRule::Size};
+constexpr BitmapLayout kStretchBlt = {false, true, true, SourceRule::Size};
+constexpr BitmapLayout kDibBitBlt = {false, false, false, SourceRule::FromTopWithin};
+constexpr BitmapLayout kDibStretchBlt = {false, true, false, SourceRule::FromTop};
+constexpr BitmapLayout kStretchDib = {true, true, false, SourceRule::FromBottom};
 
 constexpr uint32_t parameterBytes(const BitmapLayout &layout)
 {
@@ -85,6 +86,7 @@ constexpr uint32_t parameterBytes(const BitmapLayout &layout)
 struct BitmapParams {
     uint32_t rasterOp;
     int32_t sourceHeight, sourceWidth; // 0 where the record has none
+    int32_t sourceY, sourceX;
     int32_t destHeight, destWidth, destY, destX;
 };
 
@@ -94,7 +96,8 @@ bool readBitmapParams(RecordCursor params, const BitmapLayout &layout, BitmapPar
     return params.readLong(p.rasterOp) && (!layout.colorUsage || params.skip(2)) &&
            (!layout.sourceSize ||
             (params.readShort(p.sourceHeight) && params.readShort(p.sourceWidth))) &&
-           params.skip(4) && params.readShort(p.destHeight) && params.readShort(p.destWidth) &&
+           params.readShort(p.sourceY) && params.readShort(p.sourceX) &&
+           params.readShort(p.destHeight) && params.readShort(p.destWidth) &&
            params.readShort(p.destY) && params.readShort(p.destX);
 }
 
@@ -136,6 +139,14 @@ Outcome bitmapRecord(WMFsrc *src, GraphicObject **object, const BitmapLayout &la
     DIBReader &reader = src->dibReader;
     reader.width = blit.sourceWidth;
     reader.height = blit.sourceHeight;
+    // META_DIBBITBLT's size is its source's as well as its destination's.
+    if (layout.rule == SourceRule::FromTopWithin) {
+        reader.width = blit.destWidth < 0 ? -blit.destWidth : blit.destWidth;
+        reader.height = blit.destHeight < 0 ? -blit.destHeight : blit.destHeight;
+    }
+    reader.sourceX = blit.sourceX;
+    reader.sourceY = blit.sourceY;
+    reader.sourceRule = layout.rule;
     consumeRecordBytes(src, paramBytes);
 
     const Host host = src->host();
@@ -149,7 +160,8 @@ Outcome bitmapRecord(WMFsrc *src, GraphicObject **object, const BitmapLayout &la
         host.freeObject(image);
         return Outcome::Failed;
     }
-    if (blitChangesNothing(src, blit.rasterOp, f)) {
+    // A source rectangle that holds none of the bitmap copies nothing.
+    if (reader.sourceEmpty || blitChangesNothing(src, blit.rasterOp, f)) {
         host.freeObject(image);
         reader.rowsDone = -1;
         return Outcome::Done;

@@ -89,6 +89,7 @@ struct Placement {
     int x = 0, y = 0, width = 10, height = 10;
     int sourceWidth = 0, sourceHeight = 0; // 0: the bitmap's own
     uint32_t rasterOp = 0x00CC0020;        // SRCCOPY
+    int sourceX = 0, sourceY = 0;          // the source rectangle's origin
 };
 
 // The parameters of META_TEXTOUT: the string's length, the string padded to a whole word, then
