@@ -75,11 +75,13 @@ struct PlaceableWindow {
     int32_t width, height;
 };
 
+// The colours are kept as the records give them, and resolved through the palette selected when
+// an attribute object carries them.
 struct Attributes {
-    Color textColor;
+    ColorRef textColor;
     int32_t textAlign;
     int32_t updateCurPos; // follows textAlign, so a snapshot holds the value of its own
-    Color bkColor;
+    ColorRef bkColor;
     int32_t bkMode;
     int32_t rasterOp; // host coding: 0 to 7, or kRasterOpNothing
 };
@@ -97,9 +99,9 @@ struct FontFields {
 struct CurrentObjects {
     int32_t penStyle;
     int32_t penWidth;
-    Color penColor;
+    ColorRef penColor;
     int32_t brushStyle;
-    Color brushColor;
+    ColorRef brushColor;
     int32_t brushHatch;
     int32_t fontHeight;
     int32_t fontWidth;
@@ -107,16 +109,17 @@ struct CurrentObjects {
     int32_t escapement;
     LogFont logFont;
     int32_t storedFontHeight; // the font record's own height, whose sign says which height it is
+    int32_t palette; // the object index of the palette META_SELECTPALETTE made current; -1 none
 };
 
 struct AttributeObjects {
     int32_t penDirty, fillDirty, fontDirty;
     int32_t penOverride;
     int32_t savedPenStyle, savedPenWidth;
-    Color savedPenColor;
+    ColorRef savedPenColor;
     int32_t brushOverride;
     int32_t savedBrushStyle, savedBrushHatch;
-    Color savedBrushColor;
+    ColorRef savedBrushColor;
     int32_t rasterOpOverride;
     int32_t savedRasterOp;
 };

@@ -207,13 +207,13 @@ Outcome patternBlit(WMFsrc *src, GraphicObject **object, uint32_t rasterOp, int3
     rect->x2 = p2[0];
     rect->y2 = p2[1];
     // The fill ahead of the rectangle has no outline; the next one brings the real pen back.
-    overridePen(src, kPenNull, 1, kWhite);
+    overridePen(src, kPenNull, 1, colorRefOf(kWhite));
     for (const PatternFill &fill : kPatternFills) {
         if (fill.rasterOp != rasterOp)
             continue;
         overrideRasterOp(src, hostRasterOp(fill.r2Mode));
         if (fill.solid)
-            overrideBrush(src, kBrushSolid, fill.color, src->current.brushHatch);
+            overrideBrush(src, kBrushSolid, colorRefOf(fill.color), src->current.brushHatch);
     }
     tellBlit(src, &rect->object, rasterOp);
     *object = &rect->object;

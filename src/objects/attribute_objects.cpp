@@ -6,7 +6,9 @@
 #include <string.h>
 
 #include <array>
+
 #include "common/gdi_codes.h"
+#include "objects/palette.h"
 
 namespace wmfsrc {
 
@@ -17,6 +19,12 @@ void setSlot(ColorSlot &slot, Color color)
     slot.red = color.red;
     slot.green = color.green;
     slot.blue = color.blue;
+}
+
+// A colour as the records gave it, through the palette selected now.
+void setSlot(const WMFsrc *src, ColorSlot &slot, ColorRef color)
+{
+    setSlot(slot, resolveColor(src, color));
 }
 
 // PS_DASH to PS_DASHDOTDOT; every other pen style draws solid.
@@ -111,8 +119,8 @@ bool fillFromPattern(const WMFsrc *src, GoFill *fill)
     const PatternEntry &entry = src->patterns.patterns[position];
     fill->patternIndex = position;
     if (entry.style == kBrushPattern) {
-        setSlot(fill->fillColor, src->attributes.textColor);
-        setSlot(fill->backColor, src->attributes.bkColor);
+        setSlot(src, fill->fillColor, src->attributes.textColor);
+        setSlot(src, fill->backColor, src->attributes.bkColor);
     } else {
         setSlot(fill->fillColor, entry.color0);
         setSlot(fill->backColor, entry.color1);
@@ -160,7 +168,7 @@ GoPen *makePenObject(WMFsrc *src)
     }
     const CurrentObjects &c = src->current;
     pen->lineWidth = c.penWidth;
-    setSlot(pen->lineColor, c.penColor);
+    setSlot(src, pen->lineColor, c.penColor);
     pen->rasterOp = static_cast<uint32_t>(src->attributes.rasterOp);
     pen->zero20 = 0;
     pen->zero2C = 0;
@@ -179,7 +187,7 @@ void describeFill(WMFsrc *src, GoFill *fill)
     }
     fill->lineWidth = c.penWidth;
     fill->lineVisible = c.penWidth != 0 && c.penStyle != kPenNull ? 1 : 0;
-    setSlot(fill->lineColor, c.penColor);
+    setSlot(src, fill->lineColor, c.penColor);
     fill->lineStyle = lineStyleOf(c.penStyle);
     fill->zero30 = 0;
     fill->fillStyle = fillStyleOf(c.brushStyle, c.brushHatch);
@@ -187,8 +195,8 @@ void describeFill(WMFsrc *src, GoFill *fill)
         // A pattern position without a pattern fills as a solid brush.
         if (c.brushStyle == kBrushDibPattern)
             fill->fillStyle = WMF_FILL_SOLID;
-        setSlot(fill->fillColor, c.brushColor);
-        setSlot(fill->backColor, a.bkColor);
+        setSlot(src, fill->fillColor, c.brushColor);
+        setSlot(src, fill->backColor, a.bkColor);
         fill->backOpaque = a.bkMode == kBkModeOpaque ? 1 : 0;
     }
     fill->rasterOp = static_cast<uint32_t>(a.rasterOp);
@@ -231,7 +239,7 @@ GoFont *makeFontObject(WMFsrc *src)
     desc->pitch = static_cast<uint32_t>(c.font.pitch);
     desc->charset = static_cast<uint32_t>(c.font.charset);
 
-    setSlot(font->textColor, src->attributes.textColor);
+    setSlot(src, font->textColor, src->attributes.textColor);
     font->height = c.fontHeight;
     font->width = c.fontWidth;
     font->vAlign = vAlignOf(src->attributes.textAlign);
@@ -244,7 +252,7 @@ GoFont *makeFontObject(WMFsrc *src)
     return font;
 }
 
-void overridePen(WMFsrc *src, int32_t style, int32_t width, Color color)
+void overridePen(WMFsrc *src, int32_t style, int32_t width, ColorRef color)
 {
     CurrentObjects &c = src->current;
     AttributeObjects &d = src->dirty;
@@ -258,7 +266,7 @@ void overridePen(WMFsrc *src, int32_t style, int32_t width, Color color)
     d.fillDirty = 1;
 }
 
-void overrideBrush(WMFsrc *src, int32_t style, Color color, int32_t hatch)
+void overrideBrush(WMFsrc *src, int32_t style, ColorRef color, int32_t hatch)
 {
     CurrentObjects &c = src->current;
     AttributeObjects &d = src->dirty;

@@ -18,8 +18,8 @@ int32_t charsetCode(const WMFsrc *src);
 
 // A pen or a brush for the one GO_FILL that comes next: the current one is kept for
 // makeFillObject to put back, and the fill is marked as changed.
-void overridePen(WMFsrc *src, int32_t style, int32_t width, Color color);
-void overrideBrush(WMFsrc *src, int32_t style, Color color, int32_t hatch);
+void overridePen(WMFsrc *src, int32_t style, int32_t width, ColorRef color);
+void overrideBrush(WMFsrc *src, int32_t style, ColorRef color, int32_t hatch);
 // The same for the host's raster operation of that GO_FILL.
 void overrideRasterOp(WMFsrc *src, int32_t rasterOp);
 

@@ -86,7 +86,7 @@ void selectPen(WMFsrc *src, const FixedFields<kPenSpan> &block)
     CurrentObjects &c = src->current;
     c.penStyle = block.shortAt<0>();
     c.penWidth = block.shortAt<2>();
-    c.penColor = block.colorAt<6>();
+    c.penColor = block.colorRefAt<6>();
     if (c.penStyle != kPenNull && c.penWidth == 0)
         c.penWidth = 1;
     // A GO_FILL carries the pen's line as well.
@@ -101,7 +101,7 @@ void selectBrush(WMFsrc *src, const FixedFields<kBrushSpan> &block)
 {
     CurrentObjects &c = src->current;
     c.brushStyle = block.shortAt<0>();
-    c.brushColor = block.colorAt<2>();
+    c.brushColor = block.colorRefAt<2>();
     c.brushHatch = block.shortAt<6>();
     src->dirty.fillDirty = 1;
 }
@@ -186,9 +186,10 @@ void resetCurrentObjects(WMFsrc *src)
     CurrentObjects &c = src->current;
     c.penStyle = 0;
     c.penWidth = 1;
-    c.penColor = Color{0, 0, 0};
+    c.penColor = ColorRef{0, 0, 0, 0};
     c.brushStyle = 0;
-    c.brushColor = Color{255, 255, 255};
+    c.brushColor = ColorRef{255, 255, 255, 0};
+    c.palette = kNoObjectIndex;
     c.brushHatch = 0;
     c.fontHeight = 0;
     c.storedFontHeight = 0;

@@ -9,6 +9,7 @@
 #include "bitmaps/bitmap_records.h"
 #include "bitmaps/pattern_brush.h"
 #include "objects/object_table.h"
+#include "objects/palette.h"
 #include "objects/selection.h"
 #include "regions/clipping.h"
 #include "regions/regions.h"
@@ -33,6 +34,7 @@ using P = Prescan;
 constexpr RecordKind kRecordKinds[] = {
     {0x0000, H::End, P::End, nullptr, nullptr, 0},                    // META_EOF
     {0x001E, H::State, P::Apply, saveDC, nullptr, 0},                 // META_SAVEDC
+    {0x0037, H::State, P::Apply, setPalEntries, nullptr, 0},          // META_SETPALENTRIES
     {0x00F7, H::State, P::Apply, createObjectRecord, nullptr, 0},     // META_CREATEPALETTE
     {0x00F8, H::State, P::Apply, createObjectRecord, nullptr, 0},     // META_CREATEBRUSH
     {0x0102, H::State, P::Apply, setBkMode, nullptr, 0},              // META_SETBKMODE
@@ -59,6 +61,7 @@ constexpr RecordKind kRecordKinds[] = {
     // which the host must receive before what it clips.
     {0x0214, H::State, P::Stop, moveTo, nullptr, 0},              // META_MOVETO
     {0x0228, H::FillPath, P::Stop, nullptr, fillRegion, 0},       // META_FILLREGION
+    {0x0234, H::State, P::Apply, selectPalette, nullptr, 0},      // META_SELECTPALETTE
     {0x02FA, H::State, P::Apply, createObjectRecord, nullptr, 0}, // META_CREATEPENINDIRECT
     {0x02FB, H::State, P::Apply, createObjectRecord, nullptr, 0}, // META_CREATEFONTINDIRECT
     {0x02FC, H::State, P::Apply, createObjectRecord, nullptr, 0}, // META_CREATEBRUSHINDIRECT
@@ -70,6 +73,7 @@ constexpr RecordKind kRecordKinds[] = {
     {0x0416, H::Direct, P::Stop, nullptr, intersectClipRect, 0},  // META_INTERSECTCLIPRECT
     {0x0418, H::FillPath, P::Stop, nullptr, ellipse, 0},          // META_ELLIPSE
     {0x041B, H::FillPath, P::Stop, nullptr, rectangle, 0},        // META_RECTANGLE
+    {0x0436, H::State, P::Apply, animatePalette, nullptr, 0},     // META_ANIMATEPALETTE
     {0x0521, H::FontPath, P::Stop, nullptr, textOut, 0},          // META_TEXTOUT
     {0x0538, H::FillPath, P::Stop, nullptr, polyPolygon, 0},      // META_POLYPOLYGON
     {0x061C, H::FillPath, P::Stop, nullptr, roundRect, 0},        // META_ROUNDRECT

@@ -146,7 +146,7 @@ Outcome polyPolygon(WMFsrc *src, GraphicObject **object)
     p.polyPolygonLeft = polygons;
     p.polyPolygonPenStyle = c.penStyle;
     // The fill of the joined shape has no outline; the outlines follow with the real pen.
-    overridePen(src, kPenNull, 1, Color{255, 255, 255});
+    overridePen(src, kPenNull, 1, ColorRef{255, 255, 255, 0});
     p.polyPolygonNext = 0;
     return Outcome::Done;
 }

@@ -30,15 +30,19 @@ constexpr int32_t kRasterOps[] = {
     0,                // R2_WHITE
 };
 
-// The colour of a colour record: its first three bytes; the fourth is never used.
+// The colour reference of a colour record: its first three bytes and, when the record holds
+// it, the fourth that says what they mean.
 template <class Apply> Outcome applyColor(WMFsrc *src, Apply apply)
 {
     RecordCursor cursor;
     if (!takeRecord(src, cursor))
         return Outcome::Failed;
     Color color;
-    if (cursor.readColor(color))
-        apply(color);
+    if (cursor.readColor(color)) {
+        ColorRef ref = colorRefOf(color);
+        cursor.readByte(ref.kind);
+        apply(ref);
+    }
     return Outcome::Done;
 }
 
@@ -54,17 +58,17 @@ int32_t hostRasterOp(int32_t mode)
 void resetAttributes(WMFsrc *src)
 {
     Attributes &a = src->attributes;
-    a.textColor = Color{0, 0, 0};
+    a.textColor = ColorRef{0, 0, 0, 0};
     a.textAlign = 0;
     a.updateCurPos = 0;
-    a.bkColor = Color{255, 255, 255};
+    a.bkColor = ColorRef{255, 255, 255, 0};
     a.bkMode = kBkModeOpaque;
     a.rasterOp = 0;
 }
 
 Outcome setBkColor(WMFsrc *src)
 {
-    return applyColor(src, [src](Color color) {
+    return applyColor(src, [src](ColorRef color) {
         src->attributes.bkColor = color;
         src->dirty.fillDirty = 1;
     });
@@ -72,7 +76,7 @@ Outcome setBkColor(WMFsrc *src)
 
 Outcome setTextColor(WMFsrc *src)
 {
-    return applyColor(src, [src](Color color) {
+    return applyColor(src, [src](ColorRef color) {
         src->dirty.fontDirty = 1;
         src->attributes.textColor = color;
     });

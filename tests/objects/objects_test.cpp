@@ -444,6 +444,138 @@ TEST_F(ObjectsTest, LargeCopyWithoutItsBlockFailsItsCall)
     EXPECT_EQ(services.injectedFailures(), 1u);
 }
 
+// A palette of red, yellow and a blue reserved for animation (PC_RESERVED), as
+// META_CREATEPALETTE gives it.
+Params redYellowBlue()
+{
+    return Params()
+        .u16(0x300)
+        .u16(3)
+        .colorRef(255, 0, 0, 0)
+        .colorRef(255, 255, 0, 0)
+        .colorRef(0, 0, 255, 1);
+}
+
+Params paletteIndex(int index)
+{
+    return Params().colorRef(uint8_t(index), uint8_t(index >> 8), 0, 1);
+}
+
+Metafile &penOf(Metafile &m, const Params &color)
+{
+    return m.record(fn::CREATEPENINDIRECT, Params().s16(0).s16(1).s16(0).bytes(color.data()));
+}
+
+Metafile &brushOf(Metafile &m, const Params &color)
+{
+    return m.record(fn::CREATEBRUSHINDIRECT, Params().s16(0).bytes(color.data()).s16(0));
+}
+
+// A colour whose fourth byte is 1 is an index into the palette META_SELECTPALETTE made
+// current, for pens, brushes, text and background alike: an index beyond the palette is its
+// entry 0, and without a palette the colour is black. A fourth byte of 2 is the RGB itself.
+// Colours are resolved when the attribute object is made, so records that select or change the
+// palette later change the colours of the next ones. The prefix makes objects 0 (a palette), 1
+// (pen) and 2 (brush) unless it says otherwise; the rectangle's GO_FILL and the text's GO_FONT
+// are read.
+TEST_F(ObjectsTest, PaletteIndexColoursResolveThroughTheSelectedPalette)
+{
+    struct Case {
+        const char *name;
+        Metafile prefix;
+        uint32_t pen, brush, background, text;
+    };
+    constexpr uint32_t kRed = 0xFF0000, kYellow = 0xFFFF00, kGreen = 0x00FF00;
+    constexpr uint32_t kWhite = 0xFFFFFF;
+    auto picture = [](int pen, int brush) {
+        Metafile m;
+        m.record(fn::CREATEPALETTE, redYellowBlue());
+        penOf(m, paletteIndex(pen));
+        brushOf(m, paletteIndex(brush));
+        return m;
+    };
+    Metafile selected = picture(0, 1);
+    selected.record(fn::SELECTPALETTE, {0}).select(1).select(2);
+    Metafile noPalette = picture(0, 1);
+    noPalette.select(1).select(2);
+    Metafile selectObjectIsNotSelectPalette = picture(0, 1);
+    selectObjectIsNotSelectPalette.select(0).select(1).select(2);
+    Metafile beyond = picture(3, 0x0100);
+    beyond.record(fn::SELECTPALETTE, {0}).select(1).select(2);
+    Metafile selectedAfterwards = picture(0, 1);
+    selectedAfterwards.select(1).select(2).record(fn::SELECTPALETTE, {0});
+    Metafile entriesSet = picture(2, 1);
+    entriesSet.record(fn::SELECTPALETTE, {0}).select(1).select(2);
+    // The second entry, and one beyond the palette, which is ignored.
+    entriesSet.record(
+        fn::SETPALENTRIES,
+        Params().u16(1).u16(3).colorRef(0, 255, 0, 0).colorRef(0, 0, 128, 0).colorRef(9, 9, 9, 0));
+    Metafile animated = picture(2, 1);
+    animated.record(fn::SELECTPALETTE, {0}).select(1).select(2);
+    // Only the reserved third entry takes its new colour.
+    animated.record(fn::ANIMATEPALETTE,
+                    Params().u16(1).u16(2).colorRef(0, 255, 0, 0).colorRef(0, 255, 0, 1));
+    Metafile deleted = picture(0, 1);
+    deleted.record(fn::SELECTPALETTE, {0}).select(1).select(2).deleteObject(0);
+    Metafile restored = picture(0, 1);
+    restored.record(fn::SELECTPALETTE, {0}).record(fn::SAVEDC, {});
+    restored.record(fn::CREATEPALETTE,
+                    Params().u16(0x300).u16(2).colorRef(0, 0, 255, 0).colorRef(0, 0, 255, 0));
+    restored.record(fn::SELECTPALETTE, {3}).record(fn::RESTOREDC, {-1}).select(1).select(2);
+    Metafile paletteRgb;
+    paletteRgb.record(fn::CREATEPALETTE, redYellowBlue()).record(fn::SELECTPALETTE, {0});
+    penOf(paletteRgb, Params().colorRef(0, 0, 1, 2));
+    brushOf(paletteRgb, Params().colorRef(0, 255, 0, 2)).select(1).select(2);
+    Metafile textAndBackground = picture(0, 1);
+    textAndBackground.record(fn::SELECTPALETTE, {0});
+    textAndBackground.record(fn::SETTEXTCOLOR, paletteIndex(1));
+    textAndBackground.record(fn::SETBKCOLOR, paletteIndex(0));
+    const Case cases[] = {
+        {"selected_palette", selected, kRed, kYellow, kWhite, 0},
+        {"no_palette", noPalette, 0, 0, kWhite, 0},
+        {"select_object_does_not_select_a_palette", selectObjectIsNotSelectPalette, 0, 0, kWhite,
+         0},
+        {"index_beyond_the_palette", beyond, kRed, kRed, kWhite, 0},
+        {"palette_selected_after_the_objects", selectedAfterwards, kRed, kYellow, kWhite, 0},
+        {"entries_set", entriesSet, 0x000080, kGreen, kWhite, 0},
+        {"reserved_entry_animated", animated, kGreen, kYellow, kWhite, 0},
+        {"palette_deleted", deleted, 0, 0, kWhite, 0},
+        {"palette_restored", restored, kRed, kYellow, kWhite, 0},
+        {"palette_rgb", paletteRgb, 0x000001, kGreen, kWhite, 0},
+        {"text_and_background", textAndBackground, 0, kWhite, kRed, kYellow},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Metafile m = c.prefix;
+        m.rectangle(0, 0, 10, 10).textOut(0, 0, "a");
+        const std::vector<Object> objects = pullPicture(services, m);
+        const auto fills = objectsOf<GoFill>(objects, GO_FILL);
+        const auto fonts = objectsOf<GoFont>(objects, GO_FONT);
+        ASSERT_FALSE(fills.empty());
+        ASSERT_FALSE(fonts.empty());
+        EXPECT_EQ(rgb(fills.back()->lineColor), c.pen);
+        EXPECT_EQ(rgb(fills.back()->fillColor), c.brush);
+        EXPECT_EQ(rgb(fills.back()->backColor), c.background);
+        EXPECT_EQ(rgb(fonts.back()->textColor), c.text);
+    }
+}
+
+// A palette changed between two shapes changes the colours of the second one's fill: the
+// palette records mark the fill as changed.
+TEST_F(ObjectsTest, PaletteChangedBetweenShapesBringsANewFill)
+{
+    Metafile m;
+    m.record(fn::CREATEPALETTE, redYellowBlue()).record(fn::SELECTPALETTE, {0});
+    brushOf(m, paletteIndex(1)).select(1).rectangle(0, 0, 10, 10);
+    m.record(fn::SETPALENTRIES, Params().u16(1).u16(1).colorRef(0, 0, 255, 0));
+    m.rectangle(0, 0, 10, 10);
+    const std::vector<Object> objects = pullPicture(services, m);
+    ASSERT_EQ(typesOf(objects), (Types{GO_FILL, GO_RECT, GO_FILL, GO_RECT, GO_END}));
+    const auto fills = objectsOf<GoFill>(objects, GO_FILL);
+    EXPECT_EQ(rgb(fills[0]->fillColor), 0xFFFF00u);
+    EXPECT_EQ(rgb(fills[1]->fillColor), 0x0000FFu);
+}
+
 TEST_F(ObjectsTest, EveryAllocationFailureIsReleased)
 {
     Metafile m;

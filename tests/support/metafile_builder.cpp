@@ -52,6 +52,12 @@ Params &Params::color(uint8_t red, uint8_t green, uint8_t blue)
     return *this;
 }
 
+Params &Params::colorRef(uint8_t red, uint8_t green, uint8_t blue, uint8_t kind)
+{
+    data_.insert(data_.end(), {red, green, blue, kind});
+    return *this;
+}
+
 Params &Params::bytes(const Bytes &more)
 {
     data_.insert(data_.end(), more.begin(), more.end());
