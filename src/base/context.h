@@ -112,8 +112,14 @@ struct CurrentObjects {
     int32_t palette; // the object index of the palette META_SELECTPALETTE made current; -1 none
 };
 
-struct AttributeObjects {
+// The change flags of the attribute objects, raised and cleared through base/changes.h.
+struct ChangeFlags {
     int32_t penDirty, fillDirty, fontDirty;
+};
+
+// A pen, brush or raster operation in force for the one GO_FILL that comes next, and what it
+// displaced, which that GO_FILL puts back. Written only through objects/attribute_objects.h.
+struct Overrides {
     int32_t penOverride;
     int32_t savedPenStyle, savedPenWidth;
     ColorRef savedPenColor;
@@ -229,7 +235,8 @@ struct WMFsrc {
     wmfsrc::Attributes attributes;
     wmfsrc::SavedState *savedStates;
     wmfsrc::CurrentObjects current;
-    wmfsrc::AttributeObjects dirty;
+    wmfsrc::ChangeFlags changes;
+    wmfsrc::Overrides overrides;
     wmfsrc::ObjectTable objects;
     int32_t curPosX, curPosY; // the current position, device units
     wmfsrc::ClipState clip;

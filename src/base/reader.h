@@ -64,6 +64,12 @@ inline void readRecordHeader(WMFsrc *src)
     readRecordHeaderRefilling(src);
 }
 
+// Marks the picture as ending at a record shorter than its own header, which nothing can pass.
+inline void markUndersizedRecord(WMFsrc *src)
+{
+    src->records.undersizedRecordMet = 1;
+}
+
 // Steps back in front of the record whose header was just read, none of it consumed: the next
 // readRecordHeader reads that header again.
 inline void unreadRecordHeader(WMFsrc *src)
@@ -215,7 +221,7 @@ template <unsigned N, class Apply> Outcome applyShortParams(WMFsrc *src, Apply a
 {
     RecordCursor cursor;
     if (!takeRecord(src, cursor))
-        return Outcome::Failed;
+        return failed();
     int32_t params[N];
     for (int32_t &p : params)
         if (!cursor.readShort(p))

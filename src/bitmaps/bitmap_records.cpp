@@ -130,7 +130,7 @@ Outcome bitmapRecord(WMFsrc *src, GraphicObject **object, const BitmapLayout &la
     BitmapParams blit;
     if (!peekRecordBytes(src, paramBytes + 4, ahead) || !ahead.sub(paramBytes, params) ||
         !readBitmapParams(params, layout, blit))
-        return Outcome::Failed;
+        return failed();
     // The destination kept: nothing to draw, whatever the bitmap holds.
     if (blit.rasterOp == kDestinationKept)
         return Outcome::Done;
@@ -152,18 +152,18 @@ Outcome bitmapRecord(WMFsrc *src, GraphicObject **object, const BitmapLayout &la
     const Host host = src->host();
     GoImage *image = host.newObject<GoImage>();
     if (!image)
-        return Outcome::Failed;
+        return failed();
     ImageFields &f = image->image;
     const Outcome read = layout.deviceDependent ? readDDB(src, &f, &reader)
                                                 : readDIB(src, &f, &reader);
     if (read == Outcome::Failed) {
         host.freeObject(image);
-        return Outcome::Failed;
+        return failed();
     }
     // A source rectangle that holds none of the bitmap copies nothing.
     if (reader.sourceEmpty || blitChangesNothing(src, blit.rasterOp, f)) {
         host.freeObject(image);
-        reader.rowsDone = -1;
+        detachRows(src);
         return Outcome::Done;
     }
     mapPoint(src, p1);
@@ -197,7 +197,7 @@ Outcome patternBlit(WMFsrc *src, GraphicObject **object, uint32_t rasterOp, int3
         return Outcome::Done;
     GoRect *rect = src->host().newObject<GoRect>();
     if (!rect)
-        return Outcome::Failed;
+        return failed();
     int32_t p1[2] = {x, y};
     int32_t p2[2] = {x + w, y + h};
     mapPoint(src, p1);
@@ -253,7 +253,7 @@ Outcome patBlt(WMFsrc *src, GraphicObject **object)
     RecordCursor cursor;
     // A record that cannot be buffered stays unread; the next call skips it.
     if (!takeRecord(src, cursor))
-        return Outcome::Failed;
+        return failed();
     uint32_t rasterOp;
     int32_t h, w, y, x;
     if (!cursor.readLong(rasterOp) || !cursor.readShort(h) || !cursor.readShort(w) ||
@@ -267,7 +267,7 @@ Outcome blitWithoutBitmap(WMFsrc *src, GraphicObject **object)
     *object = nullptr;
     RecordCursor cursor;
     if (!takeRecord(src, cursor))
-        return Outcome::Failed;
+        return failed();
     // The raster operation first; the destination's height, width, y and x last.
     const uint32_t size = cursor.left();
     uint32_t rasterOp;

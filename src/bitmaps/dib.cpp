@@ -619,21 +619,21 @@ Outcome readDIB(WMFsrc *src, ImageFields *image, DIBReader *reader)
     RecordCursor size;
     uint32_t headerBytes = 0;
     if (!takeRecordBytes(src, 4, size) || !size.readLong(headerBytes))
-        return Outcome::Failed;
+        return failed();
     const bool core = headerBytes == kCoreHeaderBytes;
     if (!core && headerBytes < kInfoHeaderBytes)
-        return Outcome::Failed;
+        return failed();
     // The rest of the header, behind its size; its fields at their offsets less the 4 bytes.
     RecordCursor header;
     if (!takeRecordBytes(src, headerBytes - 4, header))
-        return Outcome::Failed;
+        return failed();
     int32_t width, height, bitCount, compression = kRGB;
     uint32_t colorsUsed = 0;
     if (core) {
         // Width, height, planes and bit count, 16 bits each.
         FixedFields<kCoreHeaderBytes - 4> h;
         if (!header.fixed(h))
-            return Outcome::Failed;
+            return failed();
         width = h.shortAt<0>();
         height = h.shortAt<2>();
         bitCount = h.shortAt<6>();
@@ -642,13 +642,13 @@ Outcome readDIB(WMFsrc *src, ImageFields *image, DIBReader *reader)
         // colours used and colours important; a longer header's further fields are not used.
         FixedFields<kInfoHeaderBytes - 4> h;
         if (!header.fixed(h))
-            return Outcome::Failed;
+            return failed();
         width = static_cast<int32_t>(h.longAt<0>());
         height = static_cast<int32_t>(h.longAt<4>());
         bitCount = h.shortAt<10>();
         const uint32_t stored = h.longAt<12>();
         if (stored > kBitfields)
-            return Outcome::Failed;
+            return failed();
         compression = static_cast<int32_t>(stored);
         colorsUsed = h.longAt<28>();
     }
@@ -658,11 +658,11 @@ Outcome readDIB(WMFsrc *src, ImageFields *image, DIBReader *reader)
     reader->deviceBitmap = 0;
 
     if (!takeSourceRect(reader, width, height))
-        return Outcome::Failed;
+        return failed();
     const DeliveredFormat *format = deliveredFormat(bitCount, compression);
     // Stored rows are padded to a multiple of 4 bytes.
     if (!format || !takeRowSizes(reader, *format, (pixelBytes(width, bitCount) + 3) / 4 * 4))
-        return Outcome::Failed;
+        return failed();
     takeRowLead(reader, bitCount);
 
     ColorTable *table = nullptr;
@@ -677,10 +677,10 @@ Outcome readDIB(WMFsrc *src, ImageFields *image, DIBReader *reader)
         RecordCursor colors;
         if (!checkedMultiply(storedEntries, entryBytes, tableBytes) ||
             !peekRecordBytes(src, tableBytes, colors))
-            return Outcome::Failed;
+            return failed();
         table = src->host().newColorTable(format->colorCount);
         if (!table)
-            return Outcome::Failed;
+            return failed();
         const uint32_t filled = storedEntries < static_cast<uint32_t>(format->colorCount)
                                     ? storedEntries
                                     : static_cast<uint32_t>(format->colorCount);
@@ -693,7 +693,7 @@ Outcome readDIB(WMFsrc *src, ImageFields *image, DIBReader *reader)
         RecordCursor masks;
         uint32_t redMask = 0;
         if (!takeRecordBytes(src, kMaskBytes, masks) || !masks.readLong(redMask))
-            return Outcome::Failed;
+            return failed();
         // Only the red mask tells 5-5-5 (0x7C00) from 5-6-5.
         reader->rgb555 = (redMask >> 8 & 0xFF) == 0x7C ? 1 : 0;
     }
@@ -708,7 +708,7 @@ Outcome readDDB(WMFsrc *src, ImageFields *image, DIBReader *reader)
     RecordCursor header;
     FixedFields<kDeviceBitmapHeaderBytes> h;
     if (!takeRecordBytes(src, kDeviceBitmapHeaderBytes, header) || !header.fixed(h))
-        return Outcome::Failed;
+        return failed();
     const int32_t width = h.shortAt<2>();
     const int32_t height = h.shortAt<4>();
     const int32_t widthBytes = h.shortAt<6>();
@@ -723,10 +723,10 @@ Outcome readDDB(WMFsrc *src, ImageFields *image, DIBReader *reader)
     // describe.
     if (planes != 1 || (bitsPixel != 1 && bitsPixel != 24 && bitsPixel != 32) || height < 0 ||
         !takeSourceRect(reader, width, height))
-        return Outcome::Failed;
+        return failed();
     const DeliveredFormat &format = *deliveredFormat(bitsPixel, kRGB);
     if (widthBytes < pixelBytes(width, bitsPixel) || !takeRowSizes(reader, format, widthBytes))
-        return Outcome::Failed;
+        return failed();
     takeRowLead(reader, bitsPixel);
     // The rows stand top row first, whatever the sign of the preset.
     if (reader->height > 0)
@@ -736,7 +736,7 @@ Outcome readDDB(WMFsrc *src, ImageFields *image, DIBReader *reader)
     if (format.colorCount) {
         table = src->host().newColorTable(2);
         if (!table)
-            return Outcome::Failed;
+            return failed();
         table->entry[0] = ColorEntry{0, 0, 0};
         table->entry[1] = ColorEntry{255, 255, 255};
         reader->storedColors = 2;

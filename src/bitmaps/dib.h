@@ -21,6 +21,13 @@ Outcome readDIB(WMFsrc *src, ImageFields *image, DIBReader *reader);
 // are; Failed for any other depth.
 Outcome readDDB(WMFsrc *src, ImageFields *image, DIBReader *reader);
 
+// Detaches the row reader of the record's image, which then delivers no more rows: the host
+// moved on, or the picture starts afresh.
+inline void detachRows(WMFsrc *src)
+{
+    src->dibReader.rowsDone = -1;
+}
+
 // True when every pixel that the image's rows would deliver stands for the colour. Judged only
 // for uncompressed bitmaps whose rows the record holds and the buffer takes whole (it may
 // refill once); false for anything else. Consumes nothing.

@@ -4,11 +4,13 @@
 #include <string.h>
 
 #include "base/context.h"
+#include "bitmaps/pattern_brush.h"
 #include "common/arith.h"
 #include "common/host_api.h"
 #include "common/scope_guard.h"
 #include "objects/object_table.h"
 #include "records/rewind.h"
+#include "shapes/poly_polygon.h"
 #include "state/mapping.h"
 #include "state/saved_states.h"
 
@@ -100,12 +102,8 @@ void releaseSource(WMFsrc *src)
     freeSavedStates(src);
     freeObjectTable(src);
     src->pending.release(host);
-    if (src->polyPolygon.polyPolygonPoints)
-        host.freePointList(src->polyPolygon.polyPolygonPoints);
-    if (src->polyPolygon.polyPolygonCounts)
-        host.memFree(src->polyPolygon.polyPolygonCounts);
-    if (src->patterns.patterns)
-        host.memFree(src->patterns.patterns);
+    releasePolyPolygon(src);
+    freePatternTable(src);
     if (src->records.buffer)
         host.memFree(src->records.buffer);
     host.memFree(src);

@@ -7,8 +7,12 @@
 
 #include <array>
 
+#include "base/changes.h"
 #include "common/gdi_codes.h"
 #include "objects/palette.h"
+#include "objects/pattern_table.h"
+#include "objects/selection.h"
+#include "state/attributes.h"
 
 namespace wmfsrc {
 
@@ -131,7 +135,7 @@ bool fillFromPattern(const WMFsrc *src, GoFill *fill)
 
 void endOverrides(WMFsrc *src)
 {
-    AttributeObjects &d = src->dirty;
+    Overrides &d = src->overrides;
     CurrentObjects &c = src->current;
     if (d.penOverride) {
         d.penOverride = 0;
@@ -139,7 +143,7 @@ void endOverrides(WMFsrc *src)
         c.penWidth = d.savedPenWidth;
         c.penColor = d.savedPenColor;
         // The next filled shape brings the real pen back to the host.
-        d.fillDirty = 1;
+        markChanged(src, kFillChanged);
     }
     if (d.brushOverride) {
         d.brushOverride = 0;
@@ -149,9 +153,20 @@ void endOverrides(WMFsrc *src)
     }
     if (d.rasterOpOverride) {
         d.rasterOpOverride = 0;
-        src->attributes.rasterOp = d.savedRasterOp;
-        d.fillDirty = 1;
+        setRasterOp(src, d.savedRasterOp);
+        markChanged(src, kFillChanged);
     }
+}
+
+// Keeps the current brush for the GO_FILL that ends the override to put back.
+void saveBrush(WMFsrc *src)
+{
+    const CurrentObjects &c = src->current;
+    Overrides &d = src->overrides;
+    d.savedBrushStyle = c.brushStyle;
+    d.savedBrushHatch = c.brushHatch;
+    d.savedBrushColor = c.brushColor;
+    d.brushOverride = 1;
 }
 
 } // namespace
@@ -161,7 +176,7 @@ GoPen *makePenObject(WMFsrc *src)
     GoPen *pen = src->host().newObject<GoPen>();
     if (!pen)
         return nullptr;
-    src->dirty.penDirty = 0;
+    clearChanged(src, kPenChanged);
     if (src->attributes.rasterOp == kRasterOpNothing) {
         pen->lineStyle = WMF_LINE_NONE;
         return pen;
@@ -206,7 +221,7 @@ GoFill *makeFillObject(WMFsrc *src)
 {
     GoFill *fill = src->host().newObject<GoFill>();
     if (fill) {
-        src->dirty.fillDirty = 0;
+        clearChanged(src, kFillChanged);
         describeFill(src, fill);
     }
     endOverrides(src);
@@ -219,7 +234,7 @@ GoFont *makeFontObject(WMFsrc *src)
     GoFont *font = host.newObject<GoFont>();
     if (!font)
         return nullptr;
-    src->dirty.fontDirty = 0;
+    clearChanged(src, kFontChanged);
     FontDesc *desc = static_cast<FontDesc *>(host.memCalloc(1, sizeof(FontDesc)));
     if (!desc) {
         host.freeObject(font);
@@ -255,7 +270,7 @@ GoFont *makeFontObject(WMFsrc *src)
 void overridePen(WMFsrc *src, int32_t style, int32_t width, ColorRef color)
 {
     CurrentObjects &c = src->current;
-    AttributeObjects &d = src->dirty;
+    Overrides &d = src->overrides;
     d.savedPenStyle = c.penStyle;
     d.savedPenWidth = c.penWidth;
     d.savedPenColor = c.penColor;
@@ -263,30 +278,53 @@ void overridePen(WMFsrc *src, int32_t style, int32_t width, ColorRef color)
     c.penWidth = width;
     c.penColor = color;
     d.penOverride = 1;
-    d.fillDirty = 1;
+    markChanged(src, kFillChanged);
 }
 
 void overrideBrush(WMFsrc *src, int32_t style, ColorRef color, int32_t hatch)
 {
+    saveBrush(src);
     CurrentObjects &c = src->current;
-    AttributeObjects &d = src->dirty;
-    d.savedBrushStyle = c.brushStyle;
-    d.savedBrushHatch = c.brushHatch;
-    d.savedBrushColor = c.brushColor;
     c.brushStyle = style;
     c.brushColor = color;
     c.brushHatch = hatch;
-    d.brushOverride = 1;
-    d.fillDirty = 1;
+    markChanged(src, kFillChanged);
+}
+
+void overrideBrushWith(WMFsrc *src, const ObjectSlot &brush, int32_t brushIndex)
+{
+    saveBrush(src);
+    if (brush.recordFunction == kMetaDibCreatePatternBrush) {
+        src->current.brushStyle = kBrushDibPattern;
+        const int32_t position = findPattern(src, brushIndex);
+        if (position >= 0) {
+            src->current.brushHatch = position;
+            markChanged(src, kFillChanged);
+        }
+    } else if (brush.recordFunction == kMetaCreateBrushIndirect) {
+        selectStoredBrush(src, brush);
+    }
 }
 
 void overrideRasterOp(WMFsrc *src, int32_t rasterOp)
 {
-    AttributeObjects &d = src->dirty;
+    Overrides &d = src->overrides;
     d.savedRasterOp = src->attributes.rasterOp;
-    src->attributes.rasterOp = rasterOp;
+    setRasterOp(src, rasterOp);
     d.rasterOpOverride = 1;
-    d.fillDirty = 1;
+    markChanged(src, kFillChanged);
+}
+
+void setOutlinePenStyle(WMFsrc *src, int32_t style)
+{
+    src->current.penStyle = style;
+    markChanged(src, kPenChanged | kFillChanged);
+}
+
+void resetOverrides(WMFsrc *src)
+{
+    src->overrides.penOverride = src->overrides.brushOverride = 0;
+    src->overrides.rasterOpOverride = 0;
 }
 
 int32_t charsetCode(const WMFsrc *src)

@@ -68,4 +68,7 @@ ObjectSlot *findObjectSlot(WMFsrc *src, int32_t index);
 // Releases every entry and its data; the table is empty afterwards.
 void freeObjectTable(WMFsrc *src);
 
+// The table of a fresh picture: empty, with no free entry to reuse.
+void resetObjectTable(WMFsrc *src);
+
 } // namespace wmfsrc

@@ -5,6 +5,7 @@
 // palette marks all three as changed.
 #include "objects/palette.h"
 
+#include "base/changes.h"
 #include "base/reader.h"
 #include "common/gdi_codes.h"
 #include "objects/object_table.h"
@@ -37,11 +38,6 @@ uint8_t *selectedEntries(const WMFsrc *src, uint32_t &count)
     return data + kPaletteHeaderBytes;
 }
 
-void markColoursChanged(WMFsrc *src)
-{
-    src->dirty.penDirty = src->dirty.fillDirty = src->dirty.fontDirty = 1;
-}
-
 // The entries of a META_SETPALENTRIES or META_ANIMATEPALETTE: the first one, the number, then
 // each entry. Replaces those the selected palette has and the rule allows.
 template <class Replaces> Outcome changeEntries(WMFsrc *src, Replaces replaces)
@@ -49,7 +45,7 @@ template <class Replaces> Outcome changeEntries(WMFsrc *src, Replaces replaces)
     RecordCursor cursor;
     // A record larger than the buffer changes nothing, as a record the reader does not know.
     if (!takeRecord(src, cursor))
-        return skipRecord(src) ? Outcome::Done : Outcome::Failed;
+        return skipRecord(src) ? Outcome::Done : failed();
     uint32_t start, number;
     if (!cursor.readUShort(start) || !cursor.readUShort(number))
         return Outcome::Done;
@@ -67,7 +63,7 @@ template <class Replaces> Outcome changeEntries(WMFsrc *src, Replaces replaces)
         for (uint32_t k = 0; k < kEntryBytes; ++k)
             entry[k] = from[i * kEntryBytes + k];
     }
-    markColoursChanged(src);
+    markChanged(src, kEveryChange);
     return Outcome::Done;
 }
 
@@ -93,7 +89,7 @@ Outcome selectPalette(WMFsrc *src)
         if (!slot || !slot->inUse || slot->recordFunction != kMetaCreatePalette)
             return;
         src->current.palette = params[0];
-        markColoursChanged(src);
+        markChanged(src, kEveryChange);
     });
 }
 

@@ -9,6 +9,7 @@
 
 #include <string.h>
 
+#include "base/changes.h"
 #include "base/reader.h"
 #include "common/arith.h"
 #include "common/gdi_codes.h"
@@ -90,8 +91,7 @@ void selectPen(WMFsrc *src, const FixedFields<kPenSpan> &block)
     if (c.penStyle != kPenNull && c.penWidth == 0)
         c.penWidth = 1;
     // A GO_FILL carries the pen's line as well.
-    src->dirty.penDirty = 1;
-    src->dirty.fillDirty = 1;
+    markChanged(src, kPenChanged | kFillChanged);
     double rx, ry;
     if (sizeRatios(src, rx, ry))
         c.penWidth = roundHalfUp(c.penWidth * rx);
@@ -103,7 +103,7 @@ void selectBrush(WMFsrc *src, const FixedFields<kBrushSpan> &block)
     c.brushStyle = block.shortAt<0>();
     c.brushColor = block.colorRefAt<2>();
     c.brushHatch = block.shortAt<6>();
-    src->dirty.fillDirty = 1;
+    markChanged(src, kFillChanged);
 }
 
 int32_t normalisedEscapement(int32_t e)
@@ -118,7 +118,7 @@ void selectFont(WMFsrc *src, const FixedFields<kFontSpan> &block)
     const Mapping &m = src->mapping;
     LogFont &lf = c.logFont;
     FontFields &font = c.font;
-    src->dirty.fontDirty = 1;
+    markChanged(src, kFontChanged);
 
     const int32_t height = block.shortAt<0>();
     const int32_t width = block.shortAt<2>();
@@ -206,7 +206,7 @@ Outcome selectObject(WMFsrc *src)
 {
     RecordCursor cursor;
     if (!takeRecord(src, cursor))
-        return Outcome::Failed;
+        return failed();
     int32_t index;
     if (!cursor.readShort(index))
         return Outcome::Done;
@@ -229,9 +229,9 @@ Outcome selectObject(WMFsrc *src)
         // A pattern brush whose pattern was never recorded ends the picture.
         const int32_t position = findPattern(src, index);
         if (position < 0)
-            return Outcome::Failed;
+            return failed();
         src->current.brushHatch = position;
-        src->dirty.fillDirty = 1;
+        markChanged(src, kFillChanged);
         return Outcome::Done;
     }
     default:

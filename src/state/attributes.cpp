@@ -1,6 +1,7 @@
 // Drawing attributes: background, raster operation, text colour and alignment.
 #include "state/attributes.h"
 
+#include "base/changes.h"
 #include "base/reader.h"
 #include "common/gdi_codes.h"
 
@@ -36,7 +37,7 @@ template <class Apply> Outcome applyColor(WMFsrc *src, Apply apply)
 {
     RecordCursor cursor;
     if (!takeRecord(src, cursor))
-        return Outcome::Failed;
+        return failed();
     Color color;
     if (cursor.readColor(color)) {
         ColorRef ref = colorRefOf(color);
@@ -70,14 +71,14 @@ Outcome setBkColor(WMFsrc *src)
 {
     return applyColor(src, [src](ColorRef color) {
         src->attributes.bkColor = color;
-        src->dirty.fillDirty = 1;
+        markChanged(src, kFillChanged);
     });
 }
 
 Outcome setTextColor(WMFsrc *src)
 {
     return applyColor(src, [src](ColorRef color) {
-        src->dirty.fontDirty = 1;
+        markChanged(src, kFontChanged);
         src->attributes.textColor = color;
     });
 }
@@ -86,7 +87,7 @@ Outcome setBkMode(WMFsrc *src)
 {
     return applyShortParams<1>(src, [src](const int32_t *params) {
         src->attributes.bkMode = params[0];
-        src->dirty.fillDirty = 1;
+        markChanged(src, kFillChanged);
     });
 }
 
@@ -97,15 +98,14 @@ Outcome setROP2(WMFsrc *src)
         if (rasterOp != kKeepRasterOp)
             src->attributes.rasterOp = rasterOp;
         // An unknown mode still marks pen and fill as changed.
-        src->dirty.penDirty = 1;
-        src->dirty.fillDirty = 1;
+        markChanged(src, kPenChanged | kFillChanged);
     });
 }
 
 Outcome setTextAlign(WMFsrc *src)
 {
     return applyShortParams<1>(src, [src](const int32_t *params) {
-        src->dirty.fontDirty = 1;
+        markChanged(src, kFontChanged);
         src->attributes.textAlign = params[0];
         src->attributes.updateCurPos = (params[0] & kTextAlignUpdateCP) ? 1 : 0;
     });

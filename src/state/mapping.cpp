@@ -189,6 +189,21 @@ void mapPointRescaled(WMFsrc *src, int32_t point[2])
     point[1] = roundHalfUp(point[1] * frameRatioY(src));
 }
 
+bool readMappedBox(WMFsrc *src, RecordCursor &cursor, int32_t leftTop[2], int32_t rightBottom[2])
+{
+    int32_t bottom, right, top, left;
+    if (!cursor.readShort(bottom) || !cursor.readShort(right) || !cursor.readShort(top) ||
+        !cursor.readShort(left))
+        return false;
+    leftTop[0] = left;
+    leftTop[1] = top;
+    rightBottom[0] = right;
+    rightBottom[1] = bottom;
+    mapPoint(src, leftTop);
+    mapPoint(src, rightBottom);
+    return true;
+}
+
 void mapPoints(WMFsrc *src, const uint8_t *pairs, DevicePoint *out, int32_t n)
 {
     Mapping &m = src->mapping;
