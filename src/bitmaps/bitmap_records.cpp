@@ -62,27 +62,6 @@ constexpr PatternFill kPatternFills[] = {
     {kWhiteness, kR2CopyPen, true, kWhite},
 };
 
-// The parameters in front of a record's bitmap, in record order: the 32-bit raster operation,
-// the colour usage (META_STRETCHDIB), the source's height and width (the stretching records),
-// the source's y and x, then the destination's height, width, y and x.
-struct BitmapLayout {
-    bool colorUsage;
-    bool sourceSize;
-    bool deviceDependent; // the older records' bitmap instead of a DIB
-    SourceRule rule;      // how the source rectangle picks the pixels
-};
-
-constexpr BitmapLayout kBitBlt = {false, false, true, SourceRule::Size};
-constexpr BitmapLayout kStretchBlt = {false, true, true, SourceRule::Size};
-constexpr BitmapLayout kDibBitBlt = {false, false, false, SourceRule::FromTopWithin};
-constexpr BitmapLayout kDibStretchBlt = {false, true, false, SourceRule::FromTop};
-constexpr BitmapLayout kStretchDib = {true, true, false, SourceRule::FromBottom};
-
-constexpr uint32_t parameterBytes(const BitmapLayout &layout)
-{
-    return 16u + (layout.colorUsage ? 2u : 0u) + (layout.sourceSize ? 4u : 0u);
-}
-
 struct BitmapParams {
     uint32_t rasterOp;
     int32_t sourceHeight, sourceWidth; // 0 where the record has none
@@ -90,15 +69,24 @@ struct BitmapParams {
     int32_t destHeight, destWidth, destY, destX;
 };
 
-bool readBitmapParams(RecordCursor params, const BitmapLayout &layout, BitmapParams &p)
+// The 16-bit field at the offset, or 0 for a field the record lacks.
+bool shortAt(RecordCursor params, int8_t at, int32_t &value)
 {
-    p.sourceHeight = p.sourceWidth = 0;
-    return params.readLong(p.rasterOp) && (!layout.colorUsage || params.skip(2)) &&
-           (!layout.sourceSize ||
-            (params.readShort(p.sourceHeight) && params.readShort(p.sourceWidth))) &&
-           params.readShort(p.sourceY) && params.readShort(p.sourceX) &&
-           params.readShort(p.destHeight) && params.readShort(p.destWidth) &&
-           params.readShort(p.destY) && params.readShort(p.destX);
+    value = 0;
+    return at == kNoField || (params.skip(static_cast<uint32_t>(at)) && params.readShort(value));
+}
+
+bool readBitmapParams(const RecordCursor &params, const BitmapLayout &layout, BitmapParams &p)
+{
+    RecordCursor rasterOp = params;
+    return rasterOp.readLong(p.rasterOp) &&
+           shortAt(params, layout.sourceHeightAt, p.sourceHeight) &&
+           shortAt(params, layout.sourceWidthAt, p.sourceWidth) &&
+           shortAt(params, layout.sourceYAt, p.sourceY) &&
+           shortAt(params, layout.sourceXAt, p.sourceX) &&
+           shortAt(params, layout.destHeightAt, p.destHeight) &&
+           shortAt(params, layout.destWidthAt, p.destWidth) &&
+           shortAt(params, layout.destYAt, p.destY) && shortAt(params, layout.destXAt, p.destX);
 }
 
 // The brush the operation meets is the current one, which no GO_FILL may have carried yet.
@@ -121,11 +109,11 @@ bool blitChangesNothing(WMFsrc *src, uint32_t rasterOp, const ImageFields &image
     return false;
 }
 
-Outcome bitmapRecord(WMFsrc *src, GraphicObject **object, const BitmapLayout &layout)
+Outcome bitmapRecordOf(WMFsrc *src, GraphicObject **object, const BitmapLayout &layout)
 {
     *object = nullptr;
     // The parameters and the first bytes of the bitmap, within the record.
-    const uint32_t paramBytes = parameterBytes(layout);
+    const uint32_t paramBytes = layout.bitmapAt;
     RecordCursor ahead, params;
     BitmapParams blit;
     if (!peekRecordBytes(src, paramBytes + 4, ahead) || !ahead.sub(paramBytes, params) ||
@@ -222,29 +210,14 @@ Outcome patternBlit(WMFsrc *src, GraphicObject **object, uint32_t rasterOp, int3
 
 } // namespace
 
-Outcome bitBlt(WMFsrc *src, GraphicObject **object)
+Outcome bitmapRecord(WMFsrc *src, GraphicObject **object)
 {
-    return bitmapRecord(src, object, kBitBlt);
-}
-
-Outcome stretchBlt(WMFsrc *src, GraphicObject **object)
-{
-    return bitmapRecord(src, object, kStretchBlt);
-}
-
-Outcome dibBitBlt(WMFsrc *src, GraphicObject **object)
-{
-    return bitmapRecord(src, object, kDibBitBlt);
-}
-
-Outcome dibStretchBlt(WMFsrc *src, GraphicObject **object)
-{
-    return bitmapRecord(src, object, kDibStretchBlt);
-}
-
-Outcome stretchDIB(WMFsrc *src, GraphicObject **object)
-{
-    return bitmapRecord(src, object, kStretchDib);
+    const BitmapLayout *layout = bitmapLayoutOf(src->records.recordFunction);
+    if (!layout) {
+        *object = nullptr;
+        return failed();
+    }
+    return bitmapRecordOf(src, object, *layout);
 }
 
 Outcome patBlt(WMFsrc *src, GraphicObject **object)

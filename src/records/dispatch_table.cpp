@@ -83,12 +83,15 @@ constexpr RecordKind kRecordKinds[] = {
     {0x0817, H::PenPath, P::Stop, nullptr, arc, 0},               // META_ARC
     {0x081A, H::FillPath, P::Stop, nullptr, pie, 0},              // META_PIE
     {0x0830, H::FillPath, P::Stop, nullptr, chord, 0},            // META_CHORD
-    {0x0922, H::Blit, P::Stop, nullptr, bitBlt, 20},              // META_BITBLT
-    {0x0940, H::Blit, P::Stop, nullptr, dibBitBlt, 20},           // META_DIBBITBLT
-    {0x0A32, H::TextFillPath, P::Stop, nullptr, extTextOut, 0},   // META_EXTTEXTOUT
-    {0x0B23, H::Blit, P::Stop, nullptr, stretchBlt, 24},          // META_STRETCHBLT
-    {0x0B41, H::Blit, P::Stop, nullptr, dibStretchBlt, 24},       // META_DIBSTRETCHBLT
-    {0x0F43, H::Bitmap, P::Stop, nullptr, stretchDIB, 20},        // META_STRETCHDIB
+    // The bitmap records take their thresholds from their rows in the bitmap table.
+    {0x0922, H::Blit, P::Stop, nullptr, bitmapRecord, carriesBitmapFrom(0x0922)}, // META_BITBLT
+    {0x0940, H::Blit, P::Stop, nullptr, bitmapRecord, carriesBitmapFrom(0x0940)}, // META_DIBBITBLT
+    {0x0A32, H::TextFillPath, P::Stop, nullptr, extTextOut, 0},                   // META_EXTTEXTOUT
+    {0x0B23, H::Blit, P::Stop, nullptr, bitmapRecord, carriesBitmapFrom(0x0B23)}, // META_STRETCHBLT
+    {0x0B41, H::Blit, P::Stop, nullptr, bitmapRecord,
+     carriesBitmapFrom(0x0B41)}, // META_DIBSTRETCHBLT
+    {0x0F43, H::Bitmap, P::Stop, nullptr, bitmapRecord,
+     carriesBitmapFrom(0x0F43)}, // META_STRETCHDIB
 };
 
 namespace {
@@ -177,6 +180,23 @@ constexpr bool rowsAreWellFormed()
     return true;
 }
 static_assert(rowsAreWellFormed(), "a row's handlers or bitmap offset do not fit its handling");
+
+// Every bitmap record has its row here, handled as a bitmap, with the threshold of its row in
+// the bitmap table.
+constexpr bool bitmapRecordsHaveRows()
+{
+    for (const BitmapLayout &layout : kBitmapLayouts) {
+        bool found = false;
+        for (const RecordKind &row : kRecordKinds)
+            if (row.function == layout.function)
+                found = carriesBitmap(row.handling) && row.draw == bitmapRecord &&
+                        row.bitmapBytes == layout.carriesBitmapFrom;
+        if (!found)
+            return false;
+    }
+    return true;
+}
+static_assert(bitmapRecordsHaveRows(), "a bitmap record's row does not match its layout");
 
 constexpr std::array<uint8_t, 256> buildRowIndex()
 {

@@ -424,6 +424,51 @@ TEST_F(ObjectsTest, StoredCopiesInTheirEntryAndBeyondIt)
     }
 }
 
+// An entry freed by a deletion and taken again by a shorter record reads zeros behind the new
+// copy, never the bytes the longer one left there: a palette of 13 entries fills the entry's
+// room with 0xAB, then a pen, brush or font too short for the fields selection reads takes its
+// index.
+TEST_F(ObjectsTest, ReusedEntryReadsZerosBehindAShorterCopy)
+{
+    struct Case {
+        const char *name;
+        uint16_t function;
+        Params params;
+    };
+    const Case cases[] = {
+        {"pen_without_colour", fn::CREATEPENINDIRECT, Params().s16(1).s16(3)},
+        {"brush_without_colour_or_hatch", fn::CREATEBRUSHINDIRECT, Params().s16(2)},
+        {"font_without_face", fn::CREATEFONTINDIRECT, fontOfBytes(18, "")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Metafile m;
+        Params full = Params().u16(0x300).u16(13);
+        for (int i = 0; i < 13; ++i)
+            full.colorRef(0xAB, 0xAB, 0xAB, 0xAB);
+        ASSERT_EQ(full.data().size(), 56u) << "the copy fills the entry's room";
+        m.record(fn::CREATEPALETTE, full).deleteObject(0);
+        m.record(c.function, c.params).select(0);
+        m.rectangle(0, 0, 10, 10).textOut(0, 0, "a");
+        const std::vector<Object> objects = pullPicture(services, m);
+        const auto fills = objectsOf<GoFill>(objects, GO_FILL);
+        const auto fonts = objectsOf<GoFont>(objects, GO_FONT);
+        ASSERT_EQ(fills.size(), 1u);
+        ASSERT_EQ(fonts.size(), 1u);
+        if (c.function == fn::CREATEPENINDIRECT) {
+            EXPECT_EQ(fills[0]->lineStyle, uint32_t{WMF_LINE_DASH});
+            EXPECT_EQ(fills[0]->lineWidth, 3);
+            EXPECT_EQ(rgb(fills[0]->lineColor), 0u);
+        } else if (c.function == fn::CREATEBRUSHINDIRECT) {
+            EXPECT_EQ(fills[0]->fillStyle, uint32_t{WMF_FILL_HORIZONTAL});
+            EXPECT_EQ(rgb(fills[0]->fillColor), 0u);
+        } else {
+            EXPECT_EQ(std::string(fonts[0]->fontDesc->faceName), "");
+            EXPECT_EQ(fonts[0]->height, 20);
+        }
+    }
+}
+
 // A copy too large for its entry whose block cannot be had fails the call that met it; the
 // entry stays free but uncounted, so the next creation takes a new index, and nothing leaks.
 TEST_F(ObjectsTest, LargeCopyWithoutItsBlockFailsItsCall)
