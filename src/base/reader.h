@@ -22,6 +22,27 @@ inline RecordCursor bufferedData(const WMFsrc *src)
     return RecordCursor(src->records.readPtr, static_cast<uint32_t>(bufferedBytes(src)));
 }
 
+// The record buffer of a new source, from the host; false when it cannot be had.
+inline bool allocateRecordBuffer(WMFsrc *src)
+{
+    src->records.buffer = static_cast<uint8_t *>(src->host().memAlloc(kBufferSize));
+    return src->records.buffer != nullptr;
+}
+
+// Releases the record buffer, at shutdown.
+inline void freeRecordBuffer(WMFsrc *src)
+{
+    if (src->records.buffer)
+        src->host().memFree(src->records.buffer);
+    src->records.buffer = nullptr;
+}
+
+// The stream position of the first record, to which every rewind seeks.
+inline void setFirstRecordPosition(WMFsrc *src, int32_t position)
+{
+    src->records.firstRecordPos = position;
+}
+
 // Moves the unread bytes to the start of the buffer and reads more behind them.
 void refillBuffer(WMFsrc *src);
 

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "base/context.h"
+#include "base/reader.h"
 #include "bitmaps/pattern_brush.h"
 #include "common/arith.h"
 #include "common/host_api.h"
@@ -104,8 +105,7 @@ void releaseSource(WMFsrc *src)
     src->pending.release(host);
     releasePolyPolygon(src);
     freePatternTable(src);
-    if (src->records.buffer)
-        host.memFree(src->records.buffer);
+    freeRecordBuffer(src);
     host.memFree(src);
 }
 
@@ -148,8 +148,7 @@ extern "C" WMFsrc *startSrcWMF(InputStream *stream, PictureInfo *info)
         releaseSource(src);
     });
 
-    src->records.buffer = static_cast<uint8_t *>(host.memAlloc(kBufferSize));
-    if (!src->records.buffer)
+    if (!allocateRecordBuffer(src))
         return nullptr;
     if (input.hasOpen() && !input.open())
         return nullptr;
@@ -162,7 +161,7 @@ extern "C" WMFsrc *startSrcWMF(InputStream *stream, PictureInfo *info)
     if (!input.readExactly(buffer, 4) || !readContainer(input, buffer, inches, box) ||
         !RecordCursor(buffer, kMetaHeaderBytes).fixed(metaHeader) || !metaHeaderValid(metaHeader))
         return nullptr;
-    src->records.firstRecordPos = input.tell();
+    setFirstRecordPosition(src, input.tell());
 
     src->header.magic = WMF_SOURCE_MAGIC;
     src->header.picInfo = info;
