@@ -209,6 +209,7 @@ struct DIBReader {
     int32_t leadBytes;    // whole stored bytes they take
     int32_t leadBits;     // and the bits of the next byte (1- and 4-bit rows)
     int32_t tailByte;     // 1 when those bits make a delivered row reach one more stored byte
+    int32_t cropped;      // 1 when rows or pixels are skipped, so the readers take their slow path
     int32_t width;        // pixels per delivered row; preset by the caller, 0 for the own
     int32_t height;       // rows, negative when top-down; preset likewise
     int32_t bitCount;     // stored bits per pixel

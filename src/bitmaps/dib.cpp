@@ -203,6 +203,50 @@ void shiftRowLeft(uint8_t *row, uint32_t bytes, uint32_t shift, uint8_t next)
     }
 }
 
+// A stored row of 1, 4, 8 or 24 bits; Cropped for a source rectangle that skips rows in front
+// or pixels on the left, which the rows of a whole bitmap never test for.
+template <bool Cropped> int32_t readPlainRow(DIBReader &r, uint8_t *row)
+{
+    const uint32_t rowBytes = static_cast<uint32_t>(r.rowBytes);
+    if constexpr (Cropped) {
+        if (r.skipRowsLeft != 0)
+            passSkippedRows(r);
+    }
+    if (!nextRowHeld(r))
+        return kNoRow;
+    const int32_t after = beginRow(r, r.padRows);
+    uint32_t used = rowBytes;
+    if constexpr (Cropped) {
+        // A source origin crops the row on the left: its whole bytes are skipped, and a part of
+        // a byte shifted out.
+        const uint32_t lead = static_cast<uint32_t>(r.leadBytes);
+        if (lead != 0)
+            skipStored(r.src, lead);
+        used += lead;
+    }
+    copyStored(r.src, row, rowBytes);
+    if constexpr (Cropped) {
+        if (r.leadBits != 0) {
+            uint8_t next = 0;
+            if (r.tailByte) {
+                copyStored(r.src, &next, 1);
+                ++used;
+            }
+            shiftRowLeft(row, rowBytes, static_cast<uint32_t>(r.leadBits), next);
+        }
+    }
+    if (r.bitCount == 24)
+        swapRedAndBlue(row, rowBytes);
+    // A narrower width crops the row on the right; the rest and the stored padding are skipped.
+    // Most rows have neither padding to skip nor a last byte to pad: no call for them.
+    const uint32_t padding = static_cast<uint32_t>(r.strideBytes) - used;
+    if (padding != 0)
+        skipStored(r.src, padding);
+    if (r.padBits != 0)
+        padLastByte(r, row);
+    return after;
+}
+
 int32_t readRowPlain(ImageFields *image, uint8_t *row)
 {
     DIBReader &r = readerOf(image);
@@ -219,36 +263,7 @@ int32_t readRowPlain(ImageFields *image, uint8_t *row)
         padLastByte(r, row);
         return r.padRowsLeft;
     }
-    if (r.skipRowsLeft != 0)
-        passSkippedRows(r);
-    if (!nextRowHeld(r))
-        return kNoRow;
-    const int32_t after = beginRow(r, r.padRows);
-    // A source origin crops the row on the left: its whole bytes are skipped, and a part of a
-    // byte shifted out.
-    const uint32_t lead = static_cast<uint32_t>(r.leadBytes);
-    if (lead != 0)
-        skipStored(r.src, lead);
-    copyStored(r.src, row, rowBytes);
-    uint32_t used = lead + rowBytes;
-    if (r.leadBits != 0) {
-        uint8_t next = 0;
-        if (r.tailByte) {
-            copyStored(r.src, &next, 1);
-            ++used;
-        }
-        shiftRowLeft(row, rowBytes, static_cast<uint32_t>(r.leadBits), next);
-    }
-    if (r.bitCount == 24)
-        swapRedAndBlue(row, rowBytes);
-    // A narrower width crops the row on the right; the rest and the stored padding are skipped.
-    // Most rows have neither padding to skip nor a last byte to pad: no call for them.
-    const uint32_t padding = static_cast<uint32_t>(r.strideBytes) - used;
-    if (padding != 0)
-        skipStored(r.src, padding);
-    if (r.padBits != 0)
-        padLastByte(r, row);
-    return after;
+    return r.cropped ? readPlainRow<true>(r, row) : readPlainRow<false>(r, row);
 }
 
 // 5 or 6 bits scaled to 8, truncating: 1, 16, 31 become 8, 131, 255.
@@ -270,13 +285,13 @@ inline void decode16(const uint8_t *p, bool rgb555, uint8_t *out)
     out[2] = scale5(v);
 }
 
-int32_t readRowBitfields(ImageFields *image, uint8_t *row)
+// 16- and 32-bit rows; Cropped as for readPlainRow.
+template <bool Cropped> int32_t readBitfieldsRow(ImageFields *image, DIBReader &r, uint8_t *row)
 {
-    DIBReader &r = readerOf(image);
-    if (r.rowsDone < 0)
-        return kNoRow;
-    if (r.skipRowsLeft != 0)
-        passSkippedRows(r);
+    if constexpr (Cropped) {
+        if (r.skipRowsLeft != 0)
+            passSkippedRows(r);
+    }
     if (!nextRowHeld(r))
         return kNoRow;
     const int32_t after = beginRow(r, 0);
@@ -293,11 +308,13 @@ int32_t readRowBitfields(ImageFields *image, uint8_t *row)
     // origin's pixels in front are skipped.
     uint32_t pixels = static_cast<uint32_t>(r.width);
     const uint32_t storedBytes = stride <= left ? stride : left;
-    const uint32_t lead = static_cast<uint32_t>(r.leadBytes) < storedBytes
-                              ? static_cast<uint32_t>(r.leadBytes)
-                              : storedBytes;
-    if (lead != 0)
-        skipStored(src, lead);
+    uint32_t lead = 0;
+    if constexpr (Cropped) {
+        lead = static_cast<uint32_t>(r.leadBytes) < storedBytes ? static_cast<uint32_t>(r.leadBytes)
+                                                                : storedBytes;
+        if (lead != 0)
+            skipStored(src, lead);
+    }
     if ((storedBytes - lead) / bytesPerPixel < pixels)
         pixels = (storedBytes - lead) / bytesPerPixel;
     uint8_t *out = row;
@@ -328,6 +345,15 @@ int32_t readRowBitfields(ImageFields *image, uint8_t *row)
     if (pulled == pixels * bytesPerPixel)
         skipStored(src, storedBytes - lead - pulled);
     return after;
+}
+
+int32_t readRowBitfields(ImageFields *image, uint8_t *row)
+{
+    DIBReader &r = readerOf(image);
+    if (r.rowsDone < 0)
+        return kNoRow;
+    return r.cropped ? readBitfieldsRow<true>(image, r, row)
+                     : readBitfieldsRow<false>(image, r, row);
 }
 
 // A run-length row: the pairs and escapes shared by RLE8 and RLE4. Put places the pixels.
@@ -541,6 +567,7 @@ void takeRowLead(DIBReader *reader, int32_t bits)
     reader->leadBits = static_cast<int32_t>(leadBits % 8);
     const int64_t reach = pixelBytes(reader->leadBits + int64_t{reader->width} * bits, 1);
     reader->tailByte = reach > pixelBytes(reader->width, bits) ? 1 : 0;
+    reader->cropped = reader->skipRows != 0 || reader->skipPixels != 0 ? 1 : 0;
 }
 
 // The delivered and the stored row size; false when either passes 2^31 bytes.

@@ -69,10 +69,8 @@ template <class Replaces> Outcome changeEntries(WMFsrc *src, Replaces replaces)
 
 } // namespace
 
-Color resolveColor(const WMFsrc *src, ColorRef ref)
+Color paletteColor(const WMFsrc *src, ColorRef ref)
 {
-    if (ref.kind != kColorRefPaletteIndex)
-        return Color{ref.red, ref.green, ref.blue};
     uint32_t count;
     const uint8_t *entries = selectedEntries(src, count);
     if (!entries || count == 0)

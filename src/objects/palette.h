@@ -6,10 +6,19 @@
 
 namespace wmfsrc {
 
-// The colour a reference stands for: an index into the selected palette for a palette index
-// (entry 0 for an index beyond the palette, black without a palette or with an empty one), the
-// three bytes themselves for any other kind.
-Color resolveColor(const WMFsrc *src, ColorRef ref);
+// The colour of a palette index: its entry of the selected palette, entry 0 for an index beyond
+// the palette, black without a palette or with an empty one.
+Color paletteColor(const WMFsrc *src, ColorRef ref);
+
+// The colour a reference stands for: through the selected palette for a palette index, the
+// three bytes themselves for any other kind. Inline, since every attribute object resolves its
+// colours and nearly none names an index.
+inline Color resolveColor(const WMFsrc *src, ColorRef ref)
+{
+    if (ref.kind != kColorRefPaletteIndex) [[likely]]
+        return Color{ref.red, ref.green, ref.blue};
+    return paletteColor(src, ref);
+}
 
 // META_SELECTPALETTE: the palette of the object index becomes current; an index that holds no
 // palette changes nothing. Failed when the record cannot be buffered.

@@ -150,13 +150,14 @@ Step dispatchRecord(WMFsrc *src, GraphicObject **result)
     DrawHandler draw = nullptr;
     switch (handling) {
     case Handling::State:
+        return kind->state(src) == Outcome::Failed ? Step::Done : Step::NextRecord;
     case Handling::Restore: {
         // A restore that finds no snapshot leaves the stack as it was, and the host nothing
         // to learn.
         const SavedState *const newest = src->savedStates;
         if (kind->state(src) == Outcome::Failed)
             return Step::Done;
-        if (handling == Handling::Restore && src->clipActive && src->savedStates != newest) {
+        if (src->clipActive && src->savedStates != newest) {
             GoFill *fill = makeFillObject(src);
             *result = fill ? &fill->object : nullptr;
             return Step::Done;
