@@ -162,7 +162,7 @@ TEST_P(FindsTheRecordThePluginFailsOn, Case)
     Metafile m;
     m.rectangle(0, 0, 10, 10);
     for (int i = 0; i < c.layout.escapedBefore; ++i)
-        m.escapedRecord(fn::SETPALENTRIES, escapedParams({})).rectangle(i, i, 10, 10);
+        m.escapedRecord(fn::REALIZEPALETTE, escapedParams({})).rectangle(i, i, 10, 10);
     for (int i = 0; i < c.layout.rectanglesBefore; ++i)
         m.rectangle(0, 0, i + 1, 10);
     Metafile before = m;
