@@ -50,6 +50,10 @@ constexpr FaceAlias kAliases[] = {
     {"Wingdings", "Symbola,OpenSymbol,DejaVu Sans"},
 };
 
+// What is remembered of fontconfig's answers, by face: past this many, a picture of ever new
+// faces starts the table again.
+constexpr size_t kMostFacesKnown = 4096;
+
 // Whether fontconfig has a font of exactly this family, not a substitute for it. Asked once
 // per face.
 bool installed(const std::string &family)
@@ -69,8 +73,41 @@ bool installed(const std::string &family)
         FcFontSetDestroy(fonts);
     FcObjectSetDestroy(objects);
     FcPatternDestroy(pattern);
+    if (known.size() >= kMostFacesKnown)
+        known.clear();
     known.emplace(family, any);
     return any;
+}
+
+// The family fontconfig draws the face with, after the generic family, where the face is not
+// installed: what the PNG shows, for a viewer that has it. Asked once per face.
+std::string matchedFamily(const std::string &face, const char *generic)
+{
+    static std::mutex lock;
+    static std::map<std::string, std::string> known;
+    const std::lock_guard<std::mutex> guard(lock);
+    const std::string key = face + ',' + generic;
+    const auto found = known.find(key);
+    if (found != known.end())
+        return found->second;
+    FcPattern *pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(face.c_str()));
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(generic));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern *match = FcFontMatch(nullptr, pattern, &result);
+    FcChar8 *family = nullptr;
+    std::string matched;
+    if (match && FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch)
+        matched = reinterpret_cast<const char *>(family);
+    if (match)
+        FcPatternDestroy(match);
+    FcPatternDestroy(pattern);
+    if (known.size() >= kMostFacesKnown)
+        known.clear();
+    known.emplace(key, matched);
+    return matched;
 }
 
 const char *genericFamily(const FontDesc &desc)
@@ -243,6 +280,10 @@ std::vector<std::string> fontFamilyList(const FontDesc &desc, bool faceFirst)
         families.emplace_back(from, length);
         from += length + (comma ? 1 : 0);
     }
+    if (faceFirst && !face.empty() && !standIns && !installed(face))
+        if (const std::string matched = matchedFamily(face, genericFamily(desc));
+            !matched.empty() && strcasecmp(matched.c_str(), face.c_str()) != 0)
+            families.push_back(matched);
     families.push_back(genericFamily(desc));
     return families;
 }

@@ -17,8 +17,9 @@ namespace wmfcli {
 
 // The families a face is drawn with, best first: the face itself, then fonts with the same
 // metrics or the same look, then a generic family from the font's family and pitch codes. With
-// faceFirst the face always leads (for a viewer that may have it); without, it leads only where
-// a font of that family is installed or it has no stand-ins.
+// faceFirst the face always leads (for a viewer that may have it), and a face that is neither
+// installed nor has stand-ins is followed by the family fontconfig draws it with; without, the
+// face leads only where a font of that family is installed or it has no stand-ins.
 std::vector<std::string> fontFamilyList(const FontDesc &desc, bool faceFirst);
 
 // The families Pango is asked for, separated by commas: fontFamilyList without faceFirst.
