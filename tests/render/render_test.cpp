@@ -906,6 +906,45 @@ TEST_F(RenderFileTest, SvgShowsWhatThePngShows)
     }
 }
 
+// GDI lays a pattern brush out in device pixels, one bitmap pixel to an output pixel, however
+// many units a pixel is: at 12.5 units to a pixel, a brush of four-pixel squares shows them in
+// the PNG and as rsvg draws the SVG, anchored at the picture's top-left corner.
+TEST_F(RenderFileTest, PatternBrushesTileInOutputPixels)
+{
+    if (const std::string why = missingTool({"rsvg-convert"}); !why.empty())
+        GTEST_SKIP() << why;
+    Dib dib;
+    dib.width = dib.height = 8;
+    dib.palette = {{0, 0, 0}, {255, 255, 255}};
+    for (int row = 0; row < 8; ++row)
+        dib.pixels.insert(dib.pixels.end(), {uint8_t(row < 4 ? 0xF0 : 0x0F), 0, 0, 0});
+    Metafile m;
+    m.setWindowOrg(0, 0).setWindowExt(1250, 1000);
+    m.patternBrush(dibBytes(dib)).select(0).pen(PS_NULL, 0, 0, 0, 0).select(1);
+    m.rectangle(-100, -100, 1400, 1100).eof();
+    const std::string input = write("pattern.wmf", m.placeable({0, 0, 1250, 1000, 1200}));
+    for (const char *name : {"pattern.png", "pattern.svg"}) {
+        wmfcli::ImageFormat format;
+        ASSERT_TRUE(wmfcli::formatFromPath(name, format));
+        ASSERT_TRUE(wmfcli::renderFile(input, path(name), format, {}).written);
+    }
+    ASSERT_EQ(system(("rsvg-convert -w 100 -h 80 -o '" + path("svg.png") + "' '" +
+                      path("pattern.svg") + "'")
+                         .c_str()),
+              0);
+    for (const char *drawn : {"pattern.png", "svg.png"}) {
+        SCOPED_TRACE(drawn);
+        const Pixels pixels = readPng(path(drawn));
+        ASSERT_EQ(pixels.width(), 100);
+        ASSERT_EQ(pixels.height(), 80);
+        int wrong = 0;
+        for (int y = 0; y < 80; ++y)
+            for (int x = 0; x < 100; ++x)
+                wrong += (pixels.at(x, y) == 0) != ((x % 8 < 4) == (y % 8 < 4));
+        EXPECT_LE(wrong, 80) << "of 8000 pixels";
+    }
+}
+
 // Every metafile of a folder of real files (WMFSRC_REAL_FILES; they are not part of the
 // repository): where the PNG is written the SVG is too, it parses, rsvg draws it close to the
 // PNG, and it has text elements exactly where the picture has text.

@@ -412,9 +412,9 @@ std::string SvgWriter::State::hatchPattern(const Paint &paint)
     return id;
 }
 
-// A pattern brush as a tile of its bitmap, one pixel to a device unit, anchored at the
-// picture's top-left corner; one-bit patterns in the fill's colours. Empty when the bitmap
-// cannot become an image.
+// A pattern brush as a tile of its bitmap, one pixel to an output pixel (1/96 inch) as the
+// Cairo backend and GDI lay it out, in the hatches' frame; one-bit patterns in the fill's
+// colours. Empty when the bitmap cannot become an image.
 std::string SvgWriter::State::brushPattern(const Paint &paint)
 {
     const Bitmap &bitmap = *paint.pattern;
@@ -439,8 +439,8 @@ std::string SvgWriter::State::brushPattern(const Paint &paint)
     const std::string height = std::to_string(bitmap.height);
     out += "<defs><pattern id=\"" + id + "\" patternUnits=\"userSpaceOnUse\" width=\"" + width +
            "\" height=\"" + height + "\" patternTransform=\"translate(" + svgNumber(x(0)) +
-           " 0)\"><image width=\"" + width + "\" height=\"" + height + "\"" + kHardPixels +
-           " xlink:href=\"data:image/png;base64,";
+           " 0) scale(" + svgNumber(page.outputPixel) + ")\"><image width=\"" + width +
+           "\" height=\"" + height + "\"" + kHardPixels + " xlink:href=\"data:image/png;base64,";
     appendPng(surface);
     cairo_surface_destroy(surface);
     out += "\"/></pattern></defs>\n";
