@@ -2,6 +2,7 @@
 # The hardening checks CI runs after the tests: the unit tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer, then each fuzz target for a bounded time from the seed corpus,
 # on x86-64 and on i386. Any finding fails. FUZZ_SECONDS sets the time per target (default 60).
+# Its tools come with scripts/bootstrap.sh --fuzz.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
