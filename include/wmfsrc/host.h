@@ -415,7 +415,32 @@ typedef struct GoRegion {
     ScanList *scans;
 } GoRegion;
 
-/** One run of text in the current GO_FONT. Owns text (a block of memAlloc). */
+/** One run of text in the current GO_FONT. Owns text (a block of memAlloc).
+ *
+ * textCharset is the host's code of the run's character set, taken from the lfCharSet of the
+ * font the run is drawn in; the code page says how to read the run's bytes:
+ *
+ * | code | lfCharSet (GDI) | code page |
+ * |------|-----------------|-----------|
+ * | 1 | SHIFTJIS_CHARSET (0x80) | 932, Japanese |
+ * | 2 | GB2312_CHARSET (0x86) | 936, simplified Chinese |
+ * | 3 | CHINESEBIG5_CHARSET (0x88) | 950, traditional Chinese |
+ * | 4 | HANGUL_CHARSET (0x81) | 949, Korean |
+ * | 5 | EASTEUROPE_CHARSET (0xEE) | 1250, central European |
+ * | 6 | RUSSIAN_CHARSET (0xCC) | 1251, Cyrillic |
+ * | 7 | any other set | 1252, western |
+ * | 8 | GREEK_CHARSET (0xA1) | 1253, Greek |
+ * | 9 | TURKISH_CHARSET (0xA2) | 1254, Turkish |
+ * | 10 | HEBREW_CHARSET (0xB1) | 1255, Hebrew |
+ * | 11 | ARABIC_CHARSET (0xB2) | 1256, Arabic |
+ * | 12 | BALTIC_CHARSET (0xBA) | 1257, Baltic |
+ * | 41 | THAI_CHARSET (0xDE) | 874, Thai |
+ *
+ * Code 7 stands for every set without a code of its own: ANSI_CHARSET (0x00), DEFAULT_CHARSET
+ * (0x01), SYMBOL_CHARSET (0x02), MAC_CHARSET (0x4D), JOHAB_CHARSET (0x82), VIETNAMESE_CHARSET
+ * (0xA3), OEM_CHARSET (0xFF) and any value GDI does not name. So 1252 is only the likely page:
+ * the GO_FONT before the run keeps the set itself in fontDesc->logFont.lfCharSet (a symbol
+ * font's bytes are glyphs of its own, not characters of any page). No run has code 0. */
 typedef struct GoText {
     GraphicObject object;
     uint32_t textKind; /**< always 1 */
@@ -423,7 +448,7 @@ typedef struct GoText {
     int32_t x2, y2;    /**< the same as x1, y1 */
     char *text;        /**< the run's bytes as stored, then a NUL */
     uint32_t unwritten;
-    uint32_t textCharset; /**< host character-set code */
+    uint32_t textCharset; /**< host character-set code: the table above */
 } GoText;
 
 /** The clipping rectangle of a text output, handed out with its text run. Owns clipPoints (a
@@ -504,13 +529,35 @@ enum {
     WMF_LINE_DASH_DOT_DOT = 5
 };
 
+/** GoPen::rasterOp and GoFill::rasterOp: the host's code of how the pen or the brush combines
+ * with what is already on the page, from the metafile's drawing mode (META_SETROP2; R2_COPYPEN
+ * until a picture sets one). The binary operation is the page's new pixel, bit by bit, from P,
+ * a pixel of the pen or brush, and D, the page's:
+ *
+ * | code | drawing modes (GDI) | binary operation |
+ * |------|---------------------|------------------|
+ * | 0 | R2_COPYPEN (13), R2_BLACK (1), R2_WHITE (16) | P |
+ * | 1 | R2_NOTCOPYPEN (4) | ~P |
+ * | 2 | R2_MERGEPEN (15) | P\|D |
+ * | 3 | R2_MERGENOTPEN (12), R2_MERGEPENNOT (14), R2_NOTMERGEPEN (2) | ~P\|D, P\|~D, ~(P\|D) |
+ * | 4 | R2_MASKPEN (9) | P&D |
+ * | 5 | R2_MASKNOTPEN (3), R2_MASKPENNOT (5), R2_NOTMASKPEN (8) | ~P&D, P&~D, ~(P&D) |
+ * | 6 | R2_XORPEN (7), R2_NOT (6) | P^D, ~D |
+ * | 7 | R2_NOTXORPEN (10) | ~(P^D) |
+ *
+ * A code that stands for several modes cannot tell them apart; the first of its row is the
+ * likely one (it is how the converter draws the code), and R2_BLACK and R2_WHITE come as a copy
+ * of the pen in its own colour. R2_NOP (11) draws nothing: its GO_PEN has lineStyle
+ * WMF_LINE_NONE and its GO_FILL lineStyle WMF_LINE_NONE and fillStyle WMF_FILL_NONE, with no
+ * other field written. A mode outside 1 to 16 keeps the code before it. */
+
 /** The pen of the lines that follow. Owns nothing. */
 typedef struct GoPen {
     GraphicObject object;
     uint32_t lineStyle;
     int32_t lineWidth;
     ColorSlot lineColor;
-    uint32_t rasterOp;
+    uint32_t rasterOp; /**< host raster-operation code: the table above */
     uint32_t zero20;
     uint32_t unwritten24[2];
     uint32_t zero2C;
@@ -544,7 +591,7 @@ typedef struct GoFill {
     uint32_t zero30;
     int32_t patternIndex; /**< for WMF_FILL_PATTERN */
     uint32_t unwritten38;
-    uint32_t rasterOp;
+    uint32_t rasterOp; /**< host raster-operation code: the table before GoPen */
 } GoFill;
 
 /** A LOGFONT as the metafile stores it, widened to 32-bit fields. */
