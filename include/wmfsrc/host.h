@@ -8,8 +8,10 @@
  * only the names are shared, not the offsets.
  *
  * A host fills a HostServices table and an InputStream, calls startSrcWMF, then getWMFobject
- * until it returns a GO_END object, and finally shutDownWMFsrc. The reader never draws and
- * allocates nothing but through the services. examples/minimal_host.c is a whole host in C.
+ * until it returns a GO_END object (a null on the way is a record it could not handle, and the
+ * host may call on: see getWMFobject), and finally shutDownWMFsrc. The reader never draws and
+ * allocates nothing but through the services. examples/minimal_host.c is a whole host in C;
+ * examples/dlopen_host.c and examples/windows_host.c load the plug-in at run time.
  *
  * Ownership: every object getWMFobject returns is the host's, with every block it points to
  * (listed at each object type); the reader never touches it again. Objects the reader still
@@ -19,7 +21,16 @@
  * Device units: every coordinate in an object is in device units, the picture's own pixel
  * grid after the metafile's window-to-viewport mapping; PictureInfo::pixelWidth and
  * pixelHeight give its size in them. Without a placeable header a device unit is taken as
- * 1/96 inch. */
+ * 1/96 inch. Device y points up: a point's y is pixelHeight less the y that GDI's device space,
+ * whose y points down, gives it, so the picture runs from y 0 at its bottom edge to pixelHeight
+ * at its top, and from x 0 at its left edge to pixelWidth at its right (objects may reach beyond
+ * it). A host that draws on a surface whose y points down draws a point at pixelHeight - y.
+ *
+ * Threads: the reader keeps no global state; all a source holds is in its WMFsrc and in what
+ * the host gave it. Sources are independent: two may be used on two threads at once, as long
+ * as the services and streams they call may be called so (one HostServices table given to
+ * both is called from both threads). A source itself is used by one thread at a time, the row
+ * readers of its images included. */
 #ifndef WMFSRC_HOST_H
 #define WMFSRC_HOST_H
 
@@ -212,13 +223,22 @@ struct InputStream {
 /* ---- PictureInfo -------------------------------------------------------------------------- */
 
 /** The host's picture-information record, given to startSrcWMF and kept by the source until
- * shutDownWMFsrc. The host sets services (and servicesData); a successful startSrcWMF writes
- * the picture's size. The hostWord fields receive constants whose meaning is the host's; every
- * field not named is the host's alone. */
+ * shutDownWMFsrc. The host sets services (and servicesData), and padBilevel; a successful
+ * startSrcWMF writes the picture's size. The hostWord fields receive constants whose meaning is
+ * the host's; every field not named is the host's alone.
+ *
+ * padBilevel is the reader's one option, read at each image. 1 pads every one-bit image
+ * (bitsPerPixel 1) to whole bytes and to a multiple of 8 rows: its width and height are rounded
+ * up to multiples of 8 (rowBytes does not change, as it counts the last byte already), the pad
+ * pixels close each row, and the pad rows come after the image's own rows, in the order the row
+ * reader delivers them (above a bottom-up image). Pad pixels are index 1 where entry 0 of the
+ * colour table is black, index 0 otherwise: white in a black-and-white image. 0, or any value
+ * but 1, hands one-bit images out as they are stored; images of other depths are never padded.
+ */
 typedef struct PictureInfo {
     uint32_t hostData00[2];
     uint32_t hostWord08; /**< written: 20 */
-    uint32_t padBilevel; /**< read: pad one-bit rows (bitmap decoding) */
+    uint32_t padBilevel; /**< read: 1 pads one-bit images (see above), anything else not */
     uint32_t hostWord10; /**< written: 1 */
     uint32_t hostData14;
     double widthInches;  /**< written */
@@ -242,6 +262,9 @@ typedef struct PictureInfo {
 /** WMFsrcHeader::magic of an open source. */
 enum { WMF_SOURCE_MAGIC = 0x10A0 };
 
+/** startSrcWMF, for a host that loads the plug-in at run time and finds its exports by name
+ * (dlsym, GetProcAddress); the other two also come through the source header. */
+typedef WMFsrc *(*WMFstart)(InputStream *, PictureInfo *);
 /** getWMFobject, reached through the header. */
 typedef GraphicObject *(*WMFgetObject)(WMFsrc *);
 /** shutDownWMFsrc, reached through the header. */
@@ -652,9 +675,16 @@ WMFSRC_EXPORT WMFsrc *startSrcWMF(InputStream *stream, PictureInfo *info);
 /** The picture's next object, the host's from now on (free it and what it owns, see each Go*
  * type). Call until it returns a GO_END object. A GO_IMAGE's rows must be read before the
  * next call.
- * Null when this call failed (a service returned null or 0, the stream failed, or a record is
- * malformed); nothing is handed out. The host should stop and call shutDownWMFsrc (or rewind):
- * a further call goes on behind the failed record and may give an incomplete picture. */
+ *
+ * After a null. Null means that a record could not be handled (it is malformed, a service
+ * returned null or 0, or the stream failed) and that this call hands out nothing; the source
+ * stays usable. A host may stop there and call shutDownWMFsrc (or rewind), or call on: the next
+ * call goes on behind the failure (with what of that record still waits, then the records after
+ * it), and GO_END comes in the end, also after a record that cannot be passed (one shorter than
+ * its own header: the call after its null hands out GO_END). What a failed record would have
+ * drawn or set is missing from the picture. A host that calls on bounds the nulls it takes,
+ * since a stream or a memory that keeps failing fails every call: the example hosts and the
+ * converter give up at the 16th null in a row or the 1000th in all. */
 WMFSRC_EXPORT GraphicObject *getWMFobject(WMFsrc *src);
 /** Closes the source: calls streamClose (when set), frees every object the reader still holds
  * and every block of the source; src is invalid afterwards. Objects already handed out stay

@@ -1,5 +1,6 @@
 // What the comments of include/wmfsrc/host.h tell a host, held to what the plug-in hands out:
-// the tables of character-set and raster-operation codes, read from the header itself.
+// the tables of character-set and raster-operation codes, read from the header itself; where
+// device y points; the values of padBilevel and what they pad.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -79,6 +80,97 @@ TEST_F(HeaderContractTest, RasterOperationTableGivesEachModesCode)
         if (mode != 11)
             all.insert(mode);
     EXPECT_EQ(modes, all);
+}
+
+// The picture's top-left corner as GDI's device shows it is at (0, pixelHeight), its
+// bottom-right at (pixelWidth, 0), whichever way the window's own y runs.
+TEST_F(HeaderContractTest, DeviceYPointsUp)
+{
+    constexpr int MM_ANISOTROPIC = 8;
+    struct Case {
+        const char *name;
+        Metafile mapping;
+        int left, top, right, bottom; // the window's corners, in its own units
+    };
+    Metafile text;
+    text.setWindowExt(400, 300);
+    Metafile yDown;
+    yDown.setMapMode(MM_ANISOTROPIC).setWindowExt(800, 600).setViewportExt(400, 300);
+    Metafile yUp;
+    yUp.setMapMode(MM_ANISOTROPIC)
+        .setWindowOrg(-100, 300)
+        .setWindowExt(400, -300)
+        .setViewportExt(400, 300);
+    const Case cases[] = {
+        {"text_mode", text, 0, 0, 400, 300},
+        {"window_y_down", yDown, 0, 0, 800, 600},
+        {"window_y_up", yUp, -100, 300, 300, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Metafile m = c.mapping;
+        m.rectangle(c.left, c.top, c.right, c.bottom).eof();
+        Session session(services, m.bare());
+        ASSERT_TRUE(session.open());
+        const int32_t width = session.info().pixelWidth, height = session.info().pixelHeight;
+        EXPECT_EQ(width, 400);
+        EXPECT_EQ(height, 300);
+        const std::vector<Object> objects = session.pullObjects();
+        const std::vector<const GoRect *> rects = objectsOf<GoRect>(objects, GO_RECT);
+        ASSERT_EQ(rects.size(), 1u);
+        // The rectangle's corners in the order GO_RECT gives them: (right, bottom), (left, top).
+        EXPECT_EQ((std::vector<int32_t>{rects[0]->x1, rects[0]->y1, rects[0]->x2, rects[0]->y2}),
+                  (std::vector<int32_t>{width, 0, 0, height}));
+    }
+}
+
+// One image of a depth, width and height, with padBilevel as given: its delivered width and
+// height, or 0 x 0 when none came.
+std::pair<uint32_t, uint32_t> deliveredSize(wmfhost::Services &services, uint32_t padBilevel,
+                                            int bitCount, bool asPattern)
+{
+    Dib dib;
+    dib.width = 10;
+    dib.height = 5;
+    dib.bitCount = bitCount;
+    for (int i = 0; i < 1 << (bitCount < 8 ? bitCount : 8); ++i)
+        dib.palette.push_back({uint8_t(i), uint8_t(i), uint8_t(i)});
+    const int rowBytes = (10 * bitCount + 31) / 32 * 4;
+    dib.pixels = Bytes(size_t(rowBytes) * 5, 0);
+    Metafile m;
+    if (asPattern)
+        patternBrush(m, dib).rectangle(0, 0, 1, 1);
+    else
+        m.stretchDib(dibBytes(dib));
+    m.eof();
+    Session session(services, m.bare());
+    session.info().padBilevel = padBilevel;
+    if (!session.open())
+        return {0, 0};
+    for (const Object &object : session.pullObjects()) {
+        if (typeOf(object) == GO_IMAGE)
+            return {as<GoImage>(object).image.width, as<GoImage>(object).image.height};
+        if (typeOf(object) == GO_PATTERN)
+            return {as<GoPattern>(object).image.width, as<GoPattern>(object).image.height};
+    }
+    return {0, 0};
+}
+
+// 1 pads one-bit images, of bitmap records and pattern brushes alike, to multiples of 8; any
+// other value does nothing, and no value pads an image of another depth.
+TEST_F(HeaderContractTest, PadBilevelPadsOnlyOneBitImagesAndOnlyAtOne)
+{
+    using Size = std::pair<uint32_t, uint32_t>;
+    for (bool asPattern : {false, true}) {
+        SCOPED_TRACE(asPattern ? "pattern brush" : "bitmap record");
+        for (uint32_t value : {0u, 2u, 3u, 0xFFFFFFFFu}) {
+            SCOPED_TRACE(value);
+            EXPECT_EQ(deliveredSize(services, value, 1, asPattern), Size(10, 5));
+        }
+        EXPECT_EQ(deliveredSize(services, 1, 1, asPattern), Size(16, 8));
+        for (int bitCount : {4, 8, 24})
+            EXPECT_EQ(deliveredSize(services, 1, bitCount, asPattern), Size(10, 5)) << bitCount;
+    }
 }
 
 } // namespace
