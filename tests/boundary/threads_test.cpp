@@ -90,8 +90,8 @@ TEST(ThreadsTest, TwoSourcesPulledFromTwoThreadsHandOutWhatEachDoesAlone)
     const auto pull = [&](int which) {
         wmfhost::Services services;
         ++ready;
-        while (ready.load() < 2) {
-        }
+        while (ready.load() < 2)
+            std::this_thread::yield();
         for (int round = 0; round < kRounds; ++round)
             for (size_t n = 0; n < files.size(); ++n) {
                 // The second thread goes backwards, so the two meet every kind of picture.
