@@ -27,7 +27,8 @@ typedef struct Entries {
     WMFshutDown shutDownWMFsrc;
 } Entries;
 
-/* dlsym hands out a void *; C has no cast from it to a function pointer, so it is copied. */
+/* dlsym hands out a void *; ISO C converts none to a function pointer, so its bytes are copied
+ * (POSIX promises they make the function's address). */
 #define ENTRY(plugin, name, pointer)                                                               \
     do {                                                                                           \
         void *address = dlsym(plugin, name);                                                       \
@@ -39,8 +40,10 @@ static int loadEntries(Entries *e, const char *path)
 {
     char local[4096];
     if (!strchr(path, '/')) {
-        if (snprintf(local, sizeof local, "./%s", path) >= (int)sizeof local)
+        if (snprintf(local, sizeof local, "./%s", path) >= (int)sizeof local) {
+            fprintf(stderr, "the plug-in's name is too long\n");
             return 0;
+        }
         path = local;
     }
     e->plugin = dlopen(path, RTLD_NOW | RTLD_LOCAL);
