@@ -21,10 +21,10 @@
  * Device units: every coordinate in an object is in device units, the picture's own pixel
  * grid after the metafile's window-to-viewport mapping; PictureInfo::pixelWidth and
  * pixelHeight give its size in them. Without a placeable header a device unit is taken as
- * 1/96 inch. Device y points up: a point's y is pixelHeight less the y that GDI's device space,
- * whose y points down, gives it, so the picture runs from y 0 at its bottom edge to pixelHeight
- * at its top, and from x 0 at its left edge to pixelWidth at its right (objects may reach beyond
- * it). A host that draws on a surface whose y points down draws a point at pixelHeight - y.
+ * 1/96 inch. Device y points up, where GDI's device space has it point down: the picture runs
+ * from y 0 at its bottom edge to pixelHeight at its top, and from x 0 at its left edge to
+ * pixelWidth at its right (objects may reach beyond it). A host that draws on a surface whose y
+ * points down draws a point at pixelHeight - y.
  *
  * Threads: the reader keeps no global state; all a source holds is in its WMFsrc and in what
  * the host gave it. Sources are independent: two may be used on two threads at once, as long
