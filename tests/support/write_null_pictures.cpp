@@ -20,14 +20,18 @@ bool writeFile(const std::string &path, const Bytes &data)
     return fclose(file) == 0 && ok;
 }
 
-// A rectangle, then count restores without a save, each of which fails its call, then another
-// rectangle.
-Metafile failedRestores(int count)
+// A rectangle, then count bitmap records whose bitmap has 3 bits a pixel, which no bitmap has,
+// each of which fails its call, then another rectangle.
+Metafile failedBlits(int count)
 {
+    Dib dib;
+    dib.width = dib.height = 2;
+    dib.bitCount = 3;
+    dib.pixels = Bytes(8, 0);
     Metafile m;
     m.setWindowExt(100, 100).rectangle(10, 10, 40, 40);
     for (int i = 0; i < count; ++i)
-        m.record(fn::RESTOREDC, {-1});
+        m.stretchDib(dibBytes(dib), Placement{10, 10, 20, 20, 2, 2});
     m.rectangle(50, 50, 90, 90);
     m.eof();
     return m;
@@ -50,9 +54,9 @@ Metafile undersizedRecord()
 int main(int argc, char **argv)
 {
     const std::string dir = argc > 1 ? argv[1] : "tests/examples/pictures";
-    const bool ok = writeFile(dir + "/one-failed-record.wmf", failedRestores(1).bare()) &&
-                    writeFile(dir + "/fifteen-failed-records.wmf", failedRestores(15).bare()) &&
-                    writeFile(dir + "/sixteen-failed-records.wmf", failedRestores(16).bare()) &&
+    const bool ok = writeFile(dir + "/one-failed-record.wmf", failedBlits(1).bare()) &&
+                    writeFile(dir + "/fifteen-failed-records.wmf", failedBlits(15).bare()) &&
+                    writeFile(dir + "/sixteen-failed-records.wmf", failedBlits(16).bare()) &&
                     writeFile(dir + "/undersized-record.wmf", undersizedRecord().bare());
     if (!ok) {
         perror(dir.c_str());
