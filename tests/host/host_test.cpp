@@ -1,5 +1,6 @@
 // Tests of the reference host itself: the services the reader's tests rely on to catch leaks,
 // double frees and unhandled allocation failures, and the streams that feed it.
+#include "host/memory_budget.h"
 #include "host/services.h"
 #include "host/streams.h"
 
@@ -493,6 +494,47 @@ TEST(HostWithoutTracking, ServesTheSameWayButRecordsNothing)
     EXPECT_EQ(services.liveBlocks(), 0u);
     EXPECT_EQ(services.leakReport(), "");
     EXPECT_EQ(services.allocationCount(), 7u);
+}
+
+// A host charged to a budget holds no more than it: a block the budget cannot hold fails as an
+// allocation does when memory runs out, and what is freed is given back, so that the same block
+// fits again. The untracked host takes its small blocks in chunks of 64 KiB, so a budget smaller
+// than one chunk holds none of them.
+TEST(HostBudget, FailsWhatPassesTheBudgetAndGivesBackWhatIsFreed)
+{
+    struct Case {
+        bool tracking;
+        uint64_t limit;
+        bool smallFits;
+    };
+    const Case cases[] = {{true, 4000, true}, {false, 4000, false}, {false, 200u << 10, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "tracking " << c.tracking << ", limit " << c.limit);
+        wmfhost::MemoryBudget budget(c.limit);
+        {
+            Services services(c.tracking);
+            services.chargeTo(&budget);
+            HostServices *h = services.table();
+            void *small = h->memAlloc(h, 16);
+            EXPECT_EQ(small != nullptr, c.smallFits);
+            void *big = h->memAlloc(h, uint32_t(c.limit));
+            EXPECT_EQ(big, nullptr);
+            EXPECT_LE(budget.taken(), c.limit);
+            const uint32_t half = uint32_t((c.limit - budget.taken()) / 2);
+            void *fits = h->memAlloc(h, half);
+            ASSERT_NE(fits, nullptr);
+            EXPECT_EQ(h->memRealloc(h, fits, uint32_t(c.limit)), nullptr);
+            h->memFree(h, fits);
+            fits = h->memAlloc(h, half);
+            EXPECT_NE(fits, nullptr);
+            h->memFree(h, fits);
+            h->memFree(h, small);
+            EXPECT_GE(services.budgetRefusals(), c.smallFits ? 2u : 3u);
+            EXPECT_EQ(services.leakReport(), "");
+        }
+        EXPECT_EQ(budget.taken(), 0u);
+        EXPECT_LE(budget.peak(), c.limit);
+    }
 }
 
 // ---- Streams ---------------------------------------------------------------------------------
