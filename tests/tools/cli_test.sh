@@ -265,6 +265,36 @@ if subprocess.run(sys.argv[1:], stderr=subprocess.DEVNULL).returncode == 0:
   [ "$(grep -c '^<rect x="0" y="0" width="10" height="10"' "$scratch/million.svg")" -eq 1000000 ] \
     || fail "rectangles missing from the svg"
   rm -f "$scratch/million.wmf" "$scratch/million.svg"
+  # A font of a face of its own for each of 3,000 runs: the fonts found for the faces are let go
+  # as the faces come, so the render takes the memory of the fonts of a hundred, within 8 MiB.
+  faces() {  # count, file
+    python3 - "$1" "$2" <<'PY'
+import struct, sys
+count, path = int(sys.argv[1]), sys.argv[2]
+def record(function, params):
+    return struct.pack("<IH", 3 + len(params) // 2, function) + params
+body = record(0x020C, struct.pack("<hh", 100, 1000))
+for i in range(count):
+    face = b"Face%06d" % i
+    body += record(0x02FB, struct.pack("<5h8B", -20, 0, 0, 0, 400, *[0] * 8) + face.ljust(32, b"\0"))
+    body += record(0x012D, struct.pack("<H", 0))
+    body += record(0x0521, struct.pack("<h", 5) + b"Hello\0" + struct.pack("<hh", 50, i % 900))
+    body += record(0x01F0, struct.pack("<H", 0))
+body += record(0, b"")
+words = 9 + len(body) // 2
+header = struct.pack("<HHHIHIH", 1, 9, 0x300, words, 1, 38, 0)
+open(path, "wb").write(header + body)
+PY
+  }
+  faces 100 "$scratch/faces100.wmf"
+  faces 3000 "$scratch/faces3000.wmf"
+  for format in png svg; do
+    few=$(peak_kib "$cli" render "$scratch/faces100.wmf" -o "$scratch/faces.$format")
+    many=$(peak_kib "$cli" render "$scratch/faces3000.wmf" -o "$scratch/faces.$format")
+    [ -n "$few" ] && [ -n "$many" ] || fail "faces to $format failed"
+    [ "$many" -le $((few + 8192)) ] \
+      || fail "3,000 faces to $format took $many KiB at most, a hundred $few KiB"
+  done
 fi
 # Options in getopt_long forms: long with = or a separate value, and the short letters; each
 # form gives the same PNG as the others.

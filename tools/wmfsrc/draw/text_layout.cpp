@@ -14,6 +14,7 @@
 
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
 
 namespace wmfcli {
 
@@ -50,13 +51,16 @@ constexpr FaceAlias kAliases[] = {
     {"Wingdings", "Symbola,OpenSymbol,DejaVu Sans"},
 };
 
+// What fontconfig was asked of the faces, under its lock.
+std::mutex installedLock;
+std::map<std::string, bool> installedFaces;
+
 // Whether fontconfig has a font of exactly this family, not a substitute for it. Asked once
-// per face.
+// per face until forgotten.
 bool installed(const std::string &family)
 {
-    static std::mutex lock;
-    static std::map<std::string, bool> known;
-    const std::lock_guard<std::mutex> guard(lock);
+    std::map<std::string, bool> &known = installedFaces;
+    const std::lock_guard<std::mutex> guard(installedLock);
     const auto found = known.find(family);
     if (found != known.end())
         return found->second;
@@ -71,6 +75,12 @@ bool installed(const std::string &family)
     FcPatternDestroy(pattern);
     known.emplace(family, any);
     return any;
+}
+
+void forgetInstalled()
+{
+    const std::lock_guard<std::mutex> guard(installedLock);
+    installedFaces.clear();
 }
 
 const char *genericFamily(const FontDesc &desc)
@@ -261,8 +271,13 @@ TextContext::~TextContext()
         g_object_unref(context_);
 }
 
-PangoContext *TextContext::get()
+PangoContext *TextContext::get(const std::string &families)
 {
+    if (faces_.insert(families).second && faces_.size() > kMostFaces) {
+        faces_ = {families};
+        forgetInstalled();
+        pango_fc_font_map_cache_clear(PANGO_FC_FONT_MAP(pango_cairo_font_map_get_default()));
+    }
     if (context_)
         return context_;
     PangoContext *context = pango_font_map_create_context(pango_cairo_font_map_get_default());
@@ -367,7 +382,7 @@ TextRun::~TextRun()
 const RunLayout &TextRun::layout() const
 {
     if (!layout_) {
-        pango_ = pango_layout_new(context_.get());
+        pango_ = pango_layout_new(context_.get(fontFamilies(font_.desc)));
         layout_ = layOutRun(pango_, font_, utf8_, advances_);
     }
     return *layout_;
