@@ -1132,17 +1132,18 @@ TEST_F(RenderFileTest, RefusesAPngAboveTheMemoryBudgetAndOffersWhatFits)
     const auto refused = wmfcli::renderFile(input, path("out.png"), wmfcli::ImageFormat::Png,
                                             options);
     EXPECT_FALSE(refused.written);
+    // The reader holds some of the budget already: the offers fit beside it.
     EXPECT_EQ(refused.error, input + ": 19200 x 14400 pixels need 1.0 GiB, more than the 1 MiB "
-                                     "budget; try --dpi 2 or --width 590");
+                                     "budget; try --dpi 2 or --width 561");
     EXPECT_TRUE(files() == (std::vector<std::string>{"big.wmf"}));
-    for (const auto &[dpi, width] : {std::pair{2.0, 0}, std::pair{96.0, 590}}) {
+    for (const auto &[dpi, width] : {std::pair{2.0, 0}, std::pair{96.0, 561}}) {
         options.dpi = dpi;
         options.width = width;
         const auto outcome = wmfcli::renderFile(input, path("out.png"), wmfcli::ImageFormat::Png,
                                                 options);
         EXPECT_TRUE(outcome.written) << outcome.error;
     }
-    EXPECT_EQ(pngHeader(path("out.png")).width, 590u);
+    EXPECT_EQ(pngHeader(path("out.png")).width, 561u);
     // Vector outputs take memory by their objects, not by their size.
     EXPECT_TRUE(
         wmfcli::renderFile(input, path("out.pdf"), wmfcli::ImageFormat::Pdf, options).written);

@@ -201,7 +201,7 @@ status=$?
 [ "$status" -eq 1 ] || fail "huge: status $status, want 1"
 [ ! -e "$scratch/huge.png" ] || fail "huge: an output was written"
 want="wmfsrc: error: $scratch/huge.wmf: 19200 x 19200 pixels need 1.4 GiB, more than the 512 MiB"
-want+=" budget; try --dpi 57 or --width 11574"
+want+=" budget; try --dpi 57 or --width 11584"
 grep -qxF "$want" "$scratch/log" || fail "huge: $(cat "$scratch/log")"
 "$cli" render "$scratch/huge.wmf" -o "$scratch/huge.png" --max-memory 2M 2>"$scratch/log"
 offer=$(sed -n 's/.*2 MiB budget; try \(--dpi [0-9.]*\) or \(--width [0-9]*\)$/\1 \2/p' "$scratch/log")
