@@ -286,6 +286,28 @@ header = struct.pack("<HHHIHIH", 1, 9, 0x300, words, 1, 38, 0)
 open(path, "wb").write(header + body)
 PY
   }
+  # dump --rows of a run-length bitmap of 8192 x 8192 pixels, each row an end of line alone: its
+  # rows go out as they come, 128 MiB of them in hex, within 48 MiB.
+  python3 - "$scratch/rle.wmf" <<'PY'
+import struct, sys
+side = 8192
+dib = struct.pack("<IiiHHIIiiII", 40, side, side, 1, 8, 1, 2, 0, 0, 2, 0)
+dib += bytes([0, 0, 0, 0, 255, 255, 255, 0]) + bytes([0, 0]) * side + bytes([0, 1])
+params = struct.pack("<IH8h", 0x00CC0020, 0, side, side, 0, 0, 100, 100, 0, 0) + dib
+body = struct.pack("<IHhh", 5, 0x020C, 100, 100)
+body += struct.pack("<IH", 3 + len(params) // 2, 0x0F43) + params + struct.pack("<IH", 3, 0)
+header = struct.pack("<HHHIHIH", 1, 9, 0x300, 9 + len(body) // 2, 0, len(params) // 2 + 3, 0)
+open(sys.argv[1], "wb").write(header + body)
+PY
+  rle=$(python3 -c 'import resource, subprocess, sys
+with open(sys.argv[2], "wb") as out:
+    if subprocess.run([sys.argv[1], "dump", "--rows", sys.argv[3]], stdout=out).returncode == 0:
+        print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)' "$cli" "$scratch/rle.jsonl" "$scratch/rle.wmf")
+  [ -n "$rle" ] || fail "dump --rows of the run-length bitmap failed"
+  [ "$rle" -le $((48 * 1024)) ] || fail "dump --rows of 8192 x 8192 pixels took $rle KiB"
+  grep -q '"rowsDelivered":8192,.*"rows":\["0000' "$scratch/rle.jsonl" \
+    || fail "dump --rows of the run-length bitmap: $(head -c 300 "$scratch/rle.jsonl")"
+  rm -f "$scratch/rle.jsonl"
   faces 100 "$scratch/faces100.wmf"
   faces 3000 "$scratch/faces3000.wmf"
   for format in png svg; do
