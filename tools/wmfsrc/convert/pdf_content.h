@@ -3,7 +3,9 @@
 // so a page of a million objects holds a million recorded primitives. Each primitive is taken
 // from the budget at an estimate of what Cairo records for it (a share for the operation, its
 // path's points, its glyphs, an image's pixels) before it goes on to the page; once the budget
-// cannot hold one, nothing more is drawn, and the page is to be refused.
+// cannot hold one, nothing more is drawn, and the page is to be refused. Cairo records nothing of
+// a primitive wholly outside the page, and no more glyphs of a run than the page holds: neither
+// is counted.
 #pragma once
 
 #include <stdint.h>
@@ -15,8 +17,11 @@ namespace wmfcli {
 
 class PdfContent : public Backend {
 public:
-    // The page and the budget outlive this.
-    PdfContent(Backend &page, wmfhost::MemoryBudget &budget) : page_(page), budget_(budget) {}
+    // The page and the budget outlive this; box is the page's in device units.
+    PdfContent(Backend &page, const Box &box, wmfhost::MemoryBudget &budget)
+        : page_(page), box_(box), budget_(budget)
+    {
+    }
 
     // Whether every primitive fitted, and how many were drawn.
     bool fits() const { return fits_; }
@@ -34,7 +39,12 @@ private:
     // Takes the bytes from the budget: whether the primitive is to be drawn.
     bool take(uint64_t bytes);
 
+    // What Cairo records of a figure, filled or stroked with a pen of the width.
+    uint64_t figureBytes(const Figure &figure, double penWidth = 0) const;
+    bool meets(const Box &box) const;
+
     Backend &page_;
+    Box box_;
     wmfhost::MemoryBudget &budget_;
     bool fits_ = true;
     uint64_t drawn_ = 0;

@@ -253,7 +253,9 @@ RenderOutcome renderFile(const std::string &input, const std::string &output, Im
             outcome.readerBytes = budget.left() + readerAtOpen;
             outcome.pull = drawAll(source, backend, pageOptions, options.strict, budget);
         } else {
-            PdfContent content(backend, budget);
+            const Box box = boxOf(frame.left, frame.top, double(frame.left) + unitsWide,
+                                  double(frame.top) - unitsHigh);
+            PdfContent content(backend, box, budget);
             RasterFallback fallback(content, shadowOf(input, source.kind(), frame, size, pageBytes),
                                     Background{}, backend.pixel(), &budget);
             outcome.readerBytes = budget.left() + readerAtOpen;
