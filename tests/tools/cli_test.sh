@@ -267,15 +267,15 @@ if subprocess.run(sys.argv[1:], stderr=subprocess.DEVNULL).returncode == 0:
   rm -f "$scratch/million.wmf" "$scratch/million.svg"
   # A font of a face of its own for each of 3,000 runs: the fonts found for the faces are let go
   # as the faces come, so the render takes the memory of the fonts of a hundred, within 8 MiB.
-  faces() {  # count, file
-    python3 - "$1" "$2" <<'PY'
+  faces() {  # count, file, the first face's number
+    python3 - "$1" "$2" "${3:-0}" <<'PY'
 import struct, sys
-count, path = int(sys.argv[1]), sys.argv[2]
+count, path, first = int(sys.argv[1]), sys.argv[2], int(sys.argv[3])
 def record(function, params):
     return struct.pack("<IH", 3 + len(params) // 2, function) + params
 body = record(0x020C, struct.pack("<hh", 100, 1000))
 for i in range(count):
-    face = b"Face%06d" % i
+    face = b"Face%06d" % (first + i)
     body += record(0x02FB, struct.pack("<5h8B", -20, 0, 0, 0, 400, *[0] * 8) + face.ljust(32, b"\0"))
     body += record(0x012D, struct.pack("<H", 0))
     body += record(0x0521, struct.pack("<h", 5) + b"Hello\0" + struct.pack("<hh", 50, i % 900))
@@ -317,6 +317,18 @@ with open(sys.argv[2], "wb") as out:
     [ "$many" -le $((few + 8192)) ] \
       || fail "3,000 faces to $format took $many KiB at most, a hundred $few KiB"
   done
+  # Sixty files of 50 faces each, one after another in one process: the font map is the
+  # process's, and what it keeps of their 3,000 faces is let go as they come, as within a file.
+  batch=()
+  for i in $(seq 60); do
+    faces 50 "$scratch/faces-$i.wmf" $((i * 50))
+    batch+=("$scratch/faces-$i.wmf")
+  done
+  few=$(peak_kib "$cli" render "$scratch/faces100.wmf" -o "$scratch/faces.png")
+  many=$(peak_kib "$cli" render "${batch[@]}" -j 1 -o "$scratch/faces-out")
+  [ -n "$few" ] && [ -n "$many" ] || fail "a batch of faces failed"
+  [ "$many" -le $((few + 8192)) ] \
+    || fail "60 files of 50 faces took $many KiB at most, one of 100 faces $few KiB"
 fi
 # Options in getopt_long forms: long with = or a separate value, and the short letters; each
 # form gives the same PNG as the others.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -51,9 +52,11 @@ constexpr FaceAlias kAliases[] = {
     {"Wingdings", "Symbola,OpenSymbol,DejaVu Sans"},
 };
 
-// What fontconfig was asked of the faces, under its lock.
+// What fontconfig was asked of the faces, and the faces the font map was asked for since it was
+// cleared, under their lock.
 std::mutex installedLock;
 std::map<std::string, bool> installedFaces;
+std::unordered_set<std::string> askedFaces;
 
 // Whether fontconfig has a font of exactly this family, not a substitute for it. Asked once
 // per face until forgotten.
@@ -77,10 +80,16 @@ bool installed(const std::string &family)
     return any;
 }
 
-void forgetInstalled()
+// Counts the families as asked for: true, with what was asked forgotten, when the font map is
+// to be cleared.
+bool clearsFontMap(const std::string &families)
 {
     const std::lock_guard<std::mutex> guard(installedLock);
+    if (!askedFaces.insert(families).second || askedFaces.size() <= TextContext::kMostFaces)
+        return false;
+    askedFaces = {families};
     installedFaces.clear();
+    return true;
 }
 
 const char *genericFamily(const FontDesc &desc)
@@ -273,11 +282,8 @@ TextContext::~TextContext()
 
 PangoContext *TextContext::get(const std::string &families)
 {
-    if (faces_.insert(families).second && faces_.size() > kMostFaces) {
-        faces_ = {families};
-        forgetInstalled();
+    if (clearsFontMap(families))
         pango_fc_font_map_cache_clear(PANGO_FC_FONT_MAP(pango_cairo_font_map_get_default()));
-    }
     if (context_)
         return context_;
     PangoContext *context = pango_font_map_create_context(pango_cairo_font_map_get_default());

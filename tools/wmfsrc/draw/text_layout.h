@@ -7,7 +7,6 @@
 
 #include <optional>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include <pango/pango.h>
@@ -28,9 +27,10 @@ std::string fontFamilies(const FontDesc &desc);
 // The context a page's runs are laid out in, as every output lays them out: unhinted,
 // unrounded, and in its own units whatever the output's transformation. It is made at the first
 // run, since a font map starts fontconfig, which a page without text does not need. The font
-// map keeps what it found for every face it was asked for, for as long as the process lives:
-// after kMostFaces faces new to it, it is cleared, so that a picture of thousands of faces (a
-// font of its own for every run) holds the fonts of a few at a time.
+// map is the process's, and keeps what it found for every face it was asked for as long as the
+// process lives: after kMostFaces faces new to it, on any page, it is cleared, so that a picture
+// of thousands of faces (a font of its own for every run), or a worker's thousands of pictures,
+// hold the fonts of a few at a time.
 class TextContext {
 public:
     static constexpr size_t kMostFaces = 64;
@@ -45,7 +45,6 @@ public:
 
 private:
     PangoContext *context_ = nullptr;
-    std::unordered_set<std::string> faces_; // the families asked for since the map was cleared
 };
 
 // A run laid out as every output draws it, in the run's own frame: x along the run, y down, the
