@@ -45,7 +45,7 @@ public:
     void newSubPath() override {}
 
     uint64_t points = 0;
-    Box box{INFINITY, INFINITY, -INFINITY, -INFINITY};
+    Box box{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
 
 private:
     void add(double x, double y, double halfWide, double halfHigh)
