@@ -1055,7 +1055,7 @@ Bytes placeablePicture(int16_t unitsPerInch, int16_t right, int16_t bottom)
 
 // The budget holds the page and its bitmaps together: a 400 x 400 image (480,000 bytes of rows
 // and 640,000 of surface) over a 100 x 100 page (40,000 bytes) is drawn within 2 MiB and left
-// out within 1 MiB, where the page alone still fits.
+// out within 1 MiB, where the page alone still fits, with a warning that names it.
 TEST_F(RenderFileTest, BitmapsBeyondTheBudgetAreLeftOut)
 {
     Dib red;
@@ -1071,7 +1071,11 @@ TEST_F(RenderFileTest, BitmapsBeyondTheBudgetAreLeftOut)
     struct Case {
         uint64_t budget;
         uint32_t middle;
-    } cases[] = {{2u << 20, kRed}, {1u << 20, kWhite}};
+        const char *warning; // its start, or null for none
+    } cases[] = {{2u << 20, kRed, nullptr},
+                 {1u << 20, kWhite,
+                  "object 1, an image of 400 x 400 pixels, is left out: it needs 1.1 MiB, and the "
+                  "1 MiB budget has "}};
     // Each case is checked on its own, so that a case that fails stops only itself.
     const auto check = [&](const Case &c) {
         wmfcli::RenderOptions options;
@@ -1082,10 +1086,77 @@ TEST_F(RenderFileTest, BitmapsBeyondTheBudgetAreLeftOut)
         const Pixels pixels = readPng(path("image.png"));
         ASSERT_EQ(pixels.width(), 100);
         EXPECT_EQ(pixels.at(50, 50), c.middle);
+        const std::vector<std::string> &warnings = outcome.pull.warnings;
+        ASSERT_EQ(warnings.size(), c.warning ? 1u : 0u);
+        if (c.warning) {
+            EXPECT_EQ(warnings[0].rfind(c.warning, 0), 0u) << warnings[0];
+        }
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.budget);
         check(c);
+    }
+}
+
+// A PDF's page, which Cairo keeps whole until it is written, counts against the budget: 5,000
+// rectangles take some 10 MiB of it, so within 4 MiB the PDF is refused, and nothing is written,
+// while the SVG, written as the objects come, fits.
+TEST_F(RenderFileTest, APdfWhosePageOutgrowsTheBudgetIsRefused)
+{
+    Metafile m = canvas(100, 100);
+    for (int i = 0; i < 5000; ++i)
+        m.rectangle(i % 90, 0, i % 90 + 10, 10);
+    m.eof();
+    const std::string input = write("many.wmf", m.bare());
+    wmfcli::RenderOptions options;
+    options.maxMemory = 4u << 20;
+    const auto pdf = wmfcli::renderFile(input, path("many.pdf"), wmfcli::ImageFormat::Pdf, options);
+    EXPECT_FALSE(pdf.written);
+    const std::string start = input +
+                              ": the page of a PDF needs more than the 4 MiB budget, which held ";
+    EXPECT_EQ(pdf.error.rfind(start, 0), 0u) << pdf.error;
+    EXPECT_NE(pdf.error.find(" of its drawings as Cairo keeps them until the page is written; "
+                             "write an SVG, or raise --max-memory"),
+              std::string::npos)
+        << pdf.error;
+    EXPECT_TRUE(files() == (std::vector<std::string>{"many.wmf"}));
+    EXPECT_TRUE(
+        wmfcli::renderFile(input, path("many.svg"), wmfcli::ImageFormat::Svg, options).written);
+    options.maxMemory = 64u << 20;
+    EXPECT_TRUE(
+        wmfcli::renderFile(input, path("many.pdf"), wmfcli::ImageFormat::Pdf, options).written);
+}
+
+// What the reader holds counts against the budget too: saved states that it keeps, each a copy
+// of the drawing state, run into it while the picture is drawn; the records past it fail, what
+// came before them is drawn, and the warnings say the budget refused them, in every format.
+TEST_F(RenderFileTest, TheReadersMemoryCountsAgainstTheBudget)
+{
+    Metafile m = canvas(100, 100);
+    m.brush(0, 255, 0, 0).select(0).rectangle(0, 0, 50, 50);
+    for (int i = 0; i < 20000; ++i)
+        m.record(fn::SAVEDC, {});
+    m.rectangle(50, 50, 100, 100).eof();
+    const std::string input = write("saved.wmf", m.bare());
+    const std::pair<wmfcli::ImageFormat, const char *> formats[] = {
+        {wmfcli::ImageFormat::Png, "saved.png"},
+        {wmfcli::ImageFormat::Svg, "saved.svg"},
+        {wmfcli::ImageFormat::Pdf, "saved.pdf"}};
+    for (const auto &[format, name] : formats) {
+        SCOPED_TRACE(name);
+        wmfcli::RenderOptions options;
+        options.maxMemory = 2u << 20;
+        const auto outcome = wmfcli::renderFile(input, path(name), format, options);
+        ASSERT_TRUE(outcome.written) << outcome.error;
+        EXPECT_GE(outcome.pull.objects, 2u);
+        EXPECT_GT(outcome.pull.failures, 0u);
+        const std::vector<std::string> &warnings = outcome.pull.warnings;
+        ASSERT_EQ(warnings.size(), 2u);
+        EXPECT_EQ(warnings[1].rfind("the 2 MiB budget refused the reader ", 0), 0u) << warnings[1];
+        options.maxMemory = 64u << 20;
+        const auto roomy = wmfcli::renderFile(input, path(name), format, options);
+        EXPECT_EQ(roomy.pull.failures, 0u);
+        EXPECT_TRUE(roomy.pull.warnings.empty());
     }
 }
 
@@ -1171,17 +1242,18 @@ TEST_F(RenderFileTest, RefusesAPngAboveTheMemoryBudgetAndOffersWhatFits)
     const auto refused = wmfcli::renderFile(input, path("out.png"), wmfcli::ImageFormat::Png,
                                             options);
     EXPECT_FALSE(refused.written);
+    // The reader holds some of the budget already: the offers fit beside it.
     EXPECT_EQ(refused.error, input + ": 19200 x 14400 pixels need 1.0 GiB, more than the 1 MiB "
-                                     "budget; try --dpi 2 or --width 590");
+                                     "budget; try --dpi 2 or --width 561");
     EXPECT_TRUE(files() == (std::vector<std::string>{"big.wmf"}));
-    for (const auto &[dpi, width] : {std::pair{2.0, 0}, std::pair{96.0, 590}}) {
+    for (const auto &[dpi, width] : {std::pair{2.0, 0}, std::pair{96.0, 561}}) {
         options.dpi = dpi;
         options.width = width;
         const auto outcome = wmfcli::renderFile(input, path("out.png"), wmfcli::ImageFormat::Png,
                                                 options);
         EXPECT_TRUE(outcome.written) << outcome.error;
     }
-    EXPECT_EQ(pngHeader(path("out.png")).width, 590u);
+    EXPECT_EQ(pngHeader(path("out.png")).width, 561u);
     // Vector outputs take memory by their objects, not by their size.
     EXPECT_TRUE(
         wmfcli::renderFile(input, path("out.pdf"), wmfcli::ImageFormat::Pdf, options).written);

@@ -13,7 +13,7 @@ namespace wmfcli {
 Report renderJob(const Job &job, const RenderOptions &options)
 {
     RenderOutcome outcome = renderFile(job.input.path, job.output, job.format, options);
-    nameFailedRecord(job.input.path, outcome.pull);
+    nameFailedRecord(job.input.path, outcome.pull, outcome.readerBytes);
     Report report;
     report.objects = outcome.pull.objects;
     const std::string &input = job.input.named;

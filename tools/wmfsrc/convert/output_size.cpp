@@ -5,9 +5,9 @@
 #include <stdio.h>
 
 #include <algorithm>
-#include <iterator>
 
 #include "draw/bitmaps.h"
+#include "source/byte_text.h"
 
 namespace wmfcli {
 
@@ -28,21 +28,6 @@ int64_t pixels(double inches, double pixelsPerInch)
 bool fits(const OutputSize &size, uint64_t budget)
 {
     return size.width <= kMaxSide && size.height <= kMaxSide && pngBytes(size) <= budget;
-}
-
-// "4.5 GiB", "512 MiB": a size in the largest binary unit it reaches.
-std::string bytesText(uint64_t bytes)
-{
-    static const char *const units[] = {"bytes", "KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};
-    double value = double(bytes);
-    size_t unit = 0;
-    while (value >= 1024 && unit + 1 < std::size(units)) {
-        value /= 1024;
-        ++unit;
-    }
-    char text[32];
-    snprintf(text, sizeof text, value == floor(value) ? "%.0f %s" : "%.1f %s", value, units[unit]);
-    return text;
 }
 
 // A resolution and a width at which the picture fits the budget and the side limit, for the
@@ -113,20 +98,36 @@ OutputSize outputSize(const PictureInfo &info, const SizeRequest &request)
     return size;
 }
 
-std::string pngRefusal(const OutputSize &size, uint64_t budget)
+std::string pngRefusal(const OutputSize &size, uint64_t budget, uint64_t reader)
 {
-    if (fits(size, budget))
+    const uint64_t left = budget > reader ? budget - reader : 0;
+    if (fits(size, left))
         return "";
-    char text[160];
+    char text[200];
     if (pngBytes(size) > budget)
         snprintf(text, sizeof text, "%lld x %lld pixels need %s, more than the %s budget",
                  static_cast<long long>(size.width), static_cast<long long>(size.height),
                  bytesText(pngBytes(size)).c_str(), bytesText(budget).c_str());
+    else if (pngBytes(size) > left)
+        snprintf(text, sizeof text,
+                 "%lld x %lld pixels need %s, more than the %s that the %s budget leaves beside "
+                 "the reader",
+                 static_cast<long long>(size.width), static_cast<long long>(size.height),
+                 bytesText(pngBytes(size)).c_str(), bytesText(left).c_str(),
+                 bytesText(budget).c_str());
     else
         snprintf(text, sizeof text, "%lld x %lld pixels, more than %d a side",
                  static_cast<long long>(size.width), static_cast<long long>(size.height), kMaxSide);
-    const std::string fitting = fittingOptions(size, budget);
+    const std::string fitting = fittingOptions(size, left);
     return text + (fitting.empty() ? std::string("; raise --max-memory") : fitting);
+}
+
+std::string pdfRefusal(uint64_t drawn, uint64_t budget)
+{
+    return "the page of a PDF needs more than the " + bytesText(budget) + " budget, which held " +
+           std::to_string(drawn) +
+           " of its drawings as Cairo keeps them until the page is written; write an SVG, or "
+           "raise --max-memory";
 }
 
 } // namespace wmfcli

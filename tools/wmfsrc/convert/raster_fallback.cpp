@@ -83,14 +83,9 @@ uint32_t *row(cairo_surface_t *surface, int y)
                                             size_t(cairo_image_surface_get_stride(surface)));
 }
 
-// An image of width by height pixels to be written, or null.
-cairo_surface_t *newPixels(int width, int height)
+uint64_t pixelBytes(int width, int height)
 {
-    cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS)
-        return surface;
-    cairo_surface_destroy(surface);
-    return nullptr;
+    return 4 * uint64_t(std::max(width, 0)) * uint64_t(std::max(height, 0));
 }
 
 // Copies from's pixels of the box (in from's pixels) to to's, at (x, y).
@@ -106,9 +101,33 @@ void copyPixels(cairo_surface_t *from, const RasterFallback::PixelBox &box, cair
 
 } // namespace
 
+cairo_surface_t *RasterFallback::newPixels(int width, int height)
+{
+    if (budget_ && !budget_->take(pixelBytes(width, height)))
+        return nullptr;
+    cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS)
+        return surface;
+    cairo_surface_destroy(surface);
+    if (budget_)
+        budget_->give(pixelBytes(width, height));
+    return nullptr;
+}
+
+void RasterFallback::dropPixels(cairo_surface_t *pixels)
+{
+    if (!pixels)
+        return;
+    if (budget_)
+        budget_->give(pixelBytes(cairo_image_surface_get_width(pixels),
+                                 cairo_image_surface_get_height(pixels)));
+    cairo_surface_destroy(pixels);
+}
+
 RasterFallback::RasterFallback(Backend &vector, const std::optional<ShadowPlacement> &placement,
-                               const Background &background, double pixel)
-    : vector_(vector), pixel_(pixel), background_(background)
+                               const Background &background, double pixel,
+                               wmfhost::MemoryBudget *budget)
+    : vector_(vector), budget_(budget), pixel_(pixel), background_(background)
 {
     if (!placement)
         return;
@@ -126,7 +145,7 @@ RasterFallback::~RasterFallback()
     shadow_.reset();
     if (cr_)
         cairo_destroy(cr_);
-    cairo_surface_destroy(surface_);
+    dropPixels(surface_);
 }
 
 CairoPlacement RasterFallback::cairoPlacement() const
@@ -179,13 +198,14 @@ bool RasterFallback::widen(const PixelBox &box)
     const PixelBox wider = unite(group_, box);
     bool opened = true;
     for (size_t i = 0; i < papers_.size(); ++i) {
-        cairo_surface_t *kept = cairo_surface_reference(papers_[i].surface);
+        cairo_surface_t *kept = papers_[i].surface;
+        papers_[i].surface = nullptr;
         closePaper(papers_[i]);
         opened = opened && openPaper(papers_[i], wider, kPaperShades[i]);
         if (opened && kept)
             copyPixels(kept, {0, 0, group_.width, group_.height}, papers_[i].surface,
                        group_.x - wider.x, group_.y - wider.y);
-        cairo_surface_destroy(kept);
+        dropPixels(kept);
     }
     return opened;
 }
@@ -214,7 +234,7 @@ void RasterFallback::closePaper(Paper &paper)
     paper.backend.reset();
     if (paper.cr)
         cairo_destroy(paper.cr);
-    cairo_surface_destroy(paper.surface);
+    dropPixels(paper.surface);
     paper.cr = nullptr;
     paper.surface = nullptr;
 }
@@ -307,7 +327,7 @@ bool RasterFallback::handAlpha(bool limited)
             uint32_t pixel = alphaPixel(over[0][x], over[1][x], over[2][x]);
             if (pixel == kUnsaid) {
                 if (++copied > mostCopied) {
-                    cairo_surface_destroy(pixels);
+                    dropPixels(pixels);
                     return false;
                 }
                 pixel = shadow[x];
@@ -328,10 +348,10 @@ bool RasterFallback::handAlpha(bool limited)
         if (cut) {
             copyPixels(pixels, changed, cut, 0, 0);
             handOver(cut, {box.x + left, box.y + top, changed.width, changed.height});
-            cairo_surface_destroy(cut);
+            dropPixels(cut);
         }
     }
-    cairo_surface_destroy(pixels);
+    dropPixels(pixels);
     return true;
 }
 
@@ -343,7 +363,7 @@ void RasterFallback::handShadow()
         return;
     copyPixels(surface_, group_, patch, 0, 0);
     handOver(patch, group_);
-    cairo_surface_destroy(patch);
+    dropPixels(patch);
 }
 
 // Pixels over the box of shadow pixels, as an image on the vector page.

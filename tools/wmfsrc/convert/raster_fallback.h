@@ -20,6 +20,7 @@
 
 #include "cairo/cairo_backend.h"
 #include "draw/backend.h"
+#include "host/memory_budget.h"
 
 namespace wmfcli {
 
@@ -36,8 +37,10 @@ public:
     // pixel is the vector page's output pixel in device units, by which its images are judged
     // enlarged or reduced. Without a placement every primitive goes to the vector page as it
     // comes, its operation drawn as a blend: for a picture that combines nothing with the page.
+    // The budget, when given, outlives the fallback.
     RasterFallback(Backend &vector, const std::optional<ShadowPlacement> &placement,
-                   const Background &background, double pixel);
+                   const Background &background, double pixel,
+                   wmfhost::MemoryBudget *budget = nullptr);
     ~RasterFallback() override;
     RasterFallback(const RasterFallback &) = delete;
     RasterFallback &operator=(const RasterFallback &) = delete;
@@ -78,6 +81,10 @@ private:
     // Draws the primitive into the shadow and, when it combines with the page, adds it to the
     // group: true when the vector page is not to draw it as it comes.
     template <class Draw> bool grouped(bool combines, Draw draw);
+    // An image of width by height pixels to be written, taken from the budget, or null; and its
+    // end, which gives the bytes back.
+    cairo_surface_t *newPixels(int width, int height);
+    void dropPixels(cairo_surface_t *pixels);
     CairoPlacement cairoPlacement() const;
     bool widen(const PixelBox &box);
     bool openPaper(Paper &paper, const PixelBox &box, int shade);
@@ -91,6 +98,7 @@ private:
     void handOver(cairo_surface_t *pixels, const PixelBox &box);
 
     Backend &vector_;
+    wmfhost::MemoryBudget *budget_;
     ShadowPlacement placement_;
     double pixel_;
     cairo_surface_t *surface_ = nullptr;

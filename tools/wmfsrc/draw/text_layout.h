@@ -27,15 +27,22 @@ std::string fontFamilies(const FontDesc &desc);
 
 // The context a page's runs are laid out in, as every output lays them out: unhinted,
 // unrounded, and in its own units whatever the output's transformation. It is made at the first
-// run, since a font map starts fontconfig, which a page without text does not need.
+// run, since a font map starts fontconfig, which a page without text does not need. The font
+// map is the process's, and keeps what it found for every face it was asked for as long as the
+// process lives: after kMostFaces faces new to it, on any page, it is cleared, so that a picture
+// of thousands of faces (a font of its own for every run), or a worker's thousands of pictures,
+// hold the fonts of a few at a time.
 class TextContext {
 public:
+    static constexpr size_t kMostFaces = 64;
+
     TextContext() = default;
     TextContext(const TextContext &) = delete;
     TextContext &operator=(const TextContext &) = delete;
     ~TextContext();
 
-    PangoContext *get();
+    // The context for a run of the families (fontFamilies of its font).
+    PangoContext *get(const std::string &families);
 
 private:
     PangoContext *context_ = nullptr;

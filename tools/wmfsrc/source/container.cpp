@@ -200,6 +200,15 @@ std::string refusalReason(const std::string &path)
                      offset, length, static_cast<long long>(st.st_size));
             return text;
         }
+        const uint32_t psOffset = le32(h + 4), psLength = le32(h + 8);
+        if (offset >= psOffset && offset - psOffset < psLength) {
+            char text[160];
+            snprintf(text, sizeof text,
+                     "EPS metafile section: offset %u points into the PostScript section (bytes "
+                     "%u to %llu), which holds no metafile",
+                     offset, psOffset, static_cast<unsigned long long>(psOffset) + psLength - 1);
+            return text;
+        }
         return "";
     }
     // An enhanced metafile starts with its header record, type 1, with " EMF" at byte 40.
