@@ -1198,7 +1198,7 @@ TEST_F(RenderFileTest, PngSizeAndResolutionFollowTheInchesAndTheOptions)
                                                 c.options);
         ASSERT_TRUE(outcome.written) << outcome.error;
         EXPECT_EQ(pngHeader(path("out.png")), c.png);
-        EXPECT_EQ(!outcome.sizeWarning.empty(), c.warned) << outcome.sizeWarning;
+        EXPECT_EQ(outcome.sizeWarnings.size(), c.warned ? 1u : 0u);
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -1232,13 +1232,15 @@ TEST_F(RenderFileTest, SvgAndPdfAreThePhysicalSizeAtAnyResolution)
     }
 }
 
-// A picture whose image would pass the budget is refused with a resolution and a width that
-// fit, and each of those then renders within it.
-TEST_F(RenderFileTest, RefusesAPngAboveTheMemoryBudgetAndOffersWhatFits)
+// A picture whose image would pass the budget is, strict, refused with a resolution and a width
+// that fit, and each of those then renders within it; otherwise it is drawn at the largest size
+// that leaves room to draw, with a warning that names it.
+TEST_F(RenderFileTest, APngAboveTheMemoryBudgetIsDrawnSmallerOrRefusedWithWhatFits)
 {
     const std::string input = write("big.wmf", placeablePicture(2, 400, 300)); // 200 x 150 in
     wmfcli::RenderOptions options;
     options.maxMemory = uint64_t(1) << 20;
+    options.strict = true;
     const auto refused = wmfcli::renderFile(input, path("out.png"), wmfcli::ImageFormat::Png,
                                             options);
     EXPECT_FALSE(refused.written);
@@ -1254,6 +1256,24 @@ TEST_F(RenderFileTest, RefusesAPngAboveTheMemoryBudgetAndOffersWhatFits)
         EXPECT_TRUE(outcome.written) << outcome.error;
     }
     EXPECT_EQ(pngHeader(path("out.png")).width, 561u);
+    // Not strict, the page is drawn at the largest size that leaves room to draw, and says so.
+    options = {};
+    options.maxMemory = uint64_t(1) << 20;
+    const auto smaller = wmfcli::renderFile(input, path("smaller.png"), wmfcli::ImageFormat::Png,
+                                            options);
+    ASSERT_TRUE(smaller.written) << smaller.error;
+    EXPECT_TRUE(smaller.pull.ended);
+    EXPECT_EQ(smaller.pull.failures, 0u);
+    const PngHeader drawn = pngHeader(path("smaller.png"));
+    EXPECT_GT(drawn.width, 400u);
+    EXPECT_LT(drawn.width, 561u);
+    ASSERT_EQ(smaller.sizeWarnings.size(), 1u);
+    EXPECT_EQ(smaller.sizeWarnings[0].rfind("19200 x 14400 pixels need 1.0 GiB, more than the 1 "
+                                            "MiB budget; drawn at " +
+                                                std::to_string(drawn.width) + " x ",
+                                            0),
+              0u)
+        << smaller.sizeWarnings[0];
     // Vector outputs take memory by their objects, not by their size.
     EXPECT_TRUE(
         wmfcli::renderFile(input, path("out.pdf"), wmfcli::ImageFormat::Pdf, options).written);

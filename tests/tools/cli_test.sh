@@ -187,6 +187,7 @@ grep -qF "error: $scratch/refused.wmf: cut short by a record that could not be h
 
 # A placeable header of 60 bytes declaring 200 x 200 inches: 19200 x 19200 pixels at 96 dpi, which
 # the budget refuses, naming the options that fit; each of those then renders.
+png_width() { od -An -tu1 -j16 -N4 "$1" | awk '{ print $1 * 16777216 + $2 * 65536 + $3 * 256 + $4 }'; }
 le16() { printf '\\x%02x\\x%02x' $(($1 & 255)) $((($1 >> 8) & 255)); }
 placeable() {  # right, bottom, units per inch
   local sum=$((0xCDD7 ^ 0x9AC6 ^ $1 ^ $2 ^ $3))
@@ -194,16 +195,24 @@ placeable() {  # right, bottom, units per inch
   printf "$(le16 $sum)"
 }
 { placeable 19200 19200 96; printf "$header$rect$end"; } > "$scratch/huge.wmf"
-"$cli" info "$scratch/huge.wmf" | grep -q "200.000 x 200.000 in, 19200 x 19200 pixels at 96 dpi$" \
+"$cli" info "$scratch/huge.wmf" | grep -q "200.000 x 200.000 in, 19200 x 19200 pixels at 96 dpi; more than the 512 MiB budget holds: render draws it at 10032 x 10032 pixels$" \
   || fail "info: $("$cli" info "$scratch/huge.wmf")"
-"$cli" render "$scratch/huge.wmf" -o "$scratch/huge.png" 2>"$scratch/log"
+# Strict, a page larger than the budget holds is refused with what would fit; otherwise it is
+# drawn at the largest size the budget holds, and a warning says so.
+"$cli" render "$scratch/huge.wmf" -o "$scratch/huge.png" --strict 2>"$scratch/log"
 status=$?
 [ "$status" -eq 1 ] || fail "huge: status $status, want 1"
 [ ! -e "$scratch/huge.png" ] || fail "huge: an output was written"
 want="wmfsrc: error: $scratch/huge.wmf: 19200 x 19200 pixels need 1.4 GiB, more than the 512 MiB"
 want+=" budget; try --dpi 57 or --width 11584"
 grep -qxF "$want" "$scratch/log" || fail "huge: $(cat "$scratch/log")"
-"$cli" render "$scratch/huge.wmf" -o "$scratch/huge.png" --max-memory 2M 2>"$scratch/log"
+"$cli" render "$scratch/huge.wmf" -o "$scratch/huge.png" --max-memory 2M 2>"$scratch/log" \
+  || fail "huge at 2M, drawn smaller: $(cat "$scratch/log")"
+grep -q "^wmfsrc: warning: $scratch/huge.wmf: 19200 x 19200 pixels need 1.4 GiB, more than the 2 MiB budget; drawn at 6[0-9][0-9] x 6[0-9][0-9] pixels (3.[0-9]* dpi), the largest it holds$" \
+  "$scratch/log" || fail "huge at 2M, the warning: $(cat "$scratch/log")"
+[ "$(png_width "$scratch/huge.png")" -gt 600 ] || fail "huge at 2M: not drawn at the largest size"
+! grep -q "reader failed" "$scratch/log" || fail "huge at 2M: no room left to read: $(cat "$scratch/log")"
+"$cli" render "$scratch/huge.wmf" -o "$scratch/huge.png" --max-memory 2M --strict 2>"$scratch/log"
 offer=$(sed -n 's/.*2 MiB budget; try \(--dpi [0-9.]*\) or \(--width [0-9]*\)$/\1 \2/p' "$scratch/log")
 [ -n "$offer" ] || fail "huge at 2M: $(cat "$scratch/log")"
 read -r dpi dpiValue width widthValue <<<"$offer"
@@ -211,7 +220,7 @@ for fit in "$dpi $dpiValue" "$width $widthValue"; do
   "$cli" render "$scratch/huge.wmf" -o "$scratch/huge.png" --max-memory 2M $fit 2>/dev/null \
     || fail "huge: $fit does not fit"
 done
-"$cli" render "$scratch/huge.wmf" -o "$scratch/huge.png" --max-memory 100G --dpi 400 \
+"$cli" render "$scratch/huge.wmf" -o "$scratch/huge.png" --max-memory 100G --dpi 400 --strict \
   2>"$scratch/log" && fail "huge: more than 32767 a side was rendered"
 grep -q "80000 x 80000 pixels, more than 32767 a side; try --dpi 163 or --width 32767" \
   "$scratch/log" || fail "side limit: $(cat "$scratch/log")"

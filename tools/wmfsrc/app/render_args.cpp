@@ -106,7 +106,8 @@ const char kUsage[] =
     "      --hairlines exact|pixel  pens keep their width however small the picture\n"
     "                           is shown (exact), or are at least one output pixel wide,\n"
     "                           as a screen shows them (pixel)\n"
-    "      --strict             stop a file at the first record that could not be handled\n"
+    "      --strict             stop a file at the first record that could not be handled,\n"
+    "                           and refuse a PNG larger than the budget, not draw it smaller\n"
     "  -h, --help               this text\n";
 
 int badValue(const char *option, const char *value, const char *what, const std::string &range,

@@ -193,9 +193,18 @@ RenderOutcome renderFile(const std::string &input, const std::string &output, Im
                      "the picture's size of %.3f x %.3f in does not suit its %d x %d device "
                      "units; taking the units at 96 to the inch",
                      info.widthInches, info.heightInches, info.pixelWidth, info.pixelHeight);
-            outcome.sizeWarning = text;
+            outcome.sizeWarnings.push_back(text);
         }
-        // Whatever the budget holds so far, the reader holds.
+        // A PNG larger than the budget holds, beside what the reader holds so far, is drawn at
+        // the largest size it holds, unless strict asks for the refusal.
+        if (format == ImageFormat::Png && !options.strict &&
+            !pngRefusal(size, options.maxMemory, budget.taken()).empty())
+            if (const std::optional<OutputSize> smaller = largestFitting(size, options.maxMemory,
+                                                                         budget.taken())) {
+                outcome.sizeWarnings.push_back(
+                    shrinkWarning(size, *smaller, options.maxMemory, budget.taken()));
+                size = *smaller;
+            }
         if (const std::string why = refusal(format, size, options.maxMemory, budget.taken());
             !why.empty()) {
             outcome.error = input + ": " + why;

@@ -5,6 +5,7 @@
 #include <stdint.h>
 
 #include <string>
+#include <vector>
 
 #include "convert/output_size.h"
 #include "draw/backend.h"
@@ -27,11 +28,13 @@ struct RenderOptions : SizeRequest {
 };
 
 struct RenderOutcome {
-    bool opened = false;     // the plug-in accepted the file
-    bool written = false;    // the output file was written
-    std::string error;       // why not: "<file>: <reason>"
-    std::string sizeWarning; // the picture's inches were unusable, and what was done instead
-    PullResult pull;         // objects, failures, warnings
+    bool opened = false;  // the plug-in accepted the file
+    bool written = false; // the output file was written
+    std::string error;    // why not: "<file>: <reason>"
+    // What was drawn otherwise than asked, and why: the picture's inches were unusable, or its
+    // PNG was larger than the budget holds.
+    std::vector<std::string> sizeWarnings;
+    PullResult pull; // objects, failures, warnings
     // The memory the reader had when drawing began, for the search of a record that failed.
     uint64_t readerBytes = UINT64_MAX;
 };
