@@ -1,6 +1,6 @@
 // wmfsrc info: what each file is, the picture size the plug-in reports for it, and the pixels
-// render makes of it by default (or that it frames it by its objects), under a first line naming
-// the converter's version.
+// render makes of it by default (or that it frames it by its objects): a line of text a file, or
+// with --json a JSON object a line.
 #include "app/commands.h"
 
 #include <getopt.h>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "convert/output_size.h"
+#include "convert/render_file.h"
 #include "source/input.h"
 #include "source/source.h"
 
@@ -17,14 +18,83 @@ namespace wmfcli {
 
 namespace {
 
-const char kUsage[] = "usage: wmfsrc info FILE...\n";
+const char kUsage[] = "usage: wmfsrc info [--json] FILE...\n"
+                      "  --json  a JSON object a line for each file\n";
+
+// What info tells of one file.
+struct Facts {
+    std::string named;
+    bool compressed;
+    const FileKind &kind;
+    const PictureInfo &info;
+    OutputSize size; // at the default resolution
+    uint64_t budget; // the default memory budget of a PNG
+    bool fitsBudget; // the default size can be rendered within it
+};
+
+// The text as a JSON string, quoted.
+std::string jsonString(const std::string &text)
+{
+    std::string out = "\"";
+    for (const unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += char(c);
+        } else if (c < 0x20) {
+            char escape[8];
+            snprintf(escape, sizeof escape, "\\u%04x", c);
+            out += escape;
+        } else {
+            out += char(c);
+        }
+    }
+    return out + "\"";
+}
+
+void printText(const Facts &f)
+{
+    printf(
+        "%s: %s%s, version 0x%04X, %d x %d device units, %.3f x %.3f in, %lld x %lld "
+        "pixels at 96 dpi%s%s\n",
+        f.named.c_str(), containerName(f.kind.container), f.compressed ? " (gzip-compressed)" : "",
+        f.kind.version, f.info.pixelWidth, f.info.pixelHeight, f.info.widthInches,
+        f.info.heightInches, static_cast<long long>(f.size.width),
+        static_cast<long long>(f.size.height),
+        f.size.inchesFromUnits ? " (the inches are unusable: device units at 96 to the inch)" : "",
+        f.kind.unframed ? "; no window extent before its drawing: render frames it by its objects"
+                        : "");
+}
+
+void printJson(const Facts &f)
+{
+    char version[8];
+    snprintf(version, sizeof version, "0x%04X", f.kind.version);
+    printf("{\"file\":%s,\"container\":%s,\"compressed\":%s,\"version\":\"%s\","
+           "\"units\":{\"width\":%d,\"height\":%d},\"inches\":{\"width\":%.9g,\"height\":%.9g},"
+           "\"inchesFromUnits\":%s,\"framedByObjects\":%s,"
+           "\"pixels\":{\"width\":%lld,\"height\":%lld,\"dpi\":96},"
+           "\"budget\":%llu,\"fitsBudget\":%s}\n",
+           jsonString(f.named).c_str(), jsonString(containerName(f.kind.container)).c_str(),
+           f.compressed ? "true" : "false", version, f.info.pixelWidth, f.info.pixelHeight,
+           f.info.widthInches, f.info.heightInches, f.size.inchesFromUnits ? "true" : "false",
+           f.kind.unframed ? "true" : "false", static_cast<long long>(f.size.width),
+           static_cast<long long>(f.size.height), static_cast<unsigned long long>(f.budget),
+           f.fitsBudget ? "true" : "false");
+}
 
 } // namespace
 
 int runInfo(int argc, char **argv)
 {
-    static const option kOptions[] = {{"help", no_argument, nullptr, 'h'}, {}};
+    enum { kJson = 256 };
+    static const option kOptions[] = {
+        {"json", no_argument, nullptr, kJson}, {"help", no_argument, nullptr, 'h'}, {}};
+    bool json = false;
     for (int c; (c = getopt_long(argc, argv, "h", kOptions, nullptr)) != -1;) {
+        if (c == kJson) {
+            json = true;
+            continue;
+        }
         if (c == 'h') {
             fputs(kUsage, stdout);
             return 0;
@@ -37,7 +107,6 @@ int runInfo(int argc, char **argv)
         fprintf(stderr, "wmfsrc info: no file given\n");
         return 2;
     }
-    printf("wmfsrc %s\n", WMFSRC_VERSION);
     int status = 0;
     std::string error;
     if (!standardInputOnce(files, error)) {
@@ -51,24 +120,28 @@ int runInfo(int argc, char **argv)
             status = 1;
             continue;
         }
-        Source source(input.path);
-        if (!source.ok()) {
-            fprintf(stderr, "wmfsrc: %s\n", input.shown(source.error()).c_str());
+        const InputMetafile metafile(input);
+        if (!metafile.ok()) {
+            fprintf(stderr, "wmfsrc: %s\n", metafile.error().c_str());
             status = 1;
             continue;
         }
-        const PictureInfo &info = source.info();
-        const OutputSize size = outputSize(info, SizeRequest{});
-        printf("%s: %s, version 0x%04X, %d x %d device units, %.3f x %.3f in, %lld x %lld "
-               "pixels at 96 dpi%s%s\n",
-               path.c_str(), containerName(source.kind().container), source.kind().version,
-               info.pixelWidth, info.pixelHeight, info.widthInches, info.heightInches,
-               static_cast<long long>(size.width), static_cast<long long>(size.height),
-               size.inchesFromUnits ? " (the inches are unusable: device units at 96 to the inch)"
-                                    : "",
-               source.kind().unframed
-                   ? "; no window extent before its drawing: render frames it by its objects"
-                   : "");
+        Source source(metafile.path());
+        if (!source.ok()) {
+            fprintf(stderr, "wmfsrc: %s\n", metafile.shown(source.error()).c_str());
+            status = 1;
+            continue;
+        }
+        const RenderOptions defaults;
+        const OutputSize size = outputSize(source.info(), defaults);
+        const Facts facts{path,
+                          metafile.compressed(),
+                          source.kind(),
+                          source.info(),
+                          size,
+                          defaults.maxMemory,
+                          pngRefusal(size, defaults.maxMemory).empty()};
+        (json ? printJson : printText)(facts);
     }
     return status;
 }

@@ -17,7 +17,8 @@ enum class ImageFormat { Png, Svg, Pdf };
 // The format named by the path's extension (.png, .svg, .pdf, in any case); false for others.
 bool formatFromPath(const std::string &path, ImageFormat &format);
 
-// The size asked of a PNG (its dpi, or a box to fit), and how the file is drawn.
+// The size asked of a PNG (its dpi, or a box to fit, which also sizes a vector page), and how the
+// file is drawn.
 struct RenderOptions : SizeRequest {
     uint64_t maxMemory = uint64_t(512) << 20; // bytes an image surface may take
     bool strict = false;          // stop at the first record the plug-in could not handle
@@ -35,9 +36,11 @@ struct RenderOutcome {
 };
 
 // Draws the metafile into the output file. The output is written even when the plug-in failed
-// on some records (pull tells); it goes to a temporary file beside it that is renamed into place,
-// and never over the input. A PNG has the pixels outputSize gives and records its resolution;
-// an SVG or a PDF is the picture's physical size, whatever the options ask of a PNG. A PNG whose
+// on some records (pull tells), unless strict, which fails such a file and leaves its output as
+// it was; it goes to a temporary file beside it that is renamed into place, and never over the
+// input. A PNG has the pixels outputSize gives and records its resolution; an SVG or a PDF is
+// the picture's physical size, or the PNG's box at 96 pixels to the inch when a width or a
+// height is asked for (vectorPageSize), whatever the resolution asked of a PNG. A PNG whose
 // image would take more than options.maxMemory, or more than kMaxSide pixels a side, is refused
 // with a resolution and a width that would fit. With boundsByObjects the objects are pulled
 // once for their extent and the source rewound; the picture is then that box, at the inches
