@@ -87,11 +87,12 @@ int planJobs(const RenderArgs &r, std::vector<Job> &jobs, std::string &message)
             return refuse(2, r.output + ": name the output .png, .svg or .pdf, or a folder",
                           message);
         break;
-    case Place::Folder:
-        if (r.output.back() != '/' && !isFolder(r.output) && formatFromPath(r.output, format))
+    case Place::Folder: {
+        ImageFormat named;
+        if (r.output.back() != '/' && !isFolder(r.output) && formatFromPath(r.output, named))
             return refuse(2, r.output + ": several inputs need a folder for -o", message);
-        format = r.format;
         break;
+    }
     case Place::BesideInputs:
         if (readsStandardInput)
             return refuse(2, "-: standard input is in no folder to write beside; give -o", message);
