@@ -28,12 +28,12 @@ done
 packages=(
   build-essential g++ g++-multilib cmake make binutils
   googletest libbenchmark-dev
-  # The converter's renderer and its tests: Cairo, Pango, fontconfig, libpng, fonts that stand in
-  # for the common metafile faces; libxml2, which svg_test parses the SVG output with; and
-  # rsvg-convert, which draws it for the comparisons with the PNG, with xmllint for real files;
-  # pdftocairo, which draws a PDF for the same comparisons; ImageMagick, with which cli_test
-  # reads a pixel of a PNG.
-  pkg-config libcairo2-dev libpango1.0-dev libfontconfig-dev libpng-dev
+  # The converter's renderer and its tests: Cairo, Pango, fontconfig, libpng, zlib (for
+  # compressed metafiles and the PNG writer), fonts that stand in for the common metafile faces;
+  # libxml2, which svg_test parses the SVG output with; and rsvg-convert, which draws it for the
+  # comparisons with the PNG, with xmllint for real files; pdftocairo, which draws a PDF for the
+  # same comparisons; ImageMagick, with which cli_test reads a pixel of a PNG.
+  pkg-config libcairo2-dev libpango1.0-dev libfontconfig-dev libpng-dev zlib1g-dev
   fonts-dejavu fonts-liberation fonts-liberation2 fonts-crosextra-carlito fonts-crosextra-caladea
   fonts-opensymbol fonts-symbola libxml2-dev librsvg2-bin libxml2-utils poppler-utils imagemagick
   # The example host's leak check.

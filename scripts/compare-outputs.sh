@@ -3,8 +3,8 @@
 # between them, by file and variant, then a count per variant: for a change that must leave
 # every picture as it was, or for seeing which pictures a change moved. The variants: PNG at 96
 # and 300 dpi, 700 and 1234 wide with pixel hairlines (the first on no background), under a 2 MiB
-# budget; SVG plain, with pixel hairlines on no background, under a 64 KiB budget; PDF at 96 and
-# 200 dpi; --bounds objects as PNG and SVG; and the dump, the info line and every message (the
+# budget; SVG plain, with pixel hairlines on no background, under a 64 KiB budget; PDF plain and
+# 700 wide; --bounds objects as PNG and SVG; and the dump, the info line and every message (the
 # output's own path evened out). A PDF is compared without its /CreationDate.
 #
 #   scripts/compare-outputs.sh OLD_WMFSRC NEW_WMFSRC OUT FOLDER...
@@ -29,7 +29,7 @@ variants=(
   "hp.svg|--hairlines pixel --background none"
   "m64.svg|--max-memory 64K"
   "pdf|"
-  "d200.pdf|--dpi 200"
+  "w700.pdf|--width 700"
   "objects.png|--bounds objects"
   "objects.svg|--bounds objects --hairlines pixel"
 )

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/colours.h"
 #include "app/jobs.h"
 #include "app/render_args.h"
 #include "app/reports.h"
@@ -52,7 +53,7 @@ TEST(RenderArgsTest, AcceptedValuesLandInTheOptions)
         {{"a.wmf", "-o", "out.png"},
          [](const RenderArgs &r) {
              return r.options.dpi == 96 && r.options.width == 0 && r.jobs == 0 &&
-                    r.folderFormat == ImageFormat::Png && std::string(r.folderExtension) == "png";
+                    r.format == ImageFormat::Png && std::string(r.extension) == "png";
          }},
         {{"a.wmf", "-o", "out", "b.wmf"},
          [](const RenderArgs &r) {
@@ -74,11 +75,11 @@ TEST(RenderArgsTest, AcceptedValuesLandInTheOptions)
          [](const RenderArgs &r) { return r.options.maxMemory == 1024; }},
         {{"a.wmf", "-o", "o", "-f", "svg"},
          [](const RenderArgs &r) {
-             return r.folderFormat == ImageFormat::Svg && std::string(r.folderExtension) == "svg";
+             return r.format == ImageFormat::Svg && std::string(r.extension) == "svg";
          }},
         {{"a.wmf", "-o", "o", "--format=pdf"},
          [](const RenderArgs &r) {
-             return r.folderFormat == ImageFormat::Pdf && std::string(r.folderExtension) == "pdf";
+             return r.format == ImageFormat::Pdf && std::string(r.extension) == "pdf";
          }},
         {{"a.wmf", "-o", "o.png", "--bounds=objects", "--hairlines", "pixel", "--strict"},
          [](const RenderArgs &r) {
@@ -91,6 +92,17 @@ TEST(RenderArgsTest, AcceptedValuesLandInTheOptions)
          }},
         {{"a.wmf", "-o", "o.png", "--background", "none"},
          [](const RenderArgs &r) { return !r.options.background.painted; }},
+        // Without -o each output goes beside its input.
+        {{"a.wmf"},
+         [](const RenderArgs &r) {
+             return r.output.empty() && !r.quiet && !r.formatGiven && !r.dpiGiven &&
+                    !r.backgroundGiven;
+         }},
+        {{"a.wmf", "-q", "-f", "svg", "-d", "72", "--background", "black"},
+         [](const RenderArgs &r) {
+             return r.quiet && r.formatGiven && r.dpiGiven && r.backgroundGiven;
+         }},
+        {{"a.wmf", "--quiet"}, [](const RenderArgs &r) { return r.quiet; }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -125,10 +137,15 @@ TEST(RenderArgsTest, RefusalsNameTheOptionAndWhatWouldDo)
         {{"-f", "gif"}, "--format: gif is not a format; give png, svg or pdf"},
         {{"--bounds", "page"}, "--bounds: page is not a frame; give frame or objects"},
         {{"--hairlines", "thin"}, "--hairlines: thin is not a line rule; give exact or pixel"},
-        {{"--background", "red"},
-         "--background: red is not a colour; give #RRGGBB, white, black or none"},
+        {{"--background", "reddish"},
+         "--background: reddish is not a colour; give a CSS colour name, #rgb, #rrggbb or "
+         "transparent"},
         {{"--background", "#12345g"},
-         "--background: #12345g is not a colour; give #RRGGBB, white, black or none"},
+         "--background: #12345g is not a colour; give a CSS colour name, #rgb, #rrggbb or "
+         "transparent"},
+        {{"--background", "#1234"},
+         "--background: #1234 is not a colour; give a CSS colour name, #rgb, #rrggbb or "
+         "transparent"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -147,8 +164,8 @@ TEST(RenderArgsTest, UsageErrorsGiveTheUsageAndHelpGivesItForStandardOutput)
         std::vector<std::string> args;
         int status;
     } cases[] = {
-        {{"a.wmf"}, 2},
         {{"-o", "o.png"}, 2},
+        {{"-q"}, 2},
         {{}, 2},
         {{"--frobnicate", "a.wmf", "-o", "o.png"}, 2},
         {{"a.wmf", "-o"}, 2},
@@ -167,11 +184,12 @@ TEST(RenderArgsTest, UsageErrorsGiveTheUsageAndHelpGivesItForStandardOutput)
 TEST(RenderArgsTest, UsageShowsEachRange)
 {
     const std::string usage = wmfcli::renderUsage();
-    EXPECT_EQ(usage.rfind("usage: wmfsrc render FILE... -o OUT [options]\n", 0), 0u);
+    EXPECT_EQ(usage.rfind("usage: wmfsrc render FILE... [-o OUT] [options]\n", 0), 0u);
     for (const char *line : {
              "  -d, --dpi N              pixels to the inch of a PNG, 1 to 9600 (96)\n",
-             "  -w, --width N            fit a PNG into N pixels wide, 1 to 32767\n",
-             "  -H, --height N           fit a PNG into N pixels high, 1 to 32767\n",
+             "  -w, --width N            fit the picture into N pixels wide, 1 to 32767; an SVG's "
+             "or\n",
+             "  -H, --height N           fit the picture into N pixels high, 1 to 32767\n",
              "  -j, --jobs N             worker processes for several inputs, 1 to 1024\n",
          })
         EXPECT_NE(usage.find(line), std::string::npos) << line;
@@ -179,6 +197,47 @@ TEST(RenderArgsTest, UsageShowsEachRange)
     const std::string last = "  -h, --help               this text\n";
     ASSERT_GT(usage.size(), last.size());
     EXPECT_EQ(usage.substr(usage.size() - last.size()), last);
+}
+
+// CSS's colours: its names in any case, both hexadecimal forms, transparent; nothing else.
+TEST(ColourTest, CssNamesAndHexadecimalFormsAndTransparent)
+{
+    struct Case {
+        const char *text;
+        bool taken;
+        wmfcli::Background want;
+    } cases[] = {
+        {"rebeccapurple", true, {true, 102.0 / 255, 51.0 / 255, 153.0 / 255}},
+        {"Gray", true, {true, 128.0 / 255, 128.0 / 255, 128.0 / 255}},
+        {"grey", true, {true, 128.0 / 255, 128.0 / 255, 128.0 / 255}},
+        {"GREEN", true, {true, 0, 128.0 / 255, 0}},
+        {"aliceblue", true, {true, 240.0 / 255, 248.0 / 255, 1}},
+        {"yellowgreen", true, {true, 154.0 / 255, 205.0 / 255, 50.0 / 255}},
+        {"#f80", true, {true, 1, 136.0 / 255, 0}},
+        {"#A1b2C3", true, {true, 161.0 / 255, 178.0 / 255, 195.0 / 255}},
+        {"transparent", true, {false, 1, 1, 1}},
+        {"none", true, {false, 1, 1, 1}},
+        {"", false, {}},
+        {"#", false, {}},
+        {"#ff", false, {}},
+        {"#ffff", false, {}},
+        {"#fffffff", false, {}},
+        {"#ggg", false, {}},
+        {"f80", false, {}},
+        {"red ", false, {}},
+        {"darkgrey1", false, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        wmfcli::Background got{true, -1, -1, -1};
+        ASSERT_EQ(wmfcli::parseColour(c.text, got), c.taken);
+        if (!c.taken)
+            continue;
+        EXPECT_EQ(got.painted, c.want.painted);
+        EXPECT_DOUBLE_EQ(got.red, c.want.red);
+        EXPECT_DOUBLE_EQ(got.green, c.want.green);
+        EXPECT_DOUBLE_EQ(got.blue, c.want.blue);
+    }
 }
 
 // A scratch folder of its own, which is also TMPDIR: the copies of standard input and the files
@@ -255,8 +314,8 @@ protected:
         RenderArgs r;
         r.inputs = inputs;
         r.output = output;
-        r.folderExtension = format;
-        wmfcli::formatFromPath(std::string("x.") + format, r.folderFormat);
+        r.extension = format;
+        wmfcli::formatFromPath(std::string("x.") + format, r.format);
         return wmfcli::planJobs(r, jobs, message);
     }
 };
@@ -384,6 +443,128 @@ TEST_F(PlanJobsTest, InputsOfOneNameAreNumberedWithoutTakingAnotherOutput)
     }
 }
 
+// Without an output each input's goes into its own folder, numbered only against the outputs of
+// that folder, however its path spells it.
+TEST_F(PlanJobsTest, WithoutAnOutputEachGoesBesideItsInput)
+{
+    for (const char *name : {"a/x.wmf", "b/x.wmf", "a/x.wmz", "a/y.wmf"})
+        write(name, "");
+    std::vector<Job> jobs;
+    std::string message;
+    ASSERT_EQ(plan({path("a/x.wmf"), path("b/x.wmf"), path("a/./x.wmz"), path("a//y.wmf")}, "",
+                   jobs, message, "svg"),
+              0)
+        << message;
+    std::vector<std::string> outputs;
+    for (const Job &job : jobs) {
+        outputs.push_back(job.output);
+        EXPECT_EQ(job.format, ImageFormat::Svg);
+    }
+    EXPECT_EQ(outputs, (std::vector<std::string>{path("a/x.svg"), path("b/x.svg"),
+                                                 path("a/./x-2.svg"), path("a/y.svg")}));
+}
+
+// A trailing slash makes a folder of the output, also for one input, and the paths in it have one
+// slash before the name.
+TEST_F(PlanJobsTest, ATrailingSlashIsAFolderForOneInput)
+{
+    for (const char *folder : {"made/", "twice//"}) {
+        SCOPED_TRACE(folder);
+        std::vector<Job> jobs;
+        std::string message;
+        ASSERT_EQ(plan({"a/x.wmf"}, path(folder), jobs, message), 0) << message;
+        ASSERT_EQ(jobs.size(), 1u);
+        const std::string name = std::string(folder).substr(0, std::string(folder).find('/'));
+        EXPECT_EQ(jobs[0].output, path(name + "/x.png"));
+        EXPECT_TRUE(isFolder(name));
+    }
+    // An existing folder named like an image is a folder.
+    mkdir(path("pictures.png").c_str(), 0777);
+    std::vector<Job> jobs;
+    std::string message;
+    ASSERT_EQ(plan({"a/x.wmf"}, path("pictures.png"), jobs, message), 0) << message;
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].output, path("pictures.png/x.png"));
+}
+
+// No output is planned over an input, whether it is named by the same path, another spelling of
+// it, or a hard link; nothing is made then.
+TEST_F(PlanJobsTest, AnOutputOverAnInputIsRefused)
+{
+    write("m.png", "a metafile named like an image");
+    write("in/h.wmf", "");
+    ASSERT_EQ(link(path("in/h.wmf").c_str(), path("h.png").c_str()), 0);
+    struct Case {
+        std::vector<std::string> inputs;
+        std::string output;
+        std::string refused; // the output named in the message
+    } cases[] = {
+        {{path("m.png")}, "", path("m.png")},
+        {{path("m.png")}, path("in/../m.png"), path("in/../m.png")},
+        {{"x.wmf", path("m.png")}, dir_, dir_ + "/m.png"},
+        {{path("in/h.wmf")}, dir_ + "/", dir_ + "/h.png"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.inputs) + " -o " + c.output);
+        std::vector<Job> jobs;
+        std::string message;
+        EXPECT_EQ(plan(c.inputs, c.output, jobs, message), 2);
+        EXPECT_EQ(message, "wmfsrc render: " + c.refused + ": the output of " + c.inputs.back() +
+                               " would be written over an input; name another with -o\n");
+        EXPECT_TRUE(jobs.empty());
+    }
+    EXPECT_EQ(readFile(path("m.png")), "a metafile named like an image");
+}
+
+// Options that contradict the output's format or do nothing in it, and those that do not.
+TEST(NeedlessOptionsTest, AreRefusedByName)
+{
+    struct Case {
+        std::vector<std::string> args; // after "wmfsrc render a.wmf"
+        ImageFormat format;            // of the output
+        const char *refusal;           // after "wmfsrc render: ", or null
+    } cases[] = {
+        {{"-f", "svg", "-o", "x.png"}, ImageFormat::Png, "-f svg contradicts -o x.png, a PNG"},
+        {{"-f", "png", "-o", "x.svg"}, ImageFormat::Svg, "-f png contradicts -o x.svg, an SVG"},
+        {{"-f", "png", "-o", "x.png"}, ImageFormat::Png, nullptr},
+        {{"-f", "pdf", "-o", "out/"}, ImageFormat::Pdf, nullptr},
+        {{"--dpi", "150", "-w", "10"},
+         ImageFormat::Png,
+         "--dpi does nothing beside --width or --height, which set the pixels"},
+        {{"--dpi", "96", "-H", "10"},
+         ImageFormat::Png,
+         "--dpi does nothing beside --width or --height, which set the pixels"},
+        {{"--dpi", "150"}, ImageFormat::Png, nullptr},
+        {{"--dpi", "150"},
+         ImageFormat::Svg,
+         "--dpi does nothing in an SVG, which has no pixels; --width or --height set its page"},
+        {{"--dpi", "150"},
+         ImageFormat::Pdf,
+         "--dpi does nothing in a PDF, which has no pixels; --width or --height set its page"},
+        {{"-w", "100"}, ImageFormat::Pdf, nullptr},
+        {{"--background", "none"},
+         ImageFormat::Pdf,
+         "--background does nothing in a PDF, whose page is white"},
+        {{"--background", "white"},
+         ImageFormat::Pdf,
+         "--background does nothing in a PDF, whose page is white"},
+        {{"--background", "none"}, ImageFormat::Svg, nullptr},
+        {{"--background", "navy"}, ImageFormat::Png, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        std::vector<std::string> args{"a.wmf"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        RenderArgs r;
+        std::string message;
+        ASSERT_EQ(parse(args, r, message), 0) << message;
+        EXPECT_EQ(wmfcli::refuseNeedlessOptions(r, c.format, message), c.refusal ? 2 : 0);
+        if (c.refusal) {
+            EXPECT_EQ(message, std::string("wmfsrc render: ") + c.refusal + "\n");
+        }
+    }
+}
+
 TEST_F(PlanJobsTest, StandardInputIsCopiedOnceAndNamedStdinInAFolder)
 {
     StandardInputFrom standardInput(write("piped.wmf", "the piped bytes"));
@@ -466,7 +647,7 @@ TEST_F(WorkersTest, PoolReportsEveryJobInOrderAndOutlivesAWorkerThatDies)
     };
     for (const int parallel : {1, 2, 4}) {
         SCOPED_TRACE(parallel);
-        wmfcli::Progress progress(jobs.size(), false);
+        wmfcli::Progress progress(jobs.size(), false, false);
         const std::vector<Report> reports = wmfcli::renderInWorkers(jobs, parallel, render,
                                                                     progress);
         ASSERT_EQ(reports.size(), jobs.size());

@@ -2,14 +2,20 @@
 // reading: in every container, behind plain and escaped headers, the record it names is the one
 // the plug-in fails on, and a size field that cannot be right is named where it stands. The walk
 // repeats the reader's header rules outside the plug-in, so these cases are what keeps the two
-// together. What a refused file is told, and where the puller stops. And what the reader's
-// observer tells beyond the objects, object by object.
+// together. What a refused file is told, and where the puller stops. What the reader's observer
+// tells beyond the objects, object by object. And the metafile a gzip-compressed input holds,
+// inflated into a scratch file that goes with it.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <math.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -19,6 +25,7 @@
 #include "host/memory_budget.h"
 #include "host/services.h"
 #include "source/damage.h"
+#include "source/input.h"
 #include "source/pull.h"
 #include "source/record_facts.h"
 #include "source/source.h"
@@ -459,6 +466,123 @@ TEST_F(RecordFactsTest, RunsTellTheirAdvancesAlongTheRunAndFontsTheirStoredHeigh
         EXPECT_NEAR(turned ? a.stepX : a.stepY, 0, 1e-3);
     }
     EXPECT_TRUE(runs[4].advances.empty()) << "a plain text record gives no advances";
+}
+
+// TMPDIR is the test's scratch folder, where inflated copies are made.
+class InputMetafileTest : public ScratchFolderTest {
+protected:
+    void SetUp() override
+    {
+        ScratchFolderTest::SetUp();
+        const char *tmpdir = getenv("TMPDIR");
+        saved_ = tmpdir ? std::optional<std::string>(tmpdir) : std::nullopt;
+        setenv("TMPDIR", dir_.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        if (saved_)
+            setenv("TMPDIR", saved_->c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+        ScratchFolderTest::TearDown();
+    }
+    // The bytes gzip-compressed into the file, split into as many members as parts gives.
+    std::string compress(const std::string &name, const Bytes &bytes, size_t parts) const
+    {
+        const size_t step = (bytes.size() + parts - 1) / parts;
+        for (size_t at = 0; at < bytes.size(); at += step) {
+            gzFile out = gzopen(path(name).c_str(), at == 0 ? "wb" : "ab");
+            gzwrite(out, bytes.data() + at, unsigned(std::min(step, bytes.size() - at)));
+            gzclose(out);
+        }
+        return path(name);
+    }
+    static bool exists(const std::string &path)
+    {
+        struct stat st;
+        return stat(path.c_str(), &st) == 0;
+    }
+    // The names in the scratch folder, sorted.
+    std::vector<std::string> entries() const
+    {
+        std::vector<std::string> names;
+        DIR *folder = opendir(dir_.c_str());
+        while (const dirent *entry = folder ? readdir(folder) : nullptr)
+            if (entry->d_name[0] != '.')
+                names.push_back(entry->d_name);
+        if (folder)
+            closedir(folder);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+private:
+    std::optional<std::string> saved_;
+};
+
+TEST_F(InputMetafileTest, ACompressedInputIsReadAsItsMetafileWhileItLives)
+{
+    Metafile m;
+    m.setWindowExt(100, 100).rectangle(0, 0, 50, 50).eof();
+    const Bytes bytes = m.bare();
+    for (const size_t members : {size_t(1), size_t(3)}) {
+        SCOPED_TRACE(members);
+        const std::string packed = compress("packed.wmz", bytes, members);
+        std::string inflated;
+        {
+            const wmfcli::InputMetafile metafile(wmfcli::Input{"packed.wmz", packed});
+            ASSERT_TRUE(metafile.ok()) << metafile.error();
+            EXPECT_TRUE(metafile.compressed());
+            inflated = metafile.path();
+            EXPECT_EQ(inflated.rfind(dir_ + "/", 0), 0u) << inflated;
+            std::ifstream in(inflated, std::ios::binary);
+            EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(in), {}), bytes);
+            EXPECT_TRUE(wmfcli::Source(inflated).ok());
+            EXPECT_EQ(metafile.shown(inflated + ": not a Windows Metafile"),
+                      "packed.wmz (gzip-compressed): not a Windows Metafile");
+            EXPECT_EQ(metafile.shown("out.png: No space left on device"),
+                      "out.png: No space left on device");
+        }
+        EXPECT_FALSE(exists(inflated)) << "the inflated copy outlived its input";
+    }
+    // A metafile as it is is read where it stands.
+    const std::string plain = write("plain.wmf", bytes);
+    const wmfcli::InputMetafile metafile(wmfcli::Input{"plain.wmf", plain});
+    EXPECT_TRUE(metafile.ok());
+    EXPECT_FALSE(metafile.compressed());
+    EXPECT_EQ(metafile.path(), plain);
+}
+
+// A compressed stream that ends early or is damaged names the input and why, and leaves no
+// copy behind.
+TEST_F(InputMetafileTest, ACutOrDamagedStreamSaysSo)
+{
+    Metafile m;
+    m.setWindowExt(100, 100);
+    for (int i = 0; i < 200; ++i)
+        m.rectangle(i, i, 50 + i, 50 + i);
+    m.eof();
+    const std::string packed = compress("whole.wmz", m.bare(), 1);
+    std::ifstream in(packed, std::ios::binary);
+    const Bytes whole(std::istreambuf_iterator<char>(in), {});
+    Bytes damaged = whole;
+    damaged[damaged.size() - 8] ^= 1; // the trailer's CRC
+    struct Case {
+        Bytes bytes;
+        const char *reason;
+    } cases[] = {
+        {Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() / 2)),
+         "the compressed data ends early (unexpected end of file)"},
+        {damaged, "the compressed data is damaged (incorrect data check)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.reason);
+        const wmfcli::InputMetafile metafile(wmfcli::Input{"x.wmz", write("x.wmz", c.bytes)});
+        EXPECT_FALSE(metafile.ok());
+        EXPECT_EQ(metafile.error(), std::string("x.wmz (gzip-compressed): ") + c.reason);
+    }
+    EXPECT_EQ(entries(), (std::vector<std::string>{"whole.wmz", "x.wmz"}))
+        << "a copy was left in the scratch folder";
 }
 
 } // namespace

@@ -178,12 +178,27 @@ done <<EOF2
 0 render --strict $scratch/empty.wmf -o $scratch/exit.png
 1 render --strict $samples/shapes.wmf $scratch/refused.wmf -o $scratch/exit -j 2
 1 render --strict $scratch/refused.wmf -o -
-2 render $scratch/refused.wmf
+2 render $scratch/refused.wmf -o $scratch/exit.png --dpi 100 --width 10
 2 dump $scratch/refused.wmf $scratch/empty.wmf
 EOF2
 "$cli" render --strict "$scratch/refused.wmf" -o "$scratch/exit.png" 2>"$scratch/log"
 grep -qF "error: $scratch/refused.wmf: cut short by a record that could not be handled (--strict)" \
   "$scratch/log" || fail "--strict message: $(cat "$scratch/log")"
+# With --strict a file that fails leaves no output, and a file of the same name from before stays
+# as it was, in every format, alone and in a batch of workers.
+for format in png svg pdf; do
+  rm -f "$scratch/exit.$format"
+  "$cli" render --strict "$scratch/refused.wmf" -o "$scratch/exit.$format" 2>/dev/null
+  [ ! -e "$scratch/exit.$format" ] || fail "--strict left a $format behind"
+  echo "earlier" > "$scratch/exit.$format"
+  "$cli" render --strict "$scratch/refused.wmf" -o "$scratch/exit.$format" 2>/dev/null
+  [ "$(cat "$scratch/exit.$format")" = earlier ] || fail "--strict wrote over the earlier $format"
+done
+rm -rf "$scratch/exit"
+"$cli" render --strict "$samples/shapes.wmf" "$scratch/refused.wmf" -o "$scratch/exit" -j 2 \
+  2>/dev/null
+[ -s "$scratch/exit/shapes.png" ] && [ ! -e "$scratch/exit/refused.png" ] \
+  || fail "--strict in a batch: $(ls "$scratch/exit")"
 
 # A placeable header of 60 bytes declaring 200 x 200 inches: 19200 x 19200 pixels at 96 dpi, which
 # the budget refuses, naming the options that fit; each of those then renders.
@@ -393,8 +408,9 @@ done <<'EOF2'
 -f PNG|--format: PNG is not a format; give png, svg or pdf
 --bounds=page|--bounds: page is not a frame; give frame or objects
 --hairlines thick|--hairlines: thick is not a line rule; give exact or pixel
---background red|--background: red is not a colour; give #RRGGBB, white, black or none
---background=#12345|--background: #12345 is not a colour; give #RRGGBB, white, black or none
+--background reddish|--background: reddish is not a colour; give a CSS colour name, #rgb, #rrggbb or transparent
+--background=#12345|--background: #12345 is not a colour; give a CSS colour name, #rgb, #rrggbb or transparent
+--background #12|--background: #12 is not a colour; give a CSS colour name, #rgb, #rrggbb or transparent
 EOF2
 # - is standard input, from a pipe as well as a file, in every command, and named - in messages;
 # -o - writes the image to standard output, by --format. Their scratch files go into TMPDIR
@@ -423,14 +439,23 @@ while IFS='|' read -r args want; do
   "$cli" render $args 2>"$scratch/log" </dev/null >/dev/null
   status=$?
   [ "$status" -eq 2 ] || fail "render $args: status $status, want 2"
-  grep -qF "$want" "$scratch/log" || fail "render $args: $(cat "$scratch/log")"
+  grep -qF -- "$want" "$scratch/log" || fail "render $args: $(cat "$scratch/log")"
 done <<EOF2
 $samples/shapes.wmf $samples/text.wmf -o $scratch/two.png|$scratch/two.png: several inputs need a folder for -o
 $samples/shapes.wmf $samples/text.wmf -o -|several inputs cannot all go to standard output
 - - -o $scratch/twice|standard input (-) can be read only once
 $samples/shapes.wmf -o $scratch/x.txt|name the output .png, .svg or .pdf, or a folder
+-|-: standard input is in no folder to write beside; give -o
+$samples/shapes.wmf -f svg -o $scratch/two.png|-f svg contradicts -o $scratch/two.png, a PNG
+$samples/shapes.wmf -f png -o $scratch/two.pdf|-f png contradicts -o $scratch/two.pdf, a PDF
+$samples/shapes.wmf --background none -o $scratch/two.pdf|--background does nothing in a PDF, whose page is white
+$samples/shapes.wmf $samples/text.wmf -f pdf --background=black -o $scratch/two|--background does nothing in a PDF, whose page is white
+$samples/shapes.wmf --dpi 150 -o $scratch/two.svg|--dpi does nothing in an SVG, which has no pixels; --width or --height set its page
+$samples/shapes.wmf -d 150 -f pdf -o -|--dpi does nothing in a PDF, which has no pixels; --width or --height set its page
+$samples/shapes.wmf --dpi 150 -H 100 -o $scratch/two.png|--dpi does nothing beside --width or --height, which set the pixels
 EOF2
-[ ! -e "$scratch/two.png" ] || fail "a folder named two.png"
+[ ! -e "$scratch/two.png" ] && [ ! -e "$scratch/two.pdf" ] && [ ! -e "$scratch/two.svg" ] \
+  && [ ! -e "$scratch/two" ] || fail "a refused render made $(ls "$scratch" | grep two)"
 
 # A render ended by SIGTERM or SIGINT leaves no temporary file beside its output (a background
 # job starts with SIGINT ignored: env gives it back its default).
@@ -468,18 +493,32 @@ done <<'EOF2'
 --background=black|srgb(0,0,0)
 --background #FF8000|srgb(255,128,0)
 EOF2
-# An SVG is painted as a PNG is; a PDF's page stays white.
+# The CSS colour names in any case, #rgb and transparent.
+while IFS='|' read -r args want; do
+  "$cli" render "$samples/shapes.wmf" -o "$scratch/background.png" --background "$args" \
+    2>/dev/null || fail "render --background $args"
+  got=$(convert "$scratch/background.png" -format '%[pixel:p{0,0}]' info:)
+  [ "$got" = "$want" ] || fail "--background $args: the corner is $got, want $want"
+done <<'EOF2'
+rebeccapurple|srgb(102,51,153)
+Gray|srgb(128,128,128)
+LightGoldenRodYellow|srgb(250,250,210)
+#f80|srgb(255,136,0)
+transparent|srgba(0,0,0,0)
+EOF2
+# An SVG is painted as a PNG is.
 page_rects() { "$cli" render "$samples/shapes.wmf" -o - -f svg "$@" 2>/dev/null | grep -c '<rect x="0" y="0"'; }
 [ "$(page_rects --background none)" -eq $(($(page_rects) - 1)) ] || fail "svg: the page was painted"
 "$cli" render "$samples/shapes.wmf" -o - -f svg --background '#ff0000' 2>/dev/null \
   | grep -q '<rect x="0" y="0" width="[0-9]*" height="[0-9]*" fill="#ff0000"/>' \
   || fail "svg: no red page"
-"$cli" render "$samples/shapes.wmf" -o "$scratch/background.pdf" --background none 2>/dev/null \
-  || fail "pdf with --background none"
+"$cli" render "$samples/shapes.wmf" -o - -f svg --background '#0f0' 2>/dev/null \
+  | grep -q '<rect x="0" y="0" width="[0-9]*" height="[0-9]*" fill="#00ff00"/>' \
+  || fail "svg: no #0f0 page"
 
 # Unknown options and a missing value are usage errors in every command.
 for args in "render --frobnicate x.wmf -o y.png" "render x.wmf -o" "dump --frobnicate x.wmf" \
-            "info --frobnicate x.wmf" "dump" "render x.wmf"; do
+            "info --frobnicate x.wmf" "dump" "render" "render -o y.png" "info --quiet x.wmf"; do
   # shellcheck disable=SC2086
   "$cli" $args >/dev/null 2>&1
   status=$?
@@ -513,4 +552,169 @@ eps-length.eps|EPS metafile section: length 0
 eps-past.eps|EPS metafile section: offset 30 and length 4000 run past the end of the file (30 bytes)
 checksum.wmf|placeable header: checksum does not match
 CASES
+# Without -o each output goes beside its input in the --format, numbered where two inputs of one
+# folder share a name (however the folder is spelt); -o with a trailing / is a folder, also for
+# one input, and no message joins a path with //.
+mkdir -p "$scratch/beside/a" "$scratch/beside/b"
+cp "$samples/shapes.wmf" "$scratch/beside/a/x.wmf"
+cp "$samples/text.wmf" "$scratch/beside/b/x.wmf"
+gzip -c "$samples/bitmap.wmf" > "$scratch/beside/a/x.wmz"
+(cd "$scratch/beside" && "$cli" render a/x.wmf b/x.wmf ./a/x.wmz -j 1 2>"$scratch/log") \
+  || fail "render beside the inputs: $(cat "$scratch/log")"
+[ -s "$scratch/beside/a/x.png" ] && [ -s "$scratch/beside/b/x.png" ] \
+  && [ -s "$scratch/beside/a/x-2.png" ] || fail "beside the inputs: $(ls -R "$scratch/beside")"
+grep -qxF "wmfsrc: ./a/x.wmz -> ./a/x-2.png (2 objects)" "$scratch/log" \
+  || fail "beside the inputs: $(cat "$scratch/log")"
+"$cli" render "$scratch/beside/a/x.wmf" -f svg 2>/dev/null && grep -q '<svg' "$scratch/beside/a/x.svg" \
+  || fail "-f svg beside the input"
+"$cli" render "$samples/shapes.wmf" -o "$scratch/slash//" 2>"$scratch/log" \
+  || fail "-o folder/: $(cat "$scratch/log")"
+[ -s "$scratch/slash/shapes.png" ] || fail "-o folder/ made no folder: $(cat "$scratch/log")"
+grep -qxF "wmfsrc: $samples/shapes.wmf -> $scratch/slash/shapes.png (8 objects)" "$scratch/log" \
+  || fail "-o folder/: $(cat "$scratch/log")"
+# An output that would be written over an input is refused before anything is written: a
+# metafile named like an image, beside itself, in a folder that holds it, or under another
+# spelling of its path.
+cp "$samples/shapes.wmf" "$scratch/beside/m.png"
+for args in "$scratch/beside/m.png" "$scratch/beside/m.png -o $scratch/beside/" \
+            "$scratch/beside/a/x.wmf $scratch/beside/m.png -o $scratch/beside" \
+            "$scratch/beside/m.png -o $scratch/beside/a/../m.png"; do
+  # shellcheck disable=SC2086
+  "$cli" render $args 2>"$scratch/log"
+  status=$?
+  [ "$status" -eq 2 ] || fail "render $args: status $status, want 2"
+  grep -q "m.png would be written over an input; name another with -o$" "$scratch/log" \
+    || fail "render $args: $(cat "$scratch/log")"
+  cmp -s "$samples/shapes.wmf" "$scratch/beside/m.png" || fail "render $args changed the input"
+  [ ! -e "$scratch/beside/x.png" ] || fail "render $args wrote another output"
+done
+
+# Messages: "1 object", and a line for a file only once its output is wholly written: an output
+# that cannot be written to standard output is an error, not a file written.
+printf "$header"'\x07\x00\x00\x00\x16\x04\x0a\x00\x0a\x00\x00\x00\x00\x00'"$end" > "$scratch/one.wmf"
+"$cli" render "$scratch/one.wmf" -o "$scratch/one.png" 2>"$scratch/log"
+grep -qxF "wmfsrc: $scratch/one.wmf -> $scratch/one.png (1 object)" "$scratch/log" \
+  || fail "one object: $(cat "$scratch/log")"
+if [ -w /dev/full ]; then
+  "$cli" render "$samples/shapes.wmf" -o - >/dev/full 2>"$scratch/log"
+  status=$?
+  [ "$status" -eq 1 ] || fail "-o - to a full device: status $status, want 1"
+  grep -q ' -> ' "$scratch/log" && fail "-o - to a full device was reported written: $(cat "$scratch/log")"
+  grep -q "^wmfsrc: error: -: No space left on device$" "$scratch/log" \
+    || fail "-o - to a full device: $(cat "$scratch/log")"
+fi
+
+# -q: nothing on stderr but warnings and errors, alone and in a batch of workers.
+"$cli" render -q "$samples/shapes.wmf" -o "$scratch/quiet.png" 2>"$scratch/log" \
+  && [ -s "$scratch/quiet.png" ] && [ ! -s "$scratch/log" ] || fail "-q: $(cat "$scratch/log")"
+"$cli" render --quiet "$samples/shapes.wmf" "$scratch/refused.wmf" "$scratch/bad.wmf" \
+  -o "$scratch/quiet" -j 2 2>"$scratch/log"
+[ "$(sed 's/:.*//' "$scratch/log" | sort | uniq -c | sed 's/^ *//')" = "3 wmfsrc" ] \
+  || fail "-q in a batch: $(cat "$scratch/log")"
+grep -q "^wmfsrc: warning: $scratch/refused.wmf: the reader failed" "$scratch/log" \
+  && grep -q "^wmfsrc: error: $scratch/bad.wmf: not a Windows Metafile$" "$scratch/log" \
+  && grep -q "^wmfsrc: failed: $scratch/bad.wmf$" "$scratch/log" || fail "-q: $(cat "$scratch/log")"
+[ -s "$scratch/quiet/shapes.png" ] && [ -s "$scratch/quiet/refused.png" ] || fail "-q wrote nothing"
+
+# --width and --height size an SVG's and a PDF's page as they size a PNG: the PNG's pixels at 96
+# to the inch (shapes-placeable.wmf is 4 x 3 inches).
+while IFS='|' read -r args png svg pdf; do
+  # shellcheck disable=SC2086
+  for format in png svg pdf; do
+    "$cli" render "$samples/shapes-placeable.wmf" $args -o "$scratch/page.$format" 2>/dev/null \
+      || fail "render $args to $format"
+  done
+  [ "$(png_size "$scratch/page.png")" = "$png" ] || fail "$args: png $(png_size "$scratch/page.png")"
+  got=$(grep -o '<svg [^>]*' "$scratch/page.svg" | grep -o ' width="[^"]*" height="[^"]*"')
+  [ "$got" = " $svg" ] || fail "$args: svg$got"
+  got=$(pdfinfo "$scratch/page.pdf" | sed -n 's/^Page size: *\([0-9.]* x [0-9.]*\) pts.*/\1/p')
+  [ "$got" = "$pdf" ] || fail "$args: pdf $got"
+done <<'EOF2'
+|384 288|width="101.6mm" height="76.2mm"|288 x 216
+--width 800|800 600|width="211.666667mm" height="158.75mm"|600 x 450
+-H 96|128 96|width="33.866667mm" height="25.4mm"|96 x 72
+-w 960 -H 96|128 96|width="33.866667mm" height="25.4mm"|96 x 72
+EOF2
+
+# info: a line a file without the version (which is --version's), or with --json a JSON object a
+# line with the sizes, the container and whether the default size fits the budget.
+"$cli" info "$samples/shapes.wmf" | grep -q '^wmfsrc ' && fail "info prints the version"
+cp "$samples/shapes-placeable.wmf" "$scratch/q\"uote.wmf"
+"$cli" info --json "$scratch/q\"uote.wmf" "$scratch/huge.wmf" >"$scratch/info.json" \
+  || fail "info --json"
+python3 - "$scratch/info.json" "$scratch" <<'PY' || fail "info --json: $(cat "$scratch/info.json")"
+import json, sys
+lines = open(sys.argv[1]).read().splitlines()
+assert len(lines) == 2, lines
+placeable, huge = (json.loads(line) for line in lines)
+want = {"file": sys.argv[2] + '/q"uote.wmf', "container": "placeable metafile",
+        "compressed": False, "version": "0x0300", "units": {"width": 400, "height": 300},
+        "inches": {"width": 4, "height": 3}, "inchesFromUnits": False, "framedByObjects": False,
+        "pixels": {"width": 384, "height": 288, "dpi": 96}, "budget": 512 << 20,
+        "fitsBudget": True, "drawnAt": None}
+assert placeable == want, placeable
+assert huge["pixels"] == {"width": 19200, "height": 19200, "dpi": 96} and not huge["fitsBudget"], huge
+assert huge["drawnAt"] == {"width": 10032, "height": 10032}, huge
+PY
+
+# A gzip-compressed metafile (.wmz) is read as the metafile it holds in every command, also from
+# standard input and in a batch of workers; one that holds no metafile, or whose compressed data
+# is cut or damaged, says so. The inflated copies go into TMPDIR and are gone afterwards.
+mkdir -p "$scratch/wmz/tmp"
+export TMPDIR=$scratch/wmz/tmp
+gzip -c "$samples/shapes-placeable.wmf" > "$scratch/wmz/shapes.wmz"
+gzip -c "$samples/text.wmf" > "$scratch/wmz/text.wmz"
+[ "$("$cli" dump --rewind "$scratch/wmz/shapes.wmz")" = \
+  "$("$cli" dump --rewind "$samples/shapes-placeable.wmf")" ] || fail "dump of a .wmz"
+[ "$("$cli" dump - <"$scratch/wmz/shapes.wmz")" = "$("$cli" dump "$samples/shapes-placeable.wmf")" ] \
+  || fail "dump - of a .wmz"
+"$cli" info "$scratch/wmz/shapes.wmz" | grep -qxF "$scratch/wmz/shapes.wmz: placeable metafile \
+(gzip-compressed), version 0x0300, 400 x 300 device units, 4.000 x 3.000 in, 384 x 288 pixels at 96 dpi" \
+  || fail "info of a .wmz: $("$cli" info "$scratch/wmz/shapes.wmz")"
+"$cli" info --json - <"$scratch/wmz/shapes.wmz" | grep -q '"file":"-",.*"compressed":true' \
+  || fail "info --json of a .wmz"
+"$cli" render "$scratch/wmz/shapes.wmz" "$scratch/wmz/text.wmz" "$samples/bitmap.wmf" \
+  -o "$scratch/wmz/out" -j 2 2>"$scratch/log" || fail "a batch of .wmz: $(cat "$scratch/log")"
+"$cli" render "$samples/shapes-placeable.wmf" -o "$scratch/wmz/direct.png" 2>/dev/null
+cmp -s "$scratch/wmz/out/shapes.png" "$scratch/wmz/direct.png" || fail "a .wmz draws otherwise"
+[ -s "$scratch/wmz/out/text.png" ] || fail "no text.png from text.wmz"
+gzip -c "$samples/text.wmf" | "$cli" render - -o - -f svg 2>/dev/null | grep -q '<text' \
+  || fail "render - of a .wmz"
+echo "not a metafile" | gzip > "$scratch/wmz/notes.wmz"
+gzip -c "$scratch/enhanced.wmf" > "$scratch/wmz/enhanced.wmz"
+head -c 100 "$scratch/wmz/text.wmz" > "$scratch/wmz/cut.wmz"
+python3 -c 'import sys; d = bytearray(open(sys.argv[1], "rb").read()); d[-8] ^= 1; open(sys.argv[2], "wb").write(d)' \
+  "$scratch/wmz/text.wmz" "$scratch/wmz/crc.wmz"
+while IFS='|' read -r file reason; do
+  for command in info dump "render -o $scratch/wmz/bad.png"; do
+    # shellcheck disable=SC2086
+    "$cli" $command "$scratch/wmz/$file" >/dev/null 2>"$scratch/log"
+    status=$?
+    [ "$status" -eq 1 ] || fail "$command $file: status $status, want 1"
+    grep -qF "$scratch/wmz/$file (gzip-compressed): $reason" "$scratch/log" \
+      || fail "$command $file: $(cat "$scratch/log")"
+  done
+done <<'CASES'
+notes.wmz|not a Windows Metafile
+enhanced.wmz|is an EMF file, not a WMF
+cut.wmz|the compressed data ends early (unexpected end of file)
+crc.wmz|the compressed data is damaged (incorrect data check)
+CASES
+[ ! -e "$scratch/wmz/bad.png" ] || fail "an output of a bad .wmz"
+# A render of a .wmz ended by a signal leaves neither its output's temporary file nor the
+# inflated copy.
+gzip -c "$scratch/slow.wmf" > "$scratch/wmz/slow.wmz"
+env --default-signal=INT "$cli" render "$scratch/wmz/slow.wmz" -o "$scratch/wmz/slow.png" \
+  --width 8000 2>/dev/null &
+render=$!
+for _ in $(seq 200); do
+  compgen -G "$scratch/wmz/slow.png.tmp*" >/dev/null && break
+  sleep 0.01
+done
+compgen -G "$TMPDIR/wmfsrc-inflated-*" >/dev/null || fail "no inflated copy while rendering"
+kill -TERM "$render"
+wait "$render"
+[ -z "$(ls -A "$TMPDIR")" ] || fail "scratch files left: $(ls "$TMPDIR")"
+compgen -G "$scratch/wmz/slow.png*" >/dev/null && fail "a render ended by a signal left an output"
+unset TMPDIR
 echo ok

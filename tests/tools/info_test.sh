@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# wmfsrc info: one line per metafile; a file that is not one, or cannot be read, is named with
+# wmfsrc info: one line per metafile, without a version line; a file that is not one, or cannot be read, is named with
 # the reason on stderr and makes the exit status 1.
 set -uo pipefail
 cli=$1
@@ -10,9 +10,9 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 out=$("$cli" info "$samples/shapes.wmf" "$samples/shapes-placeable.wmf" "$samples/shapes.eps") \
   || fail "samples were refused"
-# A first line names the converter and its version, then a line a file.
-[ "$(printf '%s\n' "$out" | wc -l)" -eq 4 ] || fail "want four lines: $out"
-[ "${out%%$'\n'*}" = "$("$cli" --version)" ] || fail "version line: $out"
+# A line a file, the first the first file's; the version is --version's alone.
+[ "$(printf '%s\n' "$out" | wc -l)" -eq 3 ] || fail "want three lines: $out"
+[[ "${out%%$'\n'*}" == "$samples/shapes.wmf: metafile, "* ]] || fail "first line: $out"
 [[ "$("$cli" --version)" =~ ^wmfsrc\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "--version"
 # The pixels render makes by default: the picture's inches at 96 dpi, not its device units.
 want='shapes-placeable.wmf: placeable metafile, version 0x0300, 400 x 300 device units,'

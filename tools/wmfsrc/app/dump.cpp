@@ -1,7 +1,8 @@
 // wmfsrc dump: the object stream of one metafile as JSON Lines, one object per line in the
 // order the host receives them. --rows prints every image row, as the rows come, in memory that
 // does not grow with them; --rewind dumps the picture, rewinds and dumps it again. A FILE of - is
-// standard input. Warnings about records the plug-in could not handle go to stderr.
+// standard input; a gzip-compressed one is dumped as the metafile it holds. Warnings about
+// records the plug-in could not handle go to stderr.
 #include "app/commands.h"
 
 #include <getopt.h>
@@ -91,10 +92,15 @@ int runDump(int argc, char **argv)
         fprintf(stderr, "wmfsrc dump: %s\n", error.c_str());
         return 1;
     }
-    const std::string &path = input.path;
+    const InputMetafile metafile(input);
+    if (!metafile.ok()) {
+        fprintf(stderr, "wmfsrc: %s\n", metafile.error().c_str());
+        return 1;
+    }
+    const std::string &path = metafile.path();
     Source source(path);
     if (!source.ok()) {
-        fprintf(stderr, "wmfsrc: %s\n", input.shown(source.error()).c_str());
+        fprintf(stderr, "wmfsrc: %s\n", metafile.shown(source.error()).c_str());
         return 1;
     }
     int status = dumpPass(source, path, files[0], options, strict) ? 0 : 1;

@@ -1,5 +1,5 @@
-// Planning wmfsrc render's jobs: standard input and standard output, one file or a folder, and
-// the names of the files in a folder.
+// Planning wmfsrc render's jobs: standard input and standard output, one file, a folder or the
+// inputs' own folders, the names of the files in a folder, and no output over an input.
 #include "app/jobs.h"
 
 #include <errno.h>
@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <utility>
 
+#include "source/paths.h"
 #include "source/scratch_files.h"
 
 namespace wmfcli {
@@ -27,19 +29,22 @@ bool makeFolders(const std::string &path)
 {
     for (size_t at = path.find('/', 1);; at = path.find('/', at + 1)) {
         const std::string folder = path.substr(0, at);
-        if (!isFolder(folder) && mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)
+        if (!folder.empty() && folder.back() != '/' && !isFolder(folder) &&
+            mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)
             return false;
         if (at == std::string::npos)
             return true;
     }
 }
 
-std::string stem(const std::string &path)
+// A file as the system knows it, whatever path names it: its device and inode; "" when it does
+// not exist.
+std::string identity(const std::string &path)
 {
-    const size_t slash = path.find_last_of('/');
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const size_t dot = name.find_last_of('.');
-    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+        return "";
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
 }
 
 int refuse(int status, const std::string &why, std::string &message)
@@ -48,58 +53,111 @@ int refuse(int status, const std::string &why, std::string &message)
     return status;
 }
 
+// Where the outputs go.
+enum class Place { StandardOutput, File, Folder, BesideInputs };
+
+Place placeOf(const RenderArgs &r)
+{
+    if (r.output.empty())
+        return Place::BesideInputs;
+    if (r.output == "-")
+        return Place::StandardOutput;
+    if (r.inputs.size() > 1 || r.output.back() == '/' || isFolder(r.output))
+        return Place::Folder;
+    return Place::File;
+}
+
 } // namespace
 
 int planJobs(const RenderArgs &r, std::vector<Job> &jobs, std::string &message)
 {
-    ImageFormat format;
     std::string error;
     if (!standardInputOnce(r.inputs, error))
         return refuse(2, error, message);
+    const bool readsStandardInput = std::count(r.inputs.begin(), r.inputs.end(), "-") > 0;
+    const Place place = placeOf(r);
+    ImageFormat format = r.format;
+    switch (place) {
+    case Place::StandardOutput:
+        if (r.inputs.size() != 1)
+            return refuse(2, "several inputs cannot all go to standard output", message);
+        break;
+    case Place::File:
+        if (!formatFromPath(r.output, format))
+            return refuse(2, r.output + ": name the output .png, .svg or .pdf, or a folder",
+                          message);
+        break;
+    case Place::Folder: {
+        ImageFormat named;
+        if (r.output.back() != '/' && !isFolder(r.output) && formatFromPath(r.output, named))
+            return refuse(2, r.output + ": several inputs need a folder for -o", message);
+        break;
+    }
+    case Place::BesideInputs:
+        if (readsStandardInput)
+            return refuse(2, "-: standard input is in no folder to write beside; give -o", message);
+        break;
+    }
+    if (const int status = refuseNeedlessOptions(r, format, message))
+        return status;
+
     // Standard input is copied once, before any output is made.
     Input standardInput;
-    if (std::count(r.inputs.begin(), r.inputs.end(), "-") && !openInput("-", standardInput, error))
+    if (readsStandardInput && !openInput("-", standardInput, error))
         return refuse(1, error, message);
     auto input = [&](const std::string &named) {
         return named == "-" ? standardInput : Input{named, named};
     };
-    if (r.output == "-") {
-        if (r.inputs.size() != 1)
-            return refuse(2, "several inputs cannot all go to standard output", message);
-        const std::string file = standardOutputFile(r.folderExtension, error);
+    if (place == Place::StandardOutput) {
+        const std::string file = standardOutputFile(r.extension, error);
         if (file.empty())
             return refuse(1, error, message);
-        jobs.push_back({input(r.inputs[0]), file, r.folderFormat});
+        jobs.push_back({input(r.inputs[0]), file, format});
         return 0;
     }
-    if (r.inputs.size() == 1 && !isFolder(r.output)) {
-        if (!formatFromPath(r.output, format))
-            return refuse(2, r.output + ": name the output .png, .svg or .pdf, or a folder",
-                          message);
-        jobs.push_back({input(r.inputs[0]), r.output, format});
-        return 0;
-    }
-    if (!isFolder(r.output) && formatFromPath(r.output, format))
-        return refuse(2, r.output + ": several inputs need a folder for -o", message);
-    if (!makeFolders(r.output))
-        return refuse(1, r.output + ": " + strerror(errno), message);
-    // Inputs of the same name from different folders get a number, not each other's output.
-    // Each name's numbers are tried on from where the last stopped, so a thousand inputs of one
-    // name are not a million tries.
-    std::set<std::string> taken;
-    std::map<std::string, int> nextNumber; // by name: the numbers below it are all taken
-    for (const std::string &named : r.inputs) {
-        const std::string own = named == "-" ? "stdin" : stem(named);
-        std::string name = own;
-        if (!taken.insert(name).second) {
-            int &number = nextNumber.try_emplace(own, 2).first->second;
-            do
-                name = own + "-" + std::to_string(number++);
-            while (!taken.insert(name).second);
+    std::vector<Job> planned;
+    if (place == Place::File) {
+        planned.push_back({input(r.inputs[0]), r.output, format});
+    } else {
+        // Inputs of the same name bound for one folder get a number, not each other's output.
+        // Each name's numbers are tried on from where the last stopped, so a thousand inputs of
+        // one name are not a million tries.
+        std::set<std::string> taken;           // by folder: the names given
+        std::map<std::string, int> nextNumber; // by folder and name: the numbers below are taken
+        for (const std::string &named : r.inputs) {
+            const std::string folder = place == Place::Folder ? r.output : folderOf(named);
+            // Folders beside the inputs are told apart by what they are, not how they are spelt.
+            std::string key;
+            if (place == Place::BesideInputs) {
+                key = identity(folder.empty() ? "." : folder);
+                if (key.empty())
+                    key = folder;
+            }
+            const std::string own = named == "-" ? "stdin" : stem(named);
+            std::string name = own;
+            if (!taken.insert(key + "/" + name).second) {
+                int &number = nextNumber.try_emplace(key + "/" + own, 2).first->second;
+                do
+                    name = own + "-" + std::to_string(number++);
+                while (!taken.insert(key + "/" + name).second);
+            }
+            planned.push_back({input(named), joinPath(folder, name + "." + r.extension), format});
         }
-        jobs.push_back(
-            {input(named), r.output + "/" + name + "." + r.folderExtension, r.folderFormat});
     }
+    // An output never goes over an input, whichever path names it.
+    std::set<std::string> inputs;
+    for (const std::string &named : r.inputs)
+        if (const std::string id = identity(named); named != "-" && !id.empty())
+            inputs.insert(id);
+    for (const Job &job : planned)
+        if (const std::string id = identity(job.output); !id.empty() && inputs.count(id))
+            return refuse(2,
+                          job.output + ": the output of " + job.input.named +
+                              " would be written over an input; name another with -o",
+                          message);
+    if (place == Place::Folder && !makeFolders(r.output))
+        return refuse(1, r.output + ": " + strerror(errno), message);
+    jobs = std::move(planned);
     return 0;
 }
 

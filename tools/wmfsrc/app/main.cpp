@@ -12,14 +12,16 @@ namespace {
 
 void usage(FILE *out)
 {
-    fputs("usage: wmfsrc info FILE...\n"
+    fputs("usage: wmfsrc info [--json] FILE...\n"
           "       wmfsrc dump [--rows] [--rewind] [--strict] FILE\n"
-          "       wmfsrc render FILE... -o OUT [options]   (wmfsrc render --help lists them)\n"
+          "       wmfsrc render FILE... [-o OUT] [options]   (wmfsrc render --help lists them)\n"
           "       wmfsrc --version\n"
           "  info    container, header version, picture size and rendered pixels of each metafile\n"
           "  dump    the object stream as JSON Lines, one object per line\n"
-          "  render  PNG, SVG or PDF by the extension of OUT; a folder for many inputs\n"
-          "A FILE of - is standard input; each command takes --help.\n",
+          "  render  PNG, SVG or PDF by the extension of OUT, or beside each input without -o;\n"
+          "          a folder for many inputs\n"
+          "A FILE of - is standard input, and a gzip-compressed metafile (.wmz) is read as the\n"
+          "metafile it holds; each command takes --help.\n",
           out);
 }
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "app/colours.h"
 #include "draw/bitmaps.h"
 
 namespace wmfcli {
@@ -64,50 +65,31 @@ bool parseBytes(const std::string &text, uint64_t &bytes)
     return true;
 }
 
-// #RRGGBB, or one of the names.
-bool parseBackground(const std::string &text, Background &background)
-{
-    static const struct {
-        const char *name;
-        Background background;
-    } kNames[] = {
-        {"white", {true, 1, 1, 1}},
-        {"black", {true, 0, 0, 0}},
-        {"none", {false, 1, 1, 1}},
-    };
-    for (const auto &entry : kNames)
-        if (text == entry.name) {
-            background = entry.background;
-            return true;
-        }
-    if (text.size() != 7 || text[0] != '#' ||
-        text.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos)
-        return false;
-    const unsigned long rgb = strtoul(text.c_str() + 1, nullptr, 16);
-    background = {true, double((rgb >> 16) & 255) / 255, double((rgb >> 8) & 255) / 255,
-                  double(rgb & 255) / 255};
-    return true;
-}
-
 // The usage, with a %s for each range: the dpi's, the width's, the height's and the workers'.
 const char kUsage[] =
-    "usage: wmfsrc render FILE... -o OUT [options]\n"
-    "  -o, --output OUT         a .png, .svg or .pdf file, or a folder (several inputs need one)\n"
+    "usage: wmfsrc render FILE... [-o OUT] [options]\n"
+    "  -o, --output OUT         a .png, .svg or .pdf file; a folder, which several inputs need\n"
+    "                           and a trailing / makes; or - for standard output. Without it,\n"
+    "                           each output goes beside its input, never over an input\n"
     "  -d, --dpi N              pixels to the inch of a PNG, %s (96)\n"
-    "  -w, --width N            fit a PNG into N pixels wide, %s\n"
-    "  -H, --height N           fit a PNG into N pixels high, %s\n"
+    "  -w, --width N            fit the picture into N pixels wide, %s; an SVG's or\n"
+    "                           a PDF's page is then that size at 96 pixels to the inch\n"
+    "  -H, --height N           fit the picture into N pixels high, %s\n"
     "      --max-memory N[K|M|G] the bytes a render may hold, a worker each (512M): the\n"
     "                           reader's, a PNG's image, the bitmaps, a PDF's page\n"
     "      --bounds frame|objects  frame by the header, or by what the picture draws\n"
-    "  -f, --format png|svg|pdf the format of the files written into a folder (png)\n"
+    "  -f, --format png|svg|pdf the format of outputs -o does not name: beside the inputs,\n"
+    "                           in a folder, or on standard output (png)\n"
     "  -j, --jobs N             worker processes for several inputs, %s\n"
-    "      --background COLOR   the page of a PNG or SVG: #RRGGBB, white, black or none\n"
-    "                           (transparent); white unless given, always white in a PDF\n"
+    "      --background COLOR   the page of a PNG or SVG: a CSS colour name, #rgb, #rrggbb\n"
+    "                           or transparent; white unless given (a PDF's page is white)\n"
     "      --hairlines exact|pixel  pens keep their width however small the picture\n"
     "                           is shown (exact), or are at least one output pixel wide,\n"
     "                           as a screen shows them (pixel)\n"
     "      --strict             stop a file at the first record that could not be handled,\n"
-    "                           and refuse a PNG larger than the budget, not draw it smaller\n"
+    "                           and refuse a PNG larger than the budget, not draw it smaller;\n"
+    "                           the file then fails and leaves no output\n"
+    "  -q, --quiet              nothing on standard error but warnings and errors\n"
     "  -h, --help               this text\n";
 
 int badValue(const char *option, const char *value, const char *what, const std::string &range,
@@ -153,6 +135,7 @@ int parseRenderArgs(int argc, char **argv, RenderArgs &r, std::string &message)
                                       {"strict", no_argument, nullptr, kStrict},
                                       {"background", required_argument, nullptr, kBackground},
                                       {"hairlines", required_argument, nullptr, kHairlines},
+                                      {"quiet", no_argument, nullptr, 'q'},
                                       {"help", no_argument, nullptr, 'h'},
                                       {}};
     static const struct {
@@ -163,7 +146,10 @@ int parseRenderArgs(int argc, char **argv, RenderArgs &r, std::string &message)
         void (*set)(RenderArgs &r, double value);
     } kNumbers[] = {
         {'d', "--dpi", "a resolution", kDpiRange, false,
-         [](RenderArgs &r, double v) { r.options.dpi = v; }},
+         [](RenderArgs &r, double v) {
+             r.options.dpi = v;
+             r.dpiGiven = true;
+         }},
         {'w', "--width", "a width in pixels", kSideRange, true,
          [](RenderArgs &r, double v) { r.options.width = int32_t(v); }},
         {'H', "--height", "a height in pixels", kSideRange, true,
@@ -181,7 +167,7 @@ int parseRenderArgs(int argc, char **argv, RenderArgs &r, std::string &message)
         {kHairlines, "--hairlines", "a line rule", "exact", "pixel",
          &RenderOptions::pixelHairlines},
     };
-    for (int c; (c = getopt_long(argc, argv, "o:d:w:H:f:j:h", kOptions, nullptr)) != -1;) {
+    for (int c; (c = getopt_long(argc, argv, "o:d:w:H:f:j:qh", kOptions, nullptr)) != -1;) {
         const auto number = std::find_if(std::begin(kNumbers), std::end(kNumbers),
                                          [c](const auto &n) { return n.option == c; });
         if (number != std::end(kNumbers)) {
@@ -215,17 +201,22 @@ int parseRenderArgs(int argc, char **argv, RenderArgs &r, std::string &message)
             const std::string name = optarg;
             if (name != "png" && name != "svg" && name != "pdf")
                 return badValue("--format", optarg, "a format", "png, svg or pdf", message);
-            r.folderExtension = name == "svg" ? "svg" : name == "pdf" ? "pdf" : "png";
-            formatFromPath(std::string("x.") + r.folderExtension, r.folderFormat);
+            r.extension = name == "svg" ? "svg" : name == "pdf" ? "pdf" : "png";
+            formatFromPath(std::string("x.") + r.extension, r.format);
+            r.formatGiven = true;
             break;
         }
         case kStrict:
             r.options.strict = true;
             break;
         case kBackground:
-            if (!parseBackground(optarg, r.options.background))
-                return badValue("--background", optarg, "a colour", "#RRGGBB, white, black or none",
-                                message);
+            if (!parseColour(optarg, r.options.background))
+                return badValue("--background", optarg, "a colour",
+                                "a CSS colour name, #rgb, #rrggbb or transparent", message);
+            r.backgroundGiven = true;
+            break;
+        case 'q':
+            r.quiet = true;
             break;
         case 'h':
             message = renderUsage();
@@ -235,9 +226,30 @@ int parseRenderArgs(int argc, char **argv, RenderArgs &r, std::string &message)
         }
     }
     r.inputs.assign(argv + optind, argv + argc);
-    if (r.inputs.empty() || r.output.empty())
+    if (r.inputs.empty())
         return usageError(message);
     return 0;
+}
+
+int refuseNeedlessOptions(const RenderArgs &r, ImageFormat format, std::string &message)
+{
+    // By ImageFormat, with the article each takes.
+    static const char *const kNames[] = {"a PNG", "an SVG", "a PDF"};
+    const char *const name = kNames[int(format)];
+    std::string why;
+    if (r.formatGiven && r.format != format)
+        why = std::string("-f ") + r.extension + " contradicts -o " + r.output + ", " + name;
+    else if (r.dpiGiven && (r.options.width > 0 || r.options.height > 0))
+        why = "--dpi does nothing beside --width or --height, which set the pixels";
+    else if (r.dpiGiven && format != ImageFormat::Png)
+        why = std::string("--dpi does nothing in ") + name +
+              ", which has no pixels; --width or --height set its page";
+    else if (r.backgroundGiven && format == ImageFormat::Pdf)
+        why = "--background does nothing in a PDF, whose page is white";
+    if (why.empty())
+        return 0;
+    message = "wmfsrc render: " + why + "\n";
+    return 2;
 }
 
 } // namespace wmfcli

@@ -7,30 +7,30 @@
 #include <unistd.h>
 
 #include "source/damage.h"
+#include "source/input.h"
 
 namespace wmfcli {
 
 Report renderJob(const Job &job, const RenderOptions &options)
 {
-    RenderOutcome outcome = renderFile(job.input.path, job.output, job.format, options);
-    nameFailedRecord(job.input.path, outcome.pull, outcome.readerBytes);
     Report report;
-    report.objects = outcome.pull.objects;
-    const std::string &input = job.input.named;
-    if (!outcome.written) {
+    const InputMetafile metafile(job.input);
+    if (!metafile.ok()) {
         report.failed = true;
-        report.messages.push_back("error: " + job.input.shown(outcome.error));
+        report.messages.push_back("error: " + metafile.error());
         return report;
     }
+    RenderOutcome outcome = renderFile(metafile.path(), job.output, job.format, options);
+    nameFailedRecord(metafile.path(), outcome.pull, outcome.readerBytes);
+    report.objects = outcome.pull.objects;
+    const std::string &input = job.input.named;
     for (const std::string &warning : outcome.sizeWarnings)
         report.messages.push_back("warning: " + input + ": " + warning);
     for (const std::string &warning : outcome.pull.warnings)
         report.messages.push_back("warning: " + input + ": " + warning);
-    // With --strict a picture cut short counts as failed; what came before it stays written.
-    if (options.strict && outcome.pull.cutShort()) {
+    if (!outcome.written) {
         report.failed = true;
-        report.messages.push_back("error: " + input +
-                                  ": cut short by a record that could not be handled (--strict)");
+        report.messages.push_back("error: " + metafile.shown(outcome.error));
     }
     return report;
 }
@@ -60,8 +60,9 @@ Report decode(const std::string &text)
     return r;
 }
 
-Progress::Progress(size_t total, bool toStandardOutput)
-    : total_(total), bar_(total > 1 && isatty(STDERR_FILENO)), stdout_(toStandardOutput)
+Progress::Progress(size_t total, bool toStandardOutput, bool quiet)
+    : total_(total), bar_(!quiet && total > 1 && isatty(STDERR_FILENO)), stdout_(toStandardOutput),
+      quiet_(quiet)
 {
 }
 
@@ -73,10 +74,10 @@ void Progress::done(const Job &job, const Report &report)
         fputs("\r\033[K", stderr);
     for (const std::string &m : report.messages)
         fprintf(stderr, "wmfsrc: %s\n", m.c_str());
-    if (!bar_ && !report.failed)
-        fprintf(stderr, "wmfsrc: %s -> %s (%llu objects)\n", job.input.named.c_str(),
-                stdout_ ? "-" : job.output.c_str(),
-                static_cast<unsigned long long>(report.objects));
+    if (!bar_ && !quiet_ && !report.failed)
+        fprintf(stderr, "wmfsrc: %s -> %s (%llu %s)\n", job.input.named.c_str(),
+                stdout_ ? "-" : job.output.c_str(), static_cast<unsigned long long>(report.objects),
+                report.objects == 1 ? "object" : "objects");
     if (bar_) {
         const size_t width = 30, filled = width * done_ / total_;
         fprintf(stderr, "[%s%s] %zu/%zu files, %zu failed", std::string(filled, '#').c_str(),

@@ -21,8 +21,8 @@ struct Report {
     std::vector<std::string> messages;
 };
 
-// Renders the job and reports it. With --strict a picture cut short by a record that could not
-// be handled fails, though what came before the record stays written.
+// Renders the job, from the metafile its input holds, and reports it. With --strict a picture
+// cut short by a record that could not be handled fails, and leaves no output.
 Report renderJob(const Job &job, const RenderOptions &options);
 
 // The report as text, a status line then a line a message, and back. An empty text is a worker
@@ -32,15 +32,16 @@ Report decode(const std::string &text);
 
 // Shows each file's messages as it ends, on standard error: with a bar of the files done and
 // failed when there are several and standard error is a terminal, otherwise with a line for each
-// file written.
+// file written; quiet, with the messages alone. A file is done once its output is wholly
+// written, on standard output too.
 class Progress {
 public:
-    Progress(size_t total, bool toStandardOutput);
+    Progress(size_t total, bool toStandardOutput, bool quiet);
     void done(const Job &job, const Report &report);
 
 private:
     size_t total_, done_ = 0, failed_ = 0;
-    bool bar_, stdout_;
+    bool bar_, stdout_, quiet_;
 };
 
 } // namespace wmfcli

@@ -143,6 +143,16 @@ OutputSize outputSize(const PictureInfo &info, const SizeRequest &request)
     return size;
 }
 
+OutputSize vectorPageSize(const OutputSize &size, const SizeRequest &request)
+{
+    if (request.width <= 0 && request.height <= 0)
+        return size;
+    OutputSize page = size;
+    page.widthInches = double(size.width) / kScreenPixelsPerInch;
+    page.heightInches = double(size.height) / kScreenPixelsPerInch;
+    return page;
+}
+
 std::string pngRefusal(const OutputSize &size, uint64_t budget, uint64_t reader)
 {
     const uint64_t left = budget > reader ? budget - reader : 0;

@@ -11,7 +11,7 @@
 
 namespace wmfcli {
 
-// What the user asked of a PNG's size.
+// What the user asked of a PNG's size; the box also sizes a vector page.
 struct SizeRequest {
     double dpi = 96;    // output pixels per inch of the picture
     int32_t width = 0;  // >0: fit the picture into this many pixels wide, keeping its aspect
@@ -39,6 +39,10 @@ struct OutputSize {
 };
 
 OutputSize outputSize(const PictureInfo &info, const SizeRequest &request);
+
+// The page of an SVG or a PDF: the physical size, or where a width or a height was asked for,
+// the PNG's pixels at kScreenPixelsPerInch, so that the box sizes every format alike.
+OutputSize vectorPageSize(const OutputSize &size, const SizeRequest &request);
 
 // What a PNG's image takes while it is drawn and written: its pixels, and a row for the encoder.
 uint64_t pngBytes(const OutputSize &size);

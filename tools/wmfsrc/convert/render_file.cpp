@@ -75,11 +75,14 @@ PullResult drawAll(Source &source, Backend &backend, PageOptions options, bool s
 }
 
 // The outcome once the output was written, failing for the reason given: renamed into place, or
-// why not.
-RenderOutcome committed(OutputFile &file, const std::string &failure, RenderOutcome &outcome)
+// why not. With strict a picture cut short fails, and its file is not put in place.
+RenderOutcome committed(OutputFile &file, const std::string &failure, const std::string &input,
+                        bool strict, RenderOutcome &outcome)
 {
     if (!failure.empty())
         outcome.error = file.failure(failure);
+    else if (strict && outcome.pull.cutShort())
+        outcome.error = input + ": cut short by a record that could not be handled (--strict)";
     else if (!file.commit())
         outcome.error = file.error();
     else
@@ -187,6 +190,8 @@ RenderOutcome renderFile(const std::string &input, const std::string &output, Im
             size = outputSize(frame.info, options);
             size.inchesFromUnits = inchesFromUnits;
         }
+        if (format != ImageFormat::Png)
+            size = vectorPageSize(size, options);
         if (size.inchesFromUnits) {
             char text[160];
             snprintf(text, sizeof text,
@@ -238,7 +243,7 @@ RenderOutcome renderFile(const std::string &input, const std::string &output, Im
                                    PageOptions{page.outputPixel, options.pixelHairlines},
                                    options.strict, budget);
             fallback.finish();
-            return committed(*file, writer.finish(), outcome);
+            return committed(*file, writer.finish(), input, options.strict, outcome);
         }
         // The budget holds the page, its bitmaps and the reader together; the images of what a
         // vector page cannot say are sized to half of it.
@@ -279,7 +284,7 @@ RenderOutcome renderFile(const std::string &input, const std::string &output, Im
 
     return committed(
         *file, cairo->finish(format == ImageFormat::Png ? &*file : nullptr, size.pixelsPerInch),
-        outcome);
+        input, options.strict, outcome);
 }
 
 } // namespace wmfcli

@@ -18,7 +18,8 @@ enum class ImageFormat { Png, Svg, Pdf };
 // The format named by the path's extension (.png, .svg, .pdf, in any case); false for others.
 bool formatFromPath(const std::string &path, ImageFormat &format);
 
-// The size asked of a PNG (its dpi, or a box to fit), and how the file is drawn.
+// The size asked of a PNG (its dpi, or a box to fit, which also sizes a vector page), and how the
+// file is drawn.
 struct RenderOptions : SizeRequest {
     uint64_t maxMemory = uint64_t(512) << 20; // bytes the render may hold
     bool strict = false;          // stop at the first record the plug-in could not handle
@@ -40,15 +41,18 @@ struct RenderOutcome {
 };
 
 // Draws the metafile into the output file. The output is written even when the plug-in failed
-// on some records (pull tells); it goes to a temporary file beside it that is renamed into place,
-// and never over the input. A PNG has the pixels outputSize gives and records its resolution;
-// an SVG or a PDF is the picture's physical size, whatever the options ask of a PNG. Everything
-// the render holds counts against options.maxMemory: the reader's memory, a PNG's image, the
+// on some records (pull tells), unless strict, which fails such a file and leaves its output as
+// it was; it goes to a temporary file beside it that is renamed into place, and never over the
+// input. A PNG has the pixels outputSize gives and records its resolution; an SVG or a PDF is
+// the picture's physical size, or the PNG's box at 96 pixels to the inch when a width or a
+// height is asked for (vectorPageSize), whatever the resolution asked of a PNG. Everything the
+// render holds counts against options.maxMemory: the reader's memory, a PNG's image, the
 // bitmaps, the images of what a vector page cannot say, a PDF's page as Cairo keeps it. A PNG
-// whose image would take more, or more than kMaxSide pixels a side, is refused with a resolution
-// and a width that would fit; a PDF whose page outgrows it is refused with what it needs; a
-// bitmap it cannot hold is left out, and the reader's records that it cannot hold fail, each
-// with a warning. With boundsByObjects the objects are pulled
+// whose image would take more, or more than kMaxSide pixels a side, is drawn at the largest size
+// that fits, with a warning, or with strict refused with a resolution and a width that would
+// fit; a PDF whose page outgrows it is refused with what it needs; a bitmap it cannot hold is
+// left out, and the reader's records that it cannot hold fail, each with a warning. With
+// boundsByObjects the objects are pulled
 // once for their extent and the source rewound; the picture is then that box, at the inches
 // per unit of its header.
 RenderOutcome renderFile(const std::string &input, const std::string &output, ImageFormat format,

@@ -12,6 +12,8 @@
 
 #include <vector>
 
+#include "source/paths.h"
+
 namespace wmfcli {
 
 namespace {
@@ -59,8 +61,8 @@ void installOnce()
 std::string makeFile(const char *stem, const char *extension, int &fd, std::string &error)
 {
     const char *folder = getenv("TMPDIR");
-    std::string pattern = std::string(folder && *folder ? folder : "/tmp") + "/" + stem +
-                          "-XXXXXX." + extension;
+    std::string pattern = joinPath(folder && *folder ? folder : "/tmp",
+                                   std::string(stem) + "-XXXXXX." + extension);
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     fd = mkstemps(name.data(), int(strlen(extension) + 1));
@@ -84,13 +86,30 @@ void removeOnSignal(ScratchSlot slot, const std::string &path)
     set[i] = 1;
 }
 
+std::string scratchFile(ScratchSlot slot, const char *stem, const char *extension, int &fd,
+                        std::string &error)
+{
+    std::string path = makeFile(stem, extension, fd, error);
+    if (!path.empty())
+        removeOnSignal(slot, path);
+    return path;
+}
+
+void removeScratch(ScratchSlot slot)
+{
+    const size_t i = size_t(slot);
+    if (set[i])
+        unlink(paths[i]);
+    removeOnSignal(slot, "");
+}
+
 std::string standardInputCopy(std::string &error)
 {
     int fd;
-    const std::string path = makeFile("wmfsrc-stdin", "wmf", fd, error);
+    const std::string path = scratchFile(ScratchSlot::StandardInput, "wmfsrc-stdin", "wmf", fd,
+                                         error);
     if (path.empty())
         return "";
-    removeOnSignal(ScratchSlot::StandardInput, path);
     char buffer[65536];
     for (;;) {
         const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
@@ -122,11 +141,10 @@ std::string standardInputCopy(std::string &error)
 std::string standardOutputFile(const char *extension, std::string &error)
 {
     int fd;
-    std::string path = makeFile("wmfsrc-stdout", extension, fd, error);
-    if (path.empty())
-        return "";
-    close(fd);
-    removeOnSignal(ScratchSlot::StandardOutput, path);
+    std::string path = scratchFile(ScratchSlot::StandardOutput, "wmfsrc-stdout", extension, fd,
+                                   error);
+    if (!path.empty())
+        close(fd);
     return path;
 }
 
