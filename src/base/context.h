@@ -241,8 +241,8 @@ struct WMFsrc {
     wmfsrc::ObjectTable objects;
     int32_t curPosX, curPosY; // the current position, device units
     wmfsrc::ClipState clip;
-    // 1 once a clip record has run. Not saved: the host holds a clip from then on, and a
-    // restore that changes the rectangle sends it the restored one.
+    // 1 once a clip record has run in this pass. Not saved: the host holds a clip from then on,
+    // and a restore that changes the rectangle sends it the restored one.
     int32_t clipActive;
     wmfsrc::PolyPolygonState polyPolygon;
     wmfsrc::PatternTable patterns;
