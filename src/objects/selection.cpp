@@ -229,10 +229,10 @@ Outcome selectObject(WMFsrc *src)
     case kMetaDibCreatePatternBrush: {
         src->current.brushStyle = kBrushDibPattern;
         // A pattern brush whose pattern was never recorded ends the picture.
-        const int32_t position = findPattern(src, index);
-        if (position < 0)
+        const int32_t number = findPattern(src, index);
+        if (number < 0)
             return failed();
-        src->current.brushHatch = position;
+        src->current.brushHatch = number;
         markChanged(src, kFillChanged);
         return Outcome::Done;
     }

@@ -9,6 +9,7 @@
 #include "base/changes.h"
 #include "base/reader.h"
 #include "bitmaps/dib.h"
+#include "bitmaps/pattern_brush.h"
 #include "common/host_api.h"
 #include "objects/attribute_objects.h"
 #include "objects/object_table.h"
@@ -28,7 +29,8 @@ namespace {
 // Each subsystem resets its own state, in this order, so that every pass is the first one again:
 // the same objects for the host, nothing carried over from the pass before, and no memory that
 // grows from rewind to rewind. Only the pattern table outlives a rewind, since the host may hold
-// patterns by their numbers: the prescan appends the patterns it meets again.
+// patterns by their numbers: the prescan appends the patterns it meets again, and the pass names
+// only its own.
 void resetDrawingState(WMFsrc *src)
 {
     resetObjectTable(src);
@@ -39,6 +41,7 @@ void resetDrawingState(WMFsrc *src)
     resetAttributes(src);
     resetPolyPolygon(src);
     detachRows(src);
+    beginPatternPass(src);
     resetCurrentObjects(src);
     resetOverrides(src);
     resetClip(src);

@@ -1,7 +1,8 @@
 // The rewind: wherever the host stops, the pass after a rewind is the first pass again, object
 // for object, but for the numbers of patterns, which go on counting; and what one pass leaves
 // (saved states, a clip, the font, a one-fill override, an image's rows, a poly-polygon's
-// outlines) neither reaches the next pass nor piles up from rewind to rewind.
+// outlines, patterns the brushes of a pass could name) neither reaches the next pass nor piles
+// up from rewind to rewind.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -58,7 +59,8 @@ void renumberPatterns(const Object &object, std::map<int32_t, int32_t> &numbers)
         *index = numbers.emplace(*index, int32_t(numbers.size())).first->second;
 }
 
-// One pass to its GO_END (or its failure), every object as JSON with its rows.
+// One pass to its GO_END, every object as JSON with its rows, and a failed record as "null"
+// where the host reads on behind it.
 Lines pass(Session &session)
 {
     Lines lines;
@@ -67,7 +69,7 @@ Lines pass(Session &session)
         Object object = session.next();
         if (!object) {
             lines.push_back("null");
-            break;
+            continue;
         }
         renumberPatterns(object, numbers);
         lines.push_back(wmfhost::objectJson(object.get(), {true}));
@@ -148,6 +150,31 @@ Metafile turnedText()
     return m;
 }
 
+// Brushes that name patterns: a pattern brush the prescan queues, a brush indirect naming the
+// pass's second pattern by its number before and after that pattern is made, and an object index
+// whose pattern is refused before a later brush of the index has one.
+Metafile patternBrushes()
+{
+    Dib second = patternDib();
+    second.pixels = paddedRows(std::vector<Bytes>(8, Bytes{0x0F}));
+    Dib refused = patternDib();
+    refused.bitCount = 16;
+    refused.palette.clear();
+    Metafile m;
+    patternBrush(m);                     // 0
+    m.brush(5, 0, 0, 0, 1);              // 1, BS_DIBPATTERN naming the second pattern
+    m.select(1).rectangle(0, 0, 10, 10); // none yet: a solid fill
+    patternBrush(m, second);             // 2
+    m.select(1).rectangle(0, 0, 20, 20);
+    m.select(0).rectangle(0, 0, 30, 30);
+    patternBrush(m, refused); // 3, without a pattern: the record fails
+    m.select(3).rectangle(0, 0, 40, 40);
+    m.deleteObject(3);
+    patternBrush(m, second); // 3 again
+    m.select(3).rectangle(0, 0, 50, 50);
+    return m;
+}
+
 struct EverySecondPassIsTheFirstCase {
     const char *name;
     Metafile records; // in front of META_EOF
@@ -190,6 +217,7 @@ INSTANTIATE_TEST_SUITE_P(RewindTest, EverySecondPassIsTheFirst,
                              {"one_fill_overrides", oneFillOverrides()},
                              {"clips_and_saved_states", clipsAndSavedStates()},
                              {"turned_text", turnedText()},
+                             {"pattern_brushes", patternBrushes()},
                          }),
                          caseName<EverySecondPassIsTheFirstCase>);
 
