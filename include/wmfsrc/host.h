@@ -272,7 +272,11 @@ typedef void (*WMFshutDown)(WMFsrc *);
 /** The rewind. Mode 1 restarts the picture: the reader frees the objects still queued (objects
  * already handed out stay the host's), detaches an image's row reader, seeks the stream back to
  * the first record and reads the state in front of the first drawing record again; the next
- * getWMFobject then yields the picture's first object again. Returns 1 on success. 0 when the
+ * getWMFobject then yields the picture's first object again. Every pass after a rewind hands
+ * out the objects of the first pass, equal but for the numbers of patterns (GO_PATTERN
+ * patternIndex, GO_FILL patternIndex), which go on counting: nothing of a pass, its saved
+ * states, its clip, its font, carries into the next. A host that keeps a clip or other state
+ * of its own between objects starts it afresh too. Returns 1 on success. 0 when the
  * restart failed (a seek, a read or the host's memory): the host should call shutDownWMFsrc.
  * Any other mode frees the metafile's object table, does not restart, and returns 0. */
 typedef int32_t (*WMFrewind)(WMFsrc *, int32_t mode);

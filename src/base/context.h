@@ -102,7 +102,7 @@ struct CurrentObjects {
     ColorRef penColor;
     int32_t brushStyle;
     ColorRef brushColor;
-    int32_t brushHatch;
+    int32_t brushHatch; // a hatch, or for a DIB pattern the pattern's number within the pass
     int32_t fontHeight;
     int32_t fontWidth;
     FontFields font;
@@ -171,10 +171,14 @@ struct PatternEntry {
     Color color1;
 };
 
+// Every pattern made since the source opened, numbered by its position. A pass names its own
+// patterns by their number within the pass, counted from passFirst; the entries of earlier
+// passes keep their numbers, which the host may hold patterns by, but name no brush of this one.
 struct PatternTable {
     PatternEntry *patterns;
     int32_t patternCount;
     int32_t patternCapacity;
+    int32_t passFirst; // the first entry of the current pass
 };
 
 // How a bitmap record's source rectangle picks the delivered pixels from its bitmap.
@@ -241,8 +245,8 @@ struct WMFsrc {
     wmfsrc::ObjectTable objects;
     int32_t curPosX, curPosY; // the current position, device units
     wmfsrc::ClipState clip;
-    // 1 once a clip record has run. Not saved: the host holds a clip from then on, and a
-    // restore that changes the rectangle sends it the restored one.
+    // 1 once a clip record has run in this pass. Not saved: the host holds a clip from then on,
+    // and a restore that changes the rectangle sends it the restored one.
     int32_t clipActive;
     wmfsrc::PolyPolygonState polyPolygon;
     wmfsrc::PatternTable patterns;

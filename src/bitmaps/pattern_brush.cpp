@@ -96,12 +96,17 @@ GoPattern *createPatternBrush(WMFsrc *src, int32_t objectIndex)
 
 } // namespace
 
+void beginPatternPass(WMFsrc *src)
+{
+    src->patterns.passFirst = src->patterns.patternCount;
+}
+
 void freePatternTable(WMFsrc *src)
 {
     PatternTable &t = src->patterns;
     if (t.patterns)
         src->host().memFree(t.patterns);
-    t = PatternTable{nullptr, 0, 0};
+    t = PatternTable{nullptr, 0, 0, 0};
 }
 
 Outcome dibCreatePatternBrush(WMFsrc *src, GraphicObject **object)

@@ -114,11 +114,11 @@ constexpr std::array<uint8_t, 256> charsetCodes()
 // Every text run asks: one look-up, not a search.
 constexpr std::array<uint8_t, 256> kCharsetCodeOf = charsetCodes();
 
-// The pattern's colours, or false when the position names no pattern.
+// The pattern's colours, or false when the number names no pattern of the pass.
 bool fillFromPattern(const WMFsrc *src, GoFill *fill)
 {
-    const int32_t position = src->current.brushHatch;
-    if (position < 0 || position >= src->patterns.patternCount)
+    const int32_t position = patternPosition(src, src->current.brushHatch);
+    if (position < 0)
         return false;
     const PatternEntry &entry = src->patterns.patterns[position];
     fill->patternIndex = position;
@@ -306,9 +306,9 @@ void overrideBrushWith(WMFsrc *src, const ObjectSlot &brush, int32_t brushIndex)
     saveBrush(src);
     if (brush.recordFunction == kMetaDibCreatePatternBrush) {
         src->current.brushStyle = kBrushDibPattern;
-        const int32_t position = findPattern(src, brushIndex);
-        if (position >= 0) {
-            src->current.brushHatch = position;
+        const int32_t number = findPattern(src, brushIndex);
+        if (number >= 0) {
+            src->current.brushHatch = number;
             markChanged(src, kFillChanged);
         }
     } else if (brush.recordFunction == kMetaCreateBrushIndirect) {

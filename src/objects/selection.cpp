@@ -194,7 +194,9 @@ void resetCurrentObjects(WMFsrc *src)
     c.fontHeight = 0;
     c.storedFontHeight = 0;
     c.fontWidth = 0;
-    // The escapement and the LOGFONT copy keep the last font selected, across rewinds too.
+    // No font selected: no escapement, and a LOGFONT of zeros, whose character set is ANSI's.
+    c.escapement = 0;
+    memset(&c.logFont, 0, sizeof c.logFont);
     memset(&c.font, 0, sizeof c.font);
     memcpy(c.font.faceName, kDefaultFace, sizeof kDefaultFace);
     c.font.family = kFamilyRoman;
@@ -227,10 +229,10 @@ Outcome selectObject(WMFsrc *src)
     case kMetaDibCreatePatternBrush: {
         src->current.brushStyle = kBrushDibPattern;
         // A pattern brush whose pattern was never recorded ends the picture.
-        const int32_t position = findPattern(src, index);
-        if (position < 0)
+        const int32_t number = findPattern(src, index);
+        if (number < 0)
             return failed();
-        src->current.brushHatch = position;
+        src->current.brushHatch = number;
         markChanged(src, kFillChanged);
         return Outcome::Done;
     }

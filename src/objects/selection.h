@@ -6,7 +6,8 @@
 
 namespace wmfsrc {
 
-// A solid black pen of width 1, a solid white brush and the font "Times".
+// A solid black pen of width 1, a solid white brush and the font "Times", level, with a LOGFONT
+// of zeros.
 void resetCurrentObjects(WMFsrc *src);
 
 // META_SELECTOBJECT: Failed when the record cannot be buffered or names a pattern brush

@@ -9,6 +9,7 @@
 #include "base/changes.h"
 #include "base/reader.h"
 #include "bitmaps/dib.h"
+#include "bitmaps/pattern_brush.h"
 #include "common/host_api.h"
 #include "objects/attribute_objects.h"
 #include "objects/object_table.h"
@@ -16,26 +17,34 @@
 #include "records/dispatch_table.h"
 #include "shapes/poly_polygon.h"
 #include "state/attributes.h"
+#include "state/clip_state.h"
 #include "state/current_position.h"
 #include "state/mapping.h"
+#include "state/saved_states.h"
 
 namespace wmfsrc {
 
 namespace {
 
-// Each subsystem resets its own state, in this order. The saved states, the clip and the
-// pattern table outlive a rewind.
+// Each subsystem resets its own state, in this order, so that every pass is the first one again:
+// the same objects for the host, nothing carried over from the pass before, and no memory that
+// grows from rewind to rewind. Only the pattern table outlives a rewind, since the host may hold
+// patterns by their numbers: the prescan appends the patterns it meets again, and the pass names
+// only its own.
 void resetDrawingState(WMFsrc *src)
 {
     resetObjectTable(src);
     src->pending.release(src->host());
+    freeSavedStates(src);
     resetMapping(src);
     resetCurrentPosition(src);
     resetAttributes(src);
     resetPolyPolygon(src);
     detachRows(src);
+    beginPatternPass(src);
     resetCurrentObjects(src);
     resetOverrides(src);
+    resetClip(src);
     // Every attribute object goes out afresh before what it governs.
     markChanged(src, kEveryChange);
 }

@@ -66,7 +66,7 @@ Outcome polyPolygon(WMFsrc *src, GraphicObject **object)
 {
     *object = nullptr;
     PolyPolygonState &p = src->polyPolygon;
-    // Left over from a poly-polygon that failed or was interrupted by a rewind.
+    // Left over from a poly-polygon that failed.
     releaseBuffers(src);
     RecordCursor cursor;
     if (!takeRecord(src, cursor))
@@ -154,6 +154,7 @@ Outcome polyPolygon(WMFsrc *src, GraphicObject **object)
 void resetPolyPolygon(WMFsrc *src)
 {
     src->polyPolygon.polyPolygonLeft = 0;
+    releaseBuffers(src);
 }
 
 void releasePolyPolygon(WMFsrc *src)

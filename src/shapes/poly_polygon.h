@@ -9,8 +9,8 @@ namespace wmfsrc {
 // the record holds no point).
 Outcome polyPolygon(WMFsrc *src, GraphicObject **object);
 
-// A fresh picture has no outline to hand out; the working lists stay for the next poly-polygon
-// to release or reuse.
+// A fresh picture has no outline to hand out, and no working lists left over from the pass
+// before.
 void resetPolyPolygon(WMFsrc *src);
 
 // Releases the working lists, at shutdown.

@@ -18,6 +18,15 @@ inline void setClipRect(WMFsrc *src, const int32_t clipRect[4])
     src->clipActive = 1;
 }
 
+// A fresh picture has no clip: the rectangle is all zeros, as a restore of a snapshot saved
+// before any clip record finds it, and no clip record has run.
+inline void resetClip(WMFsrc *src)
+{
+    for (int i = 0; i < 4; ++i)
+        src->clip.clipRect[i] = 0;
+    src->clipActive = 0;
+}
+
 // The GO_CLIP of a restored rectangle: no clip at all when all four values are 0.
 GoClip *makeRestoredClipObject(WMFsrc *src, const int32_t clipRect[4]);
 

@@ -1,6 +1,7 @@
-// Saved drawing states. The stack outlives a rewind: snapshots pushed and not popped in one
-// pass over the picture are still there for the next. Each snapshot carries its number counted
-// from the bottom, so the top's number is the depth and a restore never counts the stack.
+// Saved drawing states. The stack lasts one pass over the picture: a rewind releases it, so that
+// snapshots pushed and not popped in one pass neither reach the restores of the next nor pile up
+// under the snapshots its prescan pushes again. Each snapshot carries its number counted from
+// the bottom, so the top's number is the depth and a restore never counts the stack.
 #include "state/saved_states.h"
 
 #include <string.h>

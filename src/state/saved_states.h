@@ -12,7 +12,8 @@ struct SavedState {
     int32_t number;   // counted from the bottom of the stack, which is 1
 };
 
-// Pops and releases every snapshot.
+// Pops and releases every snapshot: at a rewind, whose fresh picture has saved nothing yet, and
+// at shutdown.
 void freeSavedStates(WMFsrc *src);
 
 // META_SAVEDC: pushes a snapshot; Failed when it cannot be allocated.

@@ -244,6 +244,91 @@ INSTANTIATE_TEST_SUITE_P(ShapesTest, ArcsPiesAndChords,
                          ::testing::ValuesIn(arcsPiesAndChordsCases()),
                          caseName<ArcsPiesAndChordsCase>);
 
+// Corners mapped to the ends of the 32-bit range, in either order: a semi-axis is half the
+// distance between them, 2^31, held at INT32_MAX like every other coordinate, never negated past
+// the range. The mapping puts logical 32767 and -32768 beyond the range (131068 device units to
+// a logical one), and logical 0 at (0, 32767).
+struct BoxesAtTheEndsOfTheRangeCase {
+    const char *name;
+    uint16_t function;
+    Params params; // record order
+    int32_t type;
+    Values values;
+};
+
+std::vector<BoxesAtTheEndsOfTheRangeCase> boxesAtTheEndsOfTheRangeCases()
+{
+    constexpr int32_t kMax = INT32_MAX;
+    return {
+        // bottom, right, top, left
+        {"ellipse_right_to_left",
+         fn::ELLIPSE,
+         points16({0, -32768, 0, 32767}),
+         GO_ELLIPSE,
+         {-1, 32767, kMax - 1, 32767, -1, 32768}},
+        {"ellipse_left_to_right",
+         fn::ELLIPSE,
+         points16({0, 32767, 0, -32768}),
+         GO_ELLIPSE,
+         {-1, 32767, kMax - 1, 32767, -1, 32768}},
+        {"ellipse_bottom_to_top",
+         fn::ELLIPSE,
+         points16({32767, 0, -32768, 0}),
+         GO_ELLIPSE,
+         {0, -1, 1, -1, 0, kMax - 1}},
+        {"circle_both_ways",
+         fn::ELLIPSE,
+         points16({32767, -32768, -32768, 32767}),
+         GO_CIRCLE,
+         {-1, -1, kMax}},
+        // end y, end x, start y, start x, bottom, right, top, left
+        {"circle_arc",
+         fn::ARC,
+         points16({0, 0, 0, 0, 32767, -32768, -32768, 32767}),
+         GO_CIRCLE_ARC,
+         {1, -1, -1, 0, 32767, 0, 32767, kMax}},
+        {"circle_pie",
+         fn::PIE,
+         points16({0, 0, 0, 0, 32767, -32768, -32768, 32767}),
+         GO_CIRCLE_PIE,
+         {1, 0, -1, -1, 1, 32768, 1, 32768, kMax}},
+        {"circle_chord",
+         fn::CHORD,
+         points16({0, 0, 0, 0, 32767, -32768, -32768, 32767}),
+         GO_CIRCLE_PIE,
+         {1, 1, -1, -1, 0, 32767, 0, 32767, kMax}},
+        {"ellipse_arc_right_to_left",
+         fn::ARC,
+         points16({0, 0, 0, 0, 0, -32768, 0, 32767}),
+         GO_ELLIPSE_ARC,
+         {-1, 32767, kMax - 1, 32767, -1, 32768, 0, 32767, 0, 32767}},
+        {"ellipse_pie_bottom_to_top",
+         fn::PIE,
+         points16({0, 0, 0, 0, 32767, 0, -32768, 0}),
+         GO_ELLIPSE_PIE,
+         {0, 0, -1, 1, -1, 0, kMax - 1, 0, 32767, 0, 32767}},
+    };
+}
+
+using BoxesAtTheEndsOfTheRange = CaseTest<ShapesTest, BoxesAtTheEndsOfTheRangeCase>;
+
+TEST_P(BoxesAtTheEndsOfTheRange, Case)
+{
+    const BoxesAtTheEndsOfTheRangeCase &c = GetParam();
+    Metafile m;
+    m.setMapMode(8).setWindowExt(1, 1).setViewportExt(32767, 32767);
+    // x 4 / 1, y 4 / 1: denominators first, y before x.
+    m.record(fn::SCALEVIEWPORTEXT, {1, 4, 1, 4});
+    m.record(c.function, c.params);
+    const Object shape = shapeOf(services, m, c.type);
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(fields(shape, c.values.size()), c.values);
+}
+
+INSTANTIATE_TEST_SUITE_P(ShapesTest, BoxesAtTheEndsOfTheRange,
+                         ::testing::ValuesIn(boxesAtTheEndsOfTheRangeCases()),
+                         caseName<BoxesAtTheEndsOfTheRangeCase>);
+
 TEST_F(ShapesTest, ShapesGoOutOnTheirAttributePaths)
 {
     Metafile m;

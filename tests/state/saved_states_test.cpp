@@ -238,9 +238,11 @@ TEST_F(SavedStateTest, RestoreOfNoSnapshotInThePrescanChangesNothing)
     }
 }
 
-// Snapshots outlive a rewind: those pushed in one pass are popped in the next. Pen 1 is saved,
-// then pen 2; the restores after the rectangles bring back the newest snapshot each.
-TEST_F(SavedStateTest, SnapshotsSurviveARewind)
+// Snapshots last one pass: a rewind releases those a pass left on the stack, so the restores of
+// the next pass find only what its own saves pushed, and the stack does not grow from rewind to
+// rewind. Pen 1 is saved, then pen 2; the restores after the rectangles bring back the newest
+// snapshot each, until none is left.
+TEST_F(SavedStateTest, SnapshotsLastOnePass)
 {
     Metafile m;
     m.pen(0, 1, 1, 0, 0).pen(0, 1, 2, 0, 0).select(0);
@@ -249,17 +251,21 @@ TEST_F(SavedStateTest, SnapshotsSurviveARewind)
     for (int n = 0; n < 4; ++n)
         restore(m).rectangle(0, 0, 1, 1);
     m.eof();
+    const std::vector<uint32_t> pens{2, 2, 1, 1, 1};
     Session session(services, m.bare());
     ASSERT_TRUE(session.open());
-    // The first pass stops before its restores: its two snapshots stay.
-    EXPECT_EQ(session.pullTypes(2), (Types{GO_FILL, GO_RECT}));
+    const size_t opened = services.liveBlocks();
+    EXPECT_EQ(penAtEachRect(session.pullObjects()), pens);
+    for (int pass = 0; pass < 3; ++pass) {
+        SCOPED_TRACE(pass);
+        // Each pass stops before its restores, with its two snapshots on the stack.
+        ASSERT_EQ(session.rewind(1), 1);
+        EXPECT_EQ(services.liveBlocks(), opened);
+        EXPECT_EQ(session.pullTypes(2), (Types{GO_FILL, GO_RECT}));
+    }
     ASSERT_EQ(session.rewind(1), 1);
-    // The prescan pushes two more, so all four restores find one: this pass's, then the first
-    // pass's.
-    EXPECT_EQ(penAtEachRect(session.pullObjects()), (std::vector<uint32_t>{2, 2, 1, 2, 1}));
-    ASSERT_EQ(session.rewind(1), 1);
-    // Now only the two of this prescan are there; the last restores find none.
-    EXPECT_EQ(penAtEachRect(session.pullObjects()), (std::vector<uint32_t>{2, 2, 1, 1, 1}));
+    EXPECT_EQ(services.liveBlocks(), opened);
+    EXPECT_EQ(penAtEachRect(session.pullObjects()), pens);
 }
 
 // A restore several levels down releases every snapshot it passes over, whichever allocation
