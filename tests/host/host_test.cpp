@@ -563,14 +563,16 @@ TEST_F(HostTest, WrittenLinesOfImagesAreTheLinesObjectJsonMakes)
                 };
                 GraphicObject *first = object(made), *second = object(written);
                 const std::string line = wmfhost::objectJson(first, options) + "\n";
-                char *text = nullptr;
-                size_t size = 0;
-                FILE *out = open_memstream(&text, &size);
+                // A file of its own rather than a stream in memory, which not every C library
+                // the host is built with has.
+                FILE *out = tmpfile();
                 ASSERT_NE(out, nullptr);
                 EXPECT_TRUE(wmfhost::writeObjectJson(second, options, out));
+                std::string text(size_t(ftell(out)), '\0');
+                rewind(out);
+                EXPECT_EQ(fread(text.data(), 1, text.size(), out), text.size());
                 fclose(out);
-                EXPECT_EQ(std::string(text, size), line);
-                free(text);
+                EXPECT_EQ(text, line);
                 EXPECT_EQ(written.calls, made.calls);
                 // A pattern's reader is the host's own storage, which these rows are not.
                 for (GraphicObject *o : {first, second}) {
