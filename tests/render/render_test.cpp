@@ -767,6 +767,22 @@ TEST(FontFamilies, CommonFacesResolveToTheirStandIns)
     g_object_unref(context);
 }
 
+// A face that is neither installed nor stands in for another is asked of Pango as the installed
+// family fontconfig draws it with, so that the fonts Pango keeps for the process are those of
+// the installed families, however many faces the pictures name (the font map is never cleared
+// under its own thread); the SVG still names the face first.
+TEST(FontFamilies, UnknownFacesAreAskedForAsTheFamilyDrawn)
+{
+    FontDesc desc{};
+    snprintf(desc.faceName, sizeof desc.faceName, "%s", "No Such Face 12345");
+    const std::string asked = wmfcli::fontFamilies(desc);
+    EXPECT_EQ(asked.find("No Such Face"), std::string::npos) << asked;
+    const std::vector<std::string> listed = wmfcli::fontFamilyList(desc, true);
+    ASSERT_EQ(listed.size(), 3u);
+    EXPECT_EQ(listed[0], "No Such Face 12345");
+    EXPECT_EQ(asked, listed[1] + "," + listed[2]);
+}
+
 // Files written by renderFile, in a scratch folder of their own.
 class RenderFileTest : public ScratchFolderTest {
 protected:

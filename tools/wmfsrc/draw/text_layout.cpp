@@ -9,13 +9,11 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
-#include <pango/pangofc-fontmap.h>
 
 namespace wmfcli {
 
@@ -53,19 +51,20 @@ constexpr FaceAlias kAliases[] = {
 };
 
 // What fontconfig was asked of the faces (whether each is installed, and the family it draws one
-// that is not with), and the faces the font map was asked for since it was cleared, under their
-// lock.
-std::mutex installedLock;
+// that is not with), under their lock. Past kMostFacesKnown faces a table starts again, so that a
+// picture of thousands of faces (a font of its own for every run), or a worker's thousands of
+// pictures, keep the answers of a few.
+constexpr size_t kMostFacesKnown = 4096;
+std::mutex facesLock;
 std::map<std::string, bool> installedFaces;
 std::map<std::string, std::string> matchedFaces;
-std::unordered_set<std::string> askedFaces;
 
 // Whether fontconfig has a font of exactly this family, not a substitute for it. Asked once
 // per face until forgotten.
 bool installed(const std::string &family)
 {
     std::map<std::string, bool> &known = installedFaces;
-    const std::lock_guard<std::mutex> guard(installedLock);
+    const std::lock_guard<std::mutex> guard(facesLock);
     const auto found = known.find(family);
     if (found != known.end())
         return found->second;
@@ -78,21 +77,10 @@ bool installed(const std::string &family)
         FcFontSetDestroy(fonts);
     FcObjectSetDestroy(objects);
     FcPatternDestroy(pattern);
+    if (known.size() >= kMostFacesKnown)
+        known.clear();
     known.emplace(family, any);
     return any;
-}
-
-// Counts the families as asked for: true, with what was asked forgotten, when the font map is
-// to be cleared.
-bool clearsFontMap(const std::string &families)
-{
-    const std::lock_guard<std::mutex> guard(installedLock);
-    if (!askedFaces.insert(families).second || askedFaces.size() <= TextContext::kMostFaces)
-        return false;
-    askedFaces = {families};
-    installedFaces.clear();
-    matchedFaces.clear();
-    return true;
 }
 
 // The family fontconfig draws the face with, after the generic family, where the face is not
@@ -100,7 +88,7 @@ bool clearsFontMap(const std::string &families)
 std::string matchedFamily(const std::string &face, const char *generic)
 {
     std::map<std::string, std::string> &known = matchedFaces;
-    const std::lock_guard<std::mutex> guard(installedLock);
+    const std::lock_guard<std::mutex> guard(facesLock);
     const std::string key = face + ',' + generic;
     const auto found = known.find(key);
     if (found != known.end())
@@ -119,6 +107,8 @@ std::string matchedFamily(const std::string &face, const char *generic)
     if (match)
         FcPatternDestroy(match);
     FcPatternDestroy(pattern);
+    if (known.size() >= kMostFacesKnown)
+        known.clear();
     known.emplace(key, matched);
     return matched;
 }
@@ -285,18 +275,21 @@ std::vector<std::string> fontFamilyList(const FontDesc &desc, bool faceFirst)
             standIns = alias.families;
     // A face that is not installed would be taken by fontconfig's own substitute for it (a
     // Helvetica by another clone), ahead of the stand-ins listed here.
+    // A face that is neither installed nor has stand-ins is drawn with what fontconfig finds for
+    // it; Pango is asked for that family by name, so that its fonts, which the process keeps,
+    // are those of the installed families however many faces the pictures name.
+    const bool unknown = !face.empty() && !standIns && !installed(face);
+    const std::string matched = unknown ? matchedFamily(face, genericFamily(desc)) : "";
     if (!face.empty() && (faceFirst || !standIns || installed(face)))
-        families.push_back(face);
+        families.push_back(faceFirst || matched.empty() ? face : matched);
     for (const char *from = standIns; from && *from;) {
         const char *comma = strchr(from, ',');
         const size_t length = comma ? size_t(comma - from) : strlen(from);
         families.emplace_back(from, length);
         from += length + (comma ? 1 : 0);
     }
-    if (faceFirst && !face.empty() && !standIns && !installed(face))
-        if (const std::string matched = matchedFamily(face, genericFamily(desc));
-            !matched.empty() && strcasecmp(matched.c_str(), face.c_str()) != 0)
-            families.push_back(matched);
+    if (faceFirst && !matched.empty() && strcasecmp(matched.c_str(), face.c_str()) != 0)
+        families.push_back(matched);
     families.push_back(genericFamily(desc));
     return families;
 }
@@ -315,10 +308,8 @@ TextContext::~TextContext()
         g_object_unref(context_);
 }
 
-PangoContext *TextContext::get(const std::string &families)
+PangoContext *TextContext::get()
 {
-    if (clearsFontMap(families))
-        pango_fc_font_map_cache_clear(PANGO_FC_FONT_MAP(pango_cairo_font_map_get_default()));
     if (context_)
         return context_;
     PangoContext *context = pango_font_map_create_context(pango_cairo_font_map_get_default());
@@ -423,7 +414,7 @@ TextRun::~TextRun()
 const RunLayout &TextRun::layout() const
 {
     if (!layout_) {
-        pango_ = pango_layout_new(context_.get(fontFamilies(font_.desc)));
+        pango_ = pango_layout_new(context_.get());
         layout_ = layOutRun(pango_, font_, utf8_, advances_);
     }
     return *layout_;

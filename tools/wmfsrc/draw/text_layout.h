@@ -19,7 +19,8 @@ namespace wmfcli {
 // metrics or the same look, then a generic family from the font's family and pitch codes. With
 // faceFirst the face always leads (for a viewer that may have it), and a face that is neither
 // installed nor has stand-ins is followed by the family fontconfig draws it with; without, the
-// face leads only where a font of that family is installed or it has no stand-ins.
+// face leads only where a font of that family is installed, and a face without stand-ins that
+// is not installed is replaced by the family fontconfig draws it with.
 std::vector<std::string> fontFamilyList(const FontDesc &desc, bool faceFirst);
 
 // The families Pango is asked for, separated by commas: fontFamilyList without faceFirst.
@@ -28,21 +29,18 @@ std::string fontFamilies(const FontDesc &desc);
 // The context a page's runs are laid out in, as every output lays them out: unhinted,
 // unrounded, and in its own units whatever the output's transformation. It is made at the first
 // run, since a font map starts fontconfig, which a page without text does not need. The font
-// map is the process's, and keeps what it found for every face it was asked for as long as the
-// process lives: after kMostFaces faces new to it, on any page, it is cleared, so that a picture
-// of thousands of faces (a font of its own for every run), or a worker's thousands of pictures,
-// hold the fonts of a few at a time.
+// map is the process's, and keeps what it found for every family it was asked for as long as
+// the process lives; it is asked only for installed families (fontFamilies), so that it holds
+// their fonts however many faces the pictures name. Its cache is never cleared under it: the
+// font map's own thread may be matching a pattern then.
 class TextContext {
 public:
-    static constexpr size_t kMostFaces = 64;
-
     TextContext() = default;
     TextContext(const TextContext &) = delete;
     TextContext &operator=(const TextContext &) = delete;
     ~TextContext();
 
-    // The context for a run of the families (fontFamilies of its font).
-    PangoContext *get(const std::string &families);
+    PangoContext *get();
 
 private:
     PangoContext *context_ = nullptr;
