@@ -46,7 +46,8 @@ export class Picture {
   #handle;
   #id;
   #input;
-  #current = 0; // the object handed out last, freed at the next call
+  #current = 0; // the GO_IMAGE handed out last, freed at the next call
+  #serial = 0; // counts the objects handed out, since a freed object's address comes back
   #strict;
   #tracking;
 
@@ -118,6 +119,7 @@ export class Picture {
     this.#alive();
     this.#releaseCurrent();
     const o = this.#call(() => this.#exports.wmfjs_next(this.#handle));
+    const serial = ++this.#serial;
     if (!o) return null;
     const object = this.#decoder.decode(o);
     const facts = this.#input.facts.get(o);
@@ -128,11 +130,13 @@ export class Picture {
     if (object.type === 'GO_IMAGE') {
       this.#current = o;
       const image = o + 0x10;
-      Object.defineProperty(object, 'readRow', { value: () => this.#readRow(o, image, object) });
+      Object.defineProperty(object, 'readRow', {
+        value: () => (this.#serial === serial && this.#current === o ? this.#readRow(image, object) : null),
+      });
     } else if (object.type === 'GO_PATTERN') {
       // The pattern is the host's copy: its rows are kept here, and the block freed now.
       const rows = [];
-      for (let row; rows.length < object.height && (row = this.#readRow(o, o + 0x18, object)); ) rows.push(row);
+      for (let row; rows.length < object.height && (row = this.#readRow(o + 0x18, object)); ) rows.push(row);
       this.#exports.wmfjs_free(this.#handle, o);
       let at = 0;
       Object.defineProperty(object, 'readRow', { value: () => (at < rows.length ? rows[at++] : null) });
@@ -149,10 +153,8 @@ export class Picture {
     return object;
   }
 
-  // One row of the image, a copy, or null once it delivers no more (or it is no longer the
-  // current object).
-  #readRow(o, image, object) {
-    if (object.type === 'GO_IMAGE' && this.#current !== o) return null;
+  // One row of the image fields at image, a copy, or null once it delivers no more.
+  #readRow(image, object) {
     const left = this.#call(() => this.#exports.wmfjs_read_row(this.#handle, image));
     if (left < -1) throw new Error(`wmfsrc: no memory for a row of ${object.rowBytes} bytes`);
     if (left < 0) return null;
