@@ -23,7 +23,13 @@ packages=(
   # The Windows DLL: the mingw cross-compiler, and Wine to run its tests (wine32 is an i386
   # package); with ImageMagick, they also play the fixtures of gdi_test through GDI.
   g++-mingw-w64-i686 wine wine32:i386 imagemagick
+  # The WebAssembly module: clang's wasm32 target with wasm-ld, wasi-libc and the C++ library
+  # the reference host uses; Node.js for the JavaScript host's tests, Chromium for the viewer's.
+  lld-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32
+  nodejs chromium
 )
+# npm comes with some builds of Node.js and as a package of its own with Debian's.
+command -v npm >/dev/null || packages+=(npm)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
