@@ -108,6 +108,7 @@ export class Picture {
 
   #releaseCurrent() {
     if (this.#current) {
+      this.#input.facts.delete(this.#current);
       this.#exports.wmfjs_free(this.#handle, this.#current);
       this.#current = 0;
     }
@@ -123,7 +124,13 @@ export class Picture {
     if (!o) return null;
     const object = this.#decoder.decode(o);
     const facts = this.#input.facts.get(o);
-    if (facts) {
+    // An image's facts stay listed while it is current: the fourth bytes of its pixels are told
+    // as its rows are read.
+    if (object.type === 'GO_IMAGE') {
+      const kept = facts ?? {};
+      this.#input.facts.set(o, kept);
+      Object.defineProperty(object, 'facts', { value: kept });
+    } else if (facts) {
       this.#input.facts.delete(o);
       Object.defineProperty(object, 'facts', { value: facts });
     }
