@@ -125,7 +125,7 @@ export function figureOf(o) {
     case 'GO_ELLIPSE_PIE':
       return arcOf(o.closure === 1 ? 'chord' : 'pie', ellipseOf(o.cx, o.cy, o.xAxisX, o.xAxisY, o.yAxisX, o.yAxisY), o.startX, o.startY, o.endX, o.endY);
     case 'GO_REGION':
-      return { kind: 'region', scans: o.scans };
+      return { kind: 'region', scans: o.scans, bounds: [o.boundLeft, o.boundTop, o.boundRight, o.boundBottom] };
     default:
       return null;
   }

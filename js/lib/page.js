@@ -215,8 +215,9 @@ export class Page {
     const height = top - o.corner1Y;
     if (!(width > 0 && height > 0)) return;
     const maxBytes = Math.max(0, this.budget - this.patternBytes);
-    if (bitmapBytes(o) > maxBytes) return;
-    const bitmap = readBitmap(o, maxBytes);
+    let bitmap = null;
+    // Its rows are read when a backend asks for them, within what the patterns leave.
+    const read = () => (bitmap ??= bitmapBytes(o) > maxBytes ? { rows: null } : readBitmap(o, maxBytes));
     const blit = { op: SRC_COPY, brush: null };
     const told = o.facts?.blit;
     if (told) blit.op = rasterOpOfBlit(told.rasterOp);
@@ -224,7 +225,7 @@ export class Page {
       blit.brush = this.fillPaint(fillOfBrush(told)) ?? { kind: 'solid', op: PAT_COPY, color: [0, 0, 0] };
       blit.brush.op = PAT_COPY;
     }
-    const placed = { bitmap, left, top, width, height, enlarged: width / this.pixel >= o.width };
+    const placed = { read, left, top, width, height, pixelsWide: o.width, pixelsHigh: o.height, enlarged: width / this.pixel >= o.width };
     this.backend.image(placed, blit);
   }
 
@@ -253,7 +254,10 @@ export class Page {
       advances = characterAdvances(o.text, told.advances, o.textCharset, desc.charset, desc.faceName).map((a) => a * along);
       if (advances.length !== Array.from(text).length) advances = null;
     }
-    this.backend.text({ x: o.x1, y: o.y1, text, desc, color: font.color, em, across, angle: font.angle / 10, hAlign: font.hAlign, vAlign: font.vAlign, metrics, advances });
+    this.backend.text({
+      x: o.x1, y: o.y1, text, desc, color: font.color, em, across, angle: font.angle / 10, hAlign: font.hAlign, vAlign: font.vAlign,
+      metrics, advances, fontHeight: font.height, storedBytes: o.text.length,
+    });
   }
 
   endTextRecord() {
@@ -339,18 +343,30 @@ export class Page {
 }
 
 // The picture's size as the converter takes it: its inches where they suit its device units,
-// else the units at 96 to the inch.
-export function pictureSize(info) {
+// else the units at 96 to the inch; its frame the header's, or the box given.
+export function pictureSize(info, frame = null) {
   const unitsWide = Math.max(info.width, 1);
   const unitsHigh = Math.max(info.height, 1);
   const usable = (inches, units) => Number.isFinite(inches) && inches > 0 && inches <= 1000 && inches >= units / 96 / 100 && inches <= (units / 96) * 100;
   const fromUnits = !usable(info.widthInches, unitsWide) || !usable(info.heightInches, unitsHigh);
-  return {
+  const size = {
     unitsWide,
     unitsHigh,
     widthInches: fromUnits ? unitsWide / 96 : info.widthInches,
     heightInches: fromUnits ? unitsHigh / 96 : info.heightInches,
     left: 0,
     top: unitsHigh,
+  };
+  if (!frame) return size;
+  // The box at the header's inches per unit.
+  const wide = frame.right - frame.left;
+  const high = frame.top - frame.bottom;
+  return {
+    unitsWide: wide,
+    unitsHigh: high,
+    widthInches: (wide * size.widthInches) / unitsWide,
+    heightInches: (high * size.heightInches) / unitsHigh,
+    left: frame.left,
+    top: frame.top,
   };
 }

@@ -5,6 +5,7 @@
 // States: open → pulling (each next() frees the object before it) → ended (GO_END, or given up
 // after failures) → rewind() back to open, or close() from any state.
 
+import { unframed } from './extent.js';
 import { Decoder } from './objects.js';
 import { discard, loaded } from './module.js';
 
@@ -78,6 +79,8 @@ export class Picture {
       height: m.getInt32(info + 0x44, true),
       widthInches: m.getFloat64(info + 0x18, true),
       heightInches: m.getFloat64(info + 0x20, true),
+      // No frame of its own: drawings frame it by what it draws.
+      unframed: unframed(bytes, kind.container),
     };
     this.#resetCounts();
   }

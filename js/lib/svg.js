@@ -7,7 +7,8 @@ import { evenOdd, pathOf } from './geometry.js';
 import { bitmapPixels } from './bitmaps.js';
 import { cssFamilies } from './fonts.js';
 import { base64, encodePng } from './png.js';
-import { Page, pictureSize } from './page.js';
+import { frameOf } from './extent.js';
+import { Page } from './page.js';
 import { mixedColor, rasterMixOf } from './rasterops.js';
 
 // Patterns are reused by their looks; past this many the table starts again.
@@ -240,7 +241,7 @@ export class SvgBackend {
 
   // Enlarged bitmaps keep sharp pixels; reduced ones are smoothed.
   image(placed) {
-    const b = placed.bitmap;
+    const b = placed.read();
     let pixels = bitmapPixels(b);
     if (!pixels) return;
     let w = b.width;
@@ -325,7 +326,7 @@ export class SvgBackend {
 // least an output pixel wide), deflate (a synchronous zlib compressor for embedded PNGs).
 export function toSVG(picture, { background = '#ffffff', hairlines = 'exact', deflate = null } = {}) {
   picture.rewind();
-  const size = pictureSize(picture.info);
+  const size = frameOf(picture);
   const backend = new SvgBackend(size, { background, deflate });
   const page = new Page(backend, { pixel: backend.outputPixel, pixelFloor: hairlines === 'pixel' });
   for (const object of picture) page.draw(object);
