@@ -3,8 +3,11 @@
 
 import { ready } from './module.js';
 import { Picture, toBytes } from './picture.js';
+import { toSVG } from './svg.js';
+import { drawCanvas, pictureFrame } from './canvas.js';
+import { textOf } from './charsets.js';
 
-export { ready, Picture };
+export { ready, Picture, toSVG, drawCanvas, pictureFrame, textOf };
 
 // Opens a picture (loading the module first when it is not yet). options: strict (stop at the
 // first record the reader cannot handle), tracking (count every block the module makes, so that
