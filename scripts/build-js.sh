@@ -8,6 +8,7 @@ jobs=${JOBS:-$(nproc)}
 cmake --preset wasm >/dev/null
 cmake --build --preset wasm -j "$jobs"
 cp build/wasm/wmfsrc.wasm js/lib/wmfsrc.wasm
+cp LICENSE js/LICENSE
 rm -rf build/web
 mkdir -p build/web/lib
 cp web/* build/web/ 2>/dev/null || true

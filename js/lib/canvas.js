@@ -75,13 +75,30 @@ export class CanvasBackend {
       const n = paint.spacing;
       tile = newCanvas(this.options, n, n);
       const t = tile.getContext('2d');
-      t.fillStyle = rgb(color);
-      for (let i = 0; i < n; ++i) {
-        if (paint.lines.horizontal) t.fillRect(i, 0, 1, 1);
-        if (paint.lines.vertical) t.fillRect(0, i, 1, 1);
-        if (paint.lines.down) t.fillRect(i, i, 1, 1);
-        if (paint.lines.up) t.fillRect(i, n - 1 - i, 1, 1);
+      // As the converter strokes them: horizontal and vertical lines through the middles of
+      // pixel rows and columns, diagonals through the tile's corners (with the neighbours'
+      // corners, so that the edges show no gaps).
+      t.strokeStyle = rgb(color);
+      t.lineWidth = 1;
+      t.lineCap = 'square';
+      t.beginPath();
+      const line = (x1, y1, x2, y2) => {
+        t.moveTo(x1, y1);
+        t.lineTo(x2, y2);
+      };
+      if (paint.lines.horizontal) line(-1, 0.5, n + 1, 0.5);
+      if (paint.lines.vertical) line(0.5, -1, 0.5, n + 1);
+      if (paint.lines.down) {
+        line(-1, -1, n + 1, n + 1);
+        line(n - 1, -1, n + 1, 1);
+        line(-1, n - 1, 1, n + 1);
       }
+      if (paint.lines.up) {
+        line(-1, n + 1, n + 1, -1);
+        line(-1, 1, 1, -1);
+        line(n - 1, n + 1, n + 1, n - 1);
+      }
+      t.stroke();
       this.hatches.set(key, tile);
     }
     const pattern = ctx.createPattern(tile, 'repeat');
