@@ -5,6 +5,8 @@
 
 #include <stdint.h>
 
+#include "wmfsrc/host.h"
+
 #define WMFJS_IMPORT(name) __attribute__((import_module("wmfjs"), import_name(#name)))
 
 extern "C" {
@@ -30,4 +32,8 @@ void wmfjsAdvances(int32_t picture, const void *text, const uint8_t *advances, u
                    double stepX, double stepY);
 // A GO_FONT's height as the font record stores it.
 WMFJS_IMPORT(font) void wmfjsFont(int32_t picture, const void *font, int32_t storedHeight);
+
+// The services' transformPoint done by the JavaScript host, for a picture opened with
+// WMFJS_TRANSFORM_IN_JS: the measure of what a service costs on the other side.
+WMFJS_IMPORT(transformPoint) void wmfjsTransformPoint(int32_t point[2], Transform *transform);
 }

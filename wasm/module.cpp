@@ -15,6 +15,7 @@
 #include "facts.h"
 #include "host/object_model.h"
 #include "host/services.h"
+#include "imports.h"
 #include "stream.h"
 #include "wmfsrc/host.h"
 
@@ -46,22 +47,35 @@ struct Picture {
 
 using wmfjs::Picture;
 
-// A picture over the input the host knows as id, or null when the reader refuses it. With
-// tracking, the services record every block, so that closing can tell what is still live.
-WMFJS_EXPORT(wmfjs_open) Picture *wmfjsOpen(int32_t id, int32_t tracking)
+// wmfjs_open's flags.
+enum : int32_t {
+    // The services record every block, so that closing can tell what is still live.
+    WMFJS_TRACKING = 1,
+    // No observer: the host is told nothing beyond the objects (it draws nothing).
+    WMFJS_NO_FACTS = 2,
+    // transformPoint is the JavaScript host's (imports.h), for measuring a service there.
+    WMFJS_TRANSFORM_IN_JS = 4,
+};
+
+// A picture over the input the host knows as id, or null when the reader refuses it.
+WMFJS_EXPORT(wmfjs_open) Picture *wmfjsOpen(int32_t id, int32_t flags)
 {
-    Picture *picture = new (std::nothrow) Picture(id, tracking != 0);
+    Picture *picture = new (std::nothrow) Picture(id, (flags & WMFJS_TRACKING) != 0);
     if (!picture)
         return nullptr;
     wmfjs::initStream(picture->stream, id);
     picture->info.services = picture->services.table();
+    if (flags & WMFJS_TRANSFORM_IN_JS)
+        picture->info.services->transformPoint = wmfjsTransformPoint;
     picture->src = startSrcWMF(&picture->stream.table, &picture->info);
     if (!picture->src) {
         delete picture;
         return nullptr;
     }
-    picture->observer = wmfjs::factsObserver(&picture->id);
-    wmfsrc::observeRecords(picture->src, &picture->observer);
+    if (!(flags & WMFJS_NO_FACTS)) {
+        picture->observer = wmfjs::factsObserver(&picture->id);
+        wmfsrc::observeRecords(picture->src, &picture->observer);
+    }
     return picture;
 }
 

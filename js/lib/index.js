@@ -11,7 +11,8 @@ export { ready, Picture, toSVG, drawCanvas, pictureFrame, textOf };
 
 // Opens a picture (loading the module first when it is not yet). options: strict (stop at the
 // first record the reader cannot handle), tracking (count every block the module makes, so that
-// close() throws on a leak), wasm (where wmfsrc.wasm is, or its bytes).
+// close() throws on a leak), facts (false: the records' facts beyond the objects, which drawing
+// uses, are not gathered), wasm (where wmfsrc.wasm is, or its bytes).
 export async function open(input, options = {}) {
   await ready(options.wasm);
   if (typeof Blob !== 'undefined' && input instanceof Blob) input = new Uint8Array(await input.arrayBuffer());

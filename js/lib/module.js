@@ -87,6 +87,15 @@ function makeImports(record) {
       font(id, object, storedHeight) {
         factsOf(id, object).storedHeight = storedHeight;
       },
+      // The services' point mapping, as the reference host's: (x * e0 + e6, y * e4 + e7), each
+      // rounded to the nearest integer, halves away from zero, held at the ends of the range.
+      transformPoint(point, transform) {
+        const view = new DataView(memory());
+        const e = (k) => view.getFloat64(transform + 8 + 8 * k, true);
+        const round = (v) => (v !== v ? 0 : v >= 2147483647.5 ? 2147483647 : v <= -2147483648.5 ? -2147483648 : Math.sign(v) * Math.round(Math.abs(v)));
+        view.setInt32(point, round(view.getInt32(point, true) * e(0) + e(6)), true);
+        view.setInt32(point + 4, round(view.getInt32(point + 4, true) * e(4) + e(7)), true);
+      },
     },
     // The C library's stdio, which nothing the module runs writes through.
     wasi_snapshot_preview1: {

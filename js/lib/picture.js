@@ -52,7 +52,7 @@ export class Picture {
   #strict;
   #tracking;
 
-  constructor(input, { strict = false, tracking = false } = {}) {
+  constructor(input, { strict = false, tracking = false, facts = true, transformInJs = false } = {}) {
     const bytes = toBytes(input);
     this.#module = loaded();
     this.#exports = this.#module.exports;
@@ -62,7 +62,9 @@ export class Picture {
     this.#id = nextId++;
     this.#input = { bytes, position: 0, facts: new Map() };
     this.#module.pictures.set(this.#id, this.#input);
-    this.#handle = this.#call(() => this.#exports.wmfjs_open(this.#id, tracking ? 1 : 0));
+    // The module's flags: tracking 1, no facts 2, the transform in JavaScript 4.
+    const flags = (tracking ? 1 : 0) | (facts ? 0 : 2) | (transformInJs ? 4 : 0);
+    this.#handle = this.#call(() => this.#exports.wmfjs_open(this.#id, flags));
     if (!this.#handle) {
       this.#module.pictures.delete(this.#id);
       throw new Error('wmfsrc: not a Windows Metafile the reader can read, or a damaged one');
