@@ -201,18 +201,24 @@ export class CanvasBackend {
     this.applyClips(s, box.left, box.top);
     draw(s, (c) => c);
     const pattern = s.getImageData(0, 0, box.width, box.height).data;
-    const page = ctx.getImageData(box.left, box.top, box.width, box.height);
+    this.combine(op, box, pattern, null, pattern);
+  }
+
+  // The page's pixels in the box combined by the operation with the pattern's and the source's
+  // (either may be null), where coverage (RGBA, its alpha) says the shape lies.
+  combine(op, box, pattern, source, coverage) {
+    const page = this.ctx.getImageData(box.left, box.top, box.width, box.height);
     const d = page.data;
     for (let i = 0; i < d.length; i += 4) {
-      const a = pattern[i + 3];
+      const a = coverage[i + 3];
       if (a === 0) continue;
       for (let c = 0; c < 3; ++c) {
-        const mixed = applyRasterOp(op, pattern[i + c], 0, d[i + c]);
+        const mixed = applyRasterOp(op, pattern ? pattern[i + c] : 0, source ? source[i + c] : 0, d[i + c]);
         d[i + c] = d[i + c] + ((mixed - d[i + c]) * a) / 255;
       }
       d[i + 3] = d[i + 3] + ((255 - d[i + 3]) * a) / 255;
     }
-    ctx.putImageData(page, box.left, box.top);
+    this.ctx.putImageData(page, box.left, box.top);
   }
 
   fill(figure, paint) {
@@ -265,18 +271,7 @@ export class CanvasBackend {
     };
     const src = layer((s) => drawImage(s, box.left, box.top));
     const pat = blit.brush ? layer((s) => this.fillWith(s, figure, blit.brush, (c) => c)) : null;
-    const page = this.ctx.getImageData(box.left, box.top, box.width, box.height);
-    const d = page.data;
-    for (let i = 0; i < d.length; i += 4) {
-      const a = src[i + 3];
-      if (a === 0) continue;
-      for (let c = 0; c < 3; ++c) {
-        const mixed = applyRasterOp(blit.op, pat ? pat[i + c] : 0, src[i + c], d[i + c]);
-        d[i + c] = d[i + c] + ((mixed - d[i + c]) * a) / 255;
-      }
-      d[i + 3] = d[i + 3] + ((255 - d[i + 3]) * a) / 255;
-    }
-    this.ctx.putImageData(page, box.left, box.top);
+    this.combine(blit.op, box, pat, src, src);
   }
 
   // A run in its own frame: at its point, turned by its escapement, scaled across by its width,

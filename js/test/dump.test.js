@@ -68,3 +68,24 @@ for (const [name, files, absent] of groups) {
 describe('dump equality after a rewind', { skip: noNative }, () => {
   for (const path of metafilesUnder(join(repo, 'samples'))) test(shortName(path), () => compare(path, ['--rewind']));
 });
+
+describe('inputs', () => {
+  // The same picture from each form of its bytes: the same size and the same objects.
+  test('a Uint8Array, an ArrayBuffer, a DataView and a Blob open the same picture', async () => {
+    const bytes = readFileSync(join(repo, 'samples/shapes.eps'));
+    const forms = [
+      new Uint8Array(bytes),
+      bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.length),
+      new DataView(bytes.buffer, bytes.byteOffset, bytes.length),
+      new Blob([bytes]),
+    ];
+    const seen = [];
+    for (const form of forms) {
+      const picture = await open(form);
+      seen.push(JSON.stringify([picture.info, [...picture]]));
+      picture.close();
+    }
+    assert.equal(new Set(seen).size, 1);
+    assert.match(seen[0], /"container":"eps-placeable"/);
+  });
+});
