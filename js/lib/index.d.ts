@@ -9,6 +9,10 @@ export interface OpenOptions {
   strict?: boolean;
   /** Count every block the module makes for the picture; close() then throws on a leak. */
   tracking?: boolean;
+  /** false: the records' facts beyond the objects (raster operations, alpha, advances, stored font heights), which drawing uses, are not gathered; reading is faster. Default true. */
+  facts?: boolean;
+  /** The services' point mapping done in JavaScript instead of the module, for measuring what a service costs there. */
+  transformInJs?: boolean;
   /** Where the module is, when not beside this file. */
   wasm?: WasmSource;
 }
