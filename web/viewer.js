@@ -1,7 +1,7 @@
 // The viewer page's behaviour: a file opened or dropped is read by the module, drawn on the
 // canvas at its physical size times the zoom, and listed object by object; the picture saves as
 // PNG (the canvas) or SVG (the SVG string).
-import { open, drawCanvas, pictureFrame, ready, toSVG } from './lib/index.js';
+import { open, drawCanvas, pictureFrame, ready, textOf, toSVG } from './lib/index.js';
 
 const $ = (id) => document.getElementById(id);
 const canvas = $('picture');
@@ -16,9 +16,11 @@ function status(text) {
   $('status').textContent = text;
 }
 
-// One line for an object: its type and its fields, without the long lists.
+// One line for an object: its type and its fields, without the long lists; a run's text as
+// its character set reads it.
 function describe(object) {
-  const fields = Object.entries(object)
+  const shown = object.type === 'GO_TEXT' ? { ...object, text: textOf(object.text, object.textCharset, 0, '') } : object;
+  const fields = Object.entries(shown)
     .filter(([key]) => key !== 'type')
     .map(([key, value]) => `${key}=${Array.isArray(value) ? `[${value.length}]` : typeof value === 'object' && value ? '{…}' : JSON.stringify(value)}`);
   return `${object.type} ${fields.join(' ')}`;
