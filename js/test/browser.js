@@ -9,7 +9,7 @@ import { extname, join, normalize } from 'node:path';
 
 // Chromium from CHROMIUM, else the first on PATH; null when there is none.
 export function findChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  if (process.env.CHROMIUM) return existsSync(process.env.CHROMIUM) ? process.env.CHROMIUM : null;
   for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
     try {
       return execFileSync('sh', ['-c', `command -v ${name}`]).toString().trim() || null;
