@@ -1,7 +1,8 @@
 /* A minimal host of the wmfsrc plug-in, in plain C99: a stream over a FILE*, the services on
  * malloc, calloc and free, and a loop that pulls every object of a metafile, reads the rows of
  * every image, rewinds once to pull the picture again, and shuts the source down. Every block
- * the plug-in asks for is freed here, nested blocks included.
+ * the plug-in asks for is freed here, nested blocks included. After a record the plug-in cannot
+ * handle (a null) it calls on, as a host may, and takes a bounded number of nulls.
  *
  *     minimal_host FILE.wmf      prints the picture's size and the objects of each pass
  *
@@ -392,20 +393,33 @@ static uint32_t readImageRows(ImageFields *image)
     return delivered;
 }
 
-/* Pulls objects until GO_END; 1 if the picture ended with it, 0 if a call returned null. */
+/* A null from getWMFobject means that a record could not be handled; calling on reads the
+ * records behind it, and GO_END still ends the picture. A stream or memory that keeps failing
+ * would fail every call, so the host gives up after this many nulls in a row, or in all. */
+enum { MAX_NULLS_IN_A_ROW = 16, MAX_NULLS = 1000 };
+
+/* Pulls objects until GO_END, calling on after each null within the bounds; 1 if the picture
+ * ended with GO_END. */
 static int pullPicture(WMFsrc *src, int pass)
 {
-    unsigned long objects = 0, rows = 0;
+    unsigned long objects = 0, rows = 0, nulls = 0, nullsInARow = 0;
     int32_t type = 0;
-    GraphicObject *object;
-    while (type != GO_END && (object = getWMFobject(src)) != NULL) {
+    while (type != GO_END && nullsInARow < MAX_NULLS_IN_A_ROW && nulls < MAX_NULLS) {
+        GraphicObject *object = getWMFobject(src);
+        if (!object) {
+            ++nulls;
+            ++nullsInARow;
+            continue;
+        }
+        nullsInARow = 0;
         type = typeOf(object);
-        ++objects;
+        if (type != GO_END)
+            ++objects;
         if (type == GO_IMAGE)
             rows += readImageRows(&((GoImage *)object)->image);
         freeObject(((WMFsrcHeader *)src)->services, object); /* every object is the host's */
     }
-    printf("pass %d: %lu objects, %lu image rows%s\n", pass, objects, rows,
+    printf("pass %d: objects %lu, image rows %lu, nulls %lu%s\n", pass, objects, rows, nulls,
            type == GO_END ? "" : ", ended early");
     return type == GO_END;
 }

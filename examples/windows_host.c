@@ -1,7 +1,8 @@
 /* A Windows host of the wmfsrc plug-in, in plain C99: it loads wmfsrc.dll at run time, reads a
  * metafile through a stream over a FILE *, prints the type of every object, rewinds, prints
  * them again and shuts the source down. Every block the plug-in asks for is counted, and the
- * leak report at the end says whether any is still allocated.
+ * leak report at the end says whether any is still allocated. After a record the plug-in cannot
+ * handle (a null) it calls on, as a host may, and takes a bounded number of nulls.
  *
  *     windows_host FILE.wmf      the picture's size, then one line per object of each pass
  *
@@ -20,15 +21,11 @@
 
 /* ---- The entries, found in the DLL by name ------------------------------------------------- */
 
-typedef WMFsrc *(*StartSource)(InputStream *, PictureInfo *);
-typedef GraphicObject *(*NextObject)(WMFsrc *);
-typedef void (*ShutDown)(WMFsrc *);
-
 typedef struct Entries {
     HMODULE dll;
-    StartSource startSrcWMF;
-    NextObject getWMFobject;
-    ShutDown shutDownWMFsrc;
+    WMFstart startSrcWMF;
+    WMFgetObject getWMFobject;
+    WMFshutDown shutDownWMFsrc;
 } Entries;
 
 /* GetProcAddress hands out a FARPROC; the cast through void * names the real type. */
@@ -49,9 +46,9 @@ static int loadEntries(Entries *e)
                 (unsigned long)GetLastError());
         return 0;
     }
-    e->startSrcWMF = (StartSource)entry(e->dll, "startSrcWMF");
-    e->getWMFobject = (NextObject)entry(e->dll, "getWMFobject");
-    e->shutDownWMFsrc = (ShutDown)entry(e->dll, "shutDownWMFsrc");
+    e->startSrcWMF = (WMFstart)entry(e->dll, "startSrcWMF");
+    e->getWMFobject = (WMFgetObject)entry(e->dll, "getWMFobject");
+    e->shutDownWMFsrc = (WMFshutDown)entry(e->dll, "shutDownWMFsrc");
     if (e->startSrcWMF && e->getWMFobject && e->shutDownWMFsrc)
         return 1;
     fprintf(stderr, "wmfsrc.dll lacks startSrcWMF, getWMFobject or shutDownWMFsrc\n");
@@ -464,22 +461,38 @@ static int32_t streamTell(InputStream *table)
 
 /* ---- The host ------------------------------------------------------------------------------ */
 
-/* Prints the type of every object until GO_END; 1 if the picture ended with it. An image's
- * rows must be read (or left) before the next call: this host only names it. */
+/* A null from getWMFobject means that a record could not be handled; calling on reads the
+ * records behind it, and GO_END still ends the picture. A stream or memory that keeps failing
+ * would fail every call, so the host gives up after this many nulls in a row, or in all. */
+enum { MAX_NULLS_IN_A_ROW = 16, MAX_NULLS = 1000 };
+
+/* Prints the type of every object until GO_END, and "null" for each null, calling on within the
+ * bounds; 1 if the picture ended with GO_END. An image's rows must be read (or left) before the
+ * next call: this host only names it. */
 static int printPicture(const Entries *e, WMFsrc *src, int pass)
 {
     HostServices *services = ((WMFsrcHeader *)src)->services;
+    unsigned long objects = 0, nulls = 0, nullsInARow = 0;
     int32_t type = 0;
-    GraphicObject *object;
     printf("pass %d\n", pass);
-    while (type != GO_END && (object = e->getWMFobject(src)) != NULL) {
+    while (type != GO_END && nullsInARow < MAX_NULLS_IN_A_ROW && nulls < MAX_NULLS) {
+        GraphicObject *object = e->getWMFobject(src);
+        if (!object) {
+            printf("  null\n");
+            ++nulls;
+            ++nullsInARow;
+            continue;
+        }
+        nullsInARow = 0;
         type = typeOf(object);
+        if (type != GO_END)
+            ++objects;
         const ObjectType *known = objectType(type);
         printf("  %s\n", known ? known->name : "unknown");
         freeObject(services, object); /* every object is the host's */
     }
-    if (type != GO_END)
-        printf("  (ended early)\n");
+    printf("pass %d: objects %lu, nulls %lu%s\n", pass, objects, nulls,
+           type == GO_END ? "" : ", ended early");
     return type == GO_END;
 }
 

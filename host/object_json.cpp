@@ -128,8 +128,16 @@ std::string colorTableJson(const ColorTable *table)
 constexpr uint64_t kMaxRowBytes = uint64_t(64) << 20;
 constexpr uint64_t kMaxImageBytes = uint64_t(256) << 20;
 
+// Where the hex of an image's rows goes: into the line, or into a scratch file from which the
+// line's writer copies them into place, between the brackets that end the line.
+struct RowsOut {
+    std::FILE *spill = nullptr;
+    bool spilled = false; // the line's rows are in the spill
+};
+
 // The image fields, its rows pulled through the row reader one at a time.
-void imageFields(Json &j, ImageFields &image, const JsonOptions &options, bool corners)
+void imageFields(Json &j, ImageFields &image, const JsonOptions &options, bool corners,
+                 RowsOut &out)
 {
     if (corners) {
         j.number("corner1X", image.corner1X).number("corner1Y", image.corner1Y);
@@ -156,8 +164,12 @@ void imageFields(Json &j, ImageFields &image, const JsonOptions &options, bool c
                 digest *= 0x100000001b3ull;
             }
             if (options.rows) {
-                rows += delivered ? ",\"" : "\"";
-                rows += hex(row.data(), image.rowBytes) + "\"";
+                const std::string text = (delivered ? ",\"" : "\"") +
+                                         hex(row.data(), image.rowBytes) + "\"";
+                if (out.spill)
+                    std::fwrite(text.data(), 1, text.size(), out.spill);
+                else
+                    rows += text;
             }
             ++delivered;
         }
@@ -169,6 +181,7 @@ void imageFields(Json &j, ImageFields &image, const JsonOptions &options, bool c
         j.number("rowsCut", 1);
     if (options.rows)
         j.raw("rows", rows + "]");
+    out.spilled = options.rows && out.spill;
 }
 
 std::string fontDescJson(const FontDesc *d)
@@ -223,7 +236,9 @@ const char *typeName(int32_t type)
     return nullptr;
 }
 
-std::string objectJson(GraphicObject *object, const JsonOptions &options)
+namespace {
+
+std::string objectText(GraphicObject *object, const JsonOptions &options, RowsOut &rows)
 {
     const int32_t type = objectType(object);
     Json j;
@@ -327,12 +342,12 @@ std::string objectJson(GraphicObject *object, const JsonOptions &options)
         break;
     }
     case GO_IMAGE:
-        imageFields(j, asMutable<GoImage>(object).image, options, true);
+        imageFields(j, asMutable<GoImage>(object).image, options, true, rows);
         break;
     case GO_PATTERN: {
         GoPattern &p = asMutable<GoPattern>(object);
         j.number("patternKind", p.patternKind).number("patternIndex", p.patternIndex);
-        imageFields(j, p.image, options, false);
+        imageFields(j, p.image, options, false, rows);
         break;
     }
     case GO_CLIP: {
@@ -366,6 +381,43 @@ std::string objectJson(GraphicObject *object, const JsonOptions &options)
         break;
     }
     return j.done();
+}
+
+} // namespace
+
+std::string objectJson(GraphicObject *object, const JsonOptions &options)
+{
+    RowsOut rows;
+    return objectText(object, options, rows);
+}
+
+bool writeObjectJson(GraphicObject *object, const JsonOptions &options, std::FILE *out)
+{
+    const int32_t type = objectType(object);
+    RowsOut rows;
+    if (options.rows && (type == GO_IMAGE || type == GO_PATTERN)) {
+        rows.spill = std::tmpfile();
+        if (!rows.spill)
+            return false;
+    }
+    std::string line = objectText(object, options, rows);
+    bool written = true;
+    if (rows.spilled) {
+        // The rows are the line's last field: its text ends with their brackets and its own.
+        const size_t end = line.size() - 2;
+        written = std::fwrite(line.data(), 1, end, out) == end;
+        char buffer[1 << 16];
+        written = written && std::fflush(rows.spill) == 0 &&
+                  std::fseek(rows.spill, 0, SEEK_SET) == 0;
+        for (size_t n; written && (n = std::fread(buffer, 1, sizeof buffer, rows.spill)) > 0;)
+            written = std::fwrite(buffer, 1, n, out) == n;
+        written = written && !std::ferror(rows.spill);
+        line.erase(0, end);
+    }
+    if (rows.spill)
+        std::fclose(rows.spill);
+    line += '\n';
+    return written && std::fwrite(line.data(), 1, line.size(), out) == line.size();
 }
 
 } // namespace wmfhost

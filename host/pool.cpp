@@ -11,6 +11,16 @@ Pool::~Pool()
 {
     for (void *chunk : chunks_)
         std::free(chunk);
+    if (budget_)
+        budget_->give(chunks_.size() * kChunk);
+}
+
+bool Pool::take(size_t bytes)
+{
+    if (!budget_ || budget_->take(bytes))
+        return true;
+    ++refusals_;
+    return false;
 }
 
 void *Pool::allocateSlowly(size_t size, bool zeroed)
@@ -18,12 +28,15 @@ void *Pool::allocateSlowly(size_t size, bool zeroed)
     const size_t sizeClass = classOf(size);
     uint8_t *block;
     if (sizeClass >= kClasses) {
-        if (size > SIZE_MAX - kHeader)
+        if (size > SIZE_MAX - kHeader || !take(kHeader + size))
             return nullptr;
         auto *raw = static_cast<uint8_t *>(zeroed ? std::calloc(1, kHeader + size)
                                                   : std::malloc(kHeader + size));
-        if (!raw)
+        if (!raw) {
+            if (budget_)
+                budget_->give(kHeader + size);
             return nullptr;
+        }
         block = raw + kHeader;
         headerOf(block) = Header{kBig, 0, size};
         return block;
@@ -34,13 +47,19 @@ void *Pool::allocateSlowly(size_t size, bool zeroed)
     } else {
         const size_t need = kHeader + (sizeClass + 1) * kGranule;
         if (carveLeft_ < need) {
-            void *chunk = std::malloc(kChunk);
-            if (!chunk)
+            if (!take(kChunk))
                 return nullptr;
+            void *chunk = std::malloc(kChunk);
             try {
-                chunks_.push_back(chunk);
+                if (chunk)
+                    chunks_.push_back(chunk);
             } catch (const std::bad_alloc &) {
                 std::free(chunk);
+                chunk = nullptr;
+            }
+            if (!chunk) {
+                if (budget_)
+                    budget_->give(kChunk);
                 return nullptr;
             }
             carve_ = static_cast<uint8_t *>(chunk);
@@ -60,9 +79,17 @@ void *Pool::resize(void *block, size_t size)
 {
     Header &h = headerOf(block);
     if (h.sizeClass == kBig && classOf(size) >= kClasses) {
-        auto *raw = static_cast<uint8_t *>(std::realloc(&h, kHeader + size));
-        if (!raw)
+        const size_t was = size_t(h.size);
+        if (size > SIZE_MAX - kHeader || (size > was && !take(size - was)))
             return nullptr;
+        auto *raw = static_cast<uint8_t *>(std::realloc(&h, kHeader + size));
+        if (!raw) {
+            if (budget_ && size > was)
+                budget_->give(size - was);
+            return nullptr;
+        }
+        if (budget_ && size < was)
+            budget_->give(was - size);
         reinterpret_cast<Header *>(raw)->size = size;
         return raw + kHeader;
     }

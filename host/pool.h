@@ -1,7 +1,9 @@
 // The allocator of an untracked host. Small blocks come from free lists by size class, carved
 // from chunks that live as long as the host; big ones from malloc. A header in front of every
-// block says which, and how big a big one is. The calls made for every object are here, inline;
-// the rest in pool.cpp.
+// block says which, and how big a big one is. With a budget, what it takes from malloc (each
+// chunk, each big block with its header) is taken from the budget first, and a block the budget
+// cannot hold is not made. The calls made for every object are here, inline; the rest in
+// pool.cpp.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include "host/memory_budget.h"
 
 namespace wmfhost {
 
@@ -52,6 +56,8 @@ public:
     {
         Header &h = headerOf(block);
         if (h.sizeClass == kBig) {
+            if (budget_)
+                budget_->give(kHeader + h.size);
             std::free(&h);
             return;
         }
@@ -69,6 +75,11 @@ public:
     }
 
     void *resize(void *block, size_t size);
+
+    // What is taken from malloc from now on counts against the budget, which outlives the pool.
+    void chargeTo(MemoryBudget *budget) { budget_ = budget; }
+    // Blocks not made because the budget could not hold them.
+    uint64_t refusals() const { return refusals_; }
 
 private:
     static constexpr size_t kHeader = 16; // keeps the blocks 16-byte aligned
@@ -89,7 +100,10 @@ private:
     static constexpr size_t classOf(size_t size) { return size ? (size - 1) / kGranule : 0; }
 
     void *allocateSlowly(size_t size, bool zeroed);
+    bool take(size_t bytes);
 
+    MemoryBudget *budget_ = nullptr;
+    uint64_t refusals_ = 0;
     void *freeList_[kClasses] = {};
     std::vector<void *> chunks_;
     uint8_t *carve_ = nullptr;

@@ -190,6 +190,19 @@ std::string Services::leakReport() const
     return tracker_ ? tracker_->report() : std::string();
 }
 
+void Services::chargeTo(MemoryBudget *budget)
+{
+    if (tracker_)
+        tracker_->chargeTo(budget);
+    else
+        pool_->chargeTo(budget);
+}
+
+uint64_t Services::budgetRefusals() const
+{
+    return tracker_ ? tracker_->refusals() : pool_->refusals();
+}
+
 void Services::failAllocation(uint64_t n)
 {
     failAt_ = n != 0 ? attempts_ + n : 0;

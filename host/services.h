@@ -13,6 +13,7 @@
 
 namespace wmfhost {
 
+class MemoryBudget;
 class Tracker;
 class Pool;
 struct Slots;
@@ -61,6 +62,14 @@ public:
     // Empty when nothing is live and nothing went wrong; otherwise one line per live block (in
     // allocation order) and per error (in the order they happened).
     std::string leakReport() const;
+
+    // What the host takes from the system for its blocks from now on counts against the budget,
+    // which must outlive the host: with tracking every live block's bytes, without it each chunk
+    // of small blocks and each big block. A block the budget cannot hold is not made, and the
+    // slot fails as it does when memory runs out.
+    void chargeTo(MemoryBudget *budget);
+    // The blocks the budget could not hold.
+    uint64_t budgetRefusals() const;
 
     // The n-th attempt from now fails (1 = the very next); 0 stops all injected failures. Each
     // call replaces the previous plan.

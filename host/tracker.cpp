@@ -84,16 +84,32 @@ Tracker::~Tracker()
         if (block.kind == BlockKind::Queue)
             static_cast<ObjectQueue *>(storage)->~ObjectQueue();
         std::free(storage);
+        give(block.size);
     }
+}
+
+bool Tracker::take(size_t bytes)
+{
+    if (!budget_ || budget_->take(bytes))
+        return true;
+    ++refusals_;
+    return false;
+}
+
+void Tracker::give(size_t bytes)
+{
+    if (budget_)
+        budget_->give(bytes);
 }
 
 void *Tracker::allocate(BlockKind kind, size_t size, bool zeroed, uint64_t sequence)
 {
-    void *block = zeroed ? std::calloc(1, size ? size : 1) : std::malloc(size ? size : 1);
-    if (!block)
+    if (!take(size))
         return nullptr;
-    if (!record(block, kind, size, sequence)) {
+    void *block = zeroed ? std::calloc(1, size ? size : 1) : std::malloc(size ? size : 1);
+    if (!block || !record(block, kind, size, sequence)) {
         std::free(block);
+        give(size);
         return nullptr;
     }
     if (!zeroed)
@@ -121,6 +137,7 @@ void Tracker::release(void *block)
     const auto key = reinterpret_cast<uintptr_t>(block);
     auto it = live_.find(key);
     liveBytes_ -= it->second.size;
+    give(it->second.size);
     try {
         freed_.insert_or_assign(key, it->second);
     } catch (const std::bad_alloc &) {
@@ -134,11 +151,19 @@ void *Tracker::resize(void *block, size_t size, uint64_t sequence)
     // The record is taken out first and put back whatever happens; moving a map node
     // allocates nothing.
     std::map<uintptr_t, Block>::node_type node = live_.extract(reinterpret_cast<uintptr_t>(block));
-    void *moved = std::realloc(block, size ? size : 1);
-    if (!moved) {
+    const size_t was = node.mapped().size;
+    if (size > was && !take(size - was)) {
         live_.insert(std::move(node));
         return nullptr;
     }
+    void *moved = std::realloc(block, size ? size : 1);
+    if (!moved) {
+        live_.insert(std::move(node));
+        give(size > was ? size - was : 0);
+        return nullptr;
+    }
+    if (size < was)
+        give(was - size);
     const Block old = node.mapped();
     const uintptr_t oldKey = node.key();
     const auto newKey = reinterpret_cast<uintptr_t>(moved);

@@ -1,8 +1,10 @@
 // The allocator of a tracked host: blocks from malloc, each recorded by address with its kind,
 // size and the attempt that made it; the blocks freed since, so that a double free is told from
-// a stray pointer; the counts, and the misuse of the table it was told of or found.
+// a stray pointer; the counts, and the misuse of the table it was told of or found. With a
+// budget, every live block's bytes count against it.
 #pragma once
 
+#include "host/memory_budget.h"
 #include "host/object_model.h"
 
 #include <cstdarg>
@@ -45,6 +47,11 @@ public:
     // Records an error, formatted as by vprintf.
     [[gnu::format(printf, 2, 0)]] void addError(const char *format, va_list args);
 
+    // Blocks made from now on count against the budget, which outlives the tracker.
+    void chargeTo(MemoryBudget *budget) { budget_ = budget; }
+    // Blocks not made because the budget could not hold them.
+    uint64_t refusals() const { return refusals_; }
+
     size_t liveBlocks() const { return live_.size(); }
     size_t liveBytes() const { return liveBytes_; }
     size_t peakBytes() const { return peakBytes_; }
@@ -56,6 +63,8 @@ public:
 
 private:
     bool record(void *block, BlockKind kind, size_t size, uint64_t sequence);
+    bool take(size_t bytes);
+    void give(size_t bytes);
     [[gnu::format(printf, 2, 3)]] void error(const char *format, ...);
 
     std::map<uintptr_t, Block> live_; // ordered, so that an inner address finds its block
@@ -64,6 +73,8 @@ private:
     size_t peakBytes_ = 0;
     BlockCounts made_;
     std::vector<std::string> errors_;
+    MemoryBudget *budget_ = nullptr;
+    uint64_t refusals_ = 0;
 };
 
 } // namespace wmfhost

@@ -12,7 +12,7 @@ for candidate in clang-format-14 clang-format; do
     break
   fi
 done
-[ -n "$formatter" ] || { echo "FAIL: clang-format 14 not found (scripts/bootstrap.sh installs it)" >&2; exit 1; }
+[ -n "$formatter" ] || { echo "FAIL: clang-format 14 not found (scripts/bootstrap.sh --fuzz installs it)" >&2; exit 1; }
 
 # Generated or third-party sources, which keep the layout of where they come from; none today.
 excluded='^(third_party)/'

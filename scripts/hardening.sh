@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The hardening checks CI runs after the tests: the unit tests under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then each fuzz target for a bounded time from the seed corpus,
-# on x86-64 and on i386. Any finding fails. FUZZ_SECONDS sets the time per target (default 60).
+# UndefinedBehaviorSanitizer, two sources pulled from two threads under ThreadSanitizer, then
+# each fuzz target for a bounded time from the seed corpus, on x86-64 and on i386. Any finding fails. FUZZ_SECONDS sets the time per target (default 60).
+# Its tools come with scripts/bootstrap.sh --fuzz.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -12,6 +13,13 @@ cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" ctest --preset asan -j "$jobs"
+
+# Only the threads test is built with ThreadSanitizer: it is the one that shares a process
+# between sources.
+echo "== tsan"
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan -j "$jobs"
+TSAN_OPTIONS=halt_on_error=1 ctest --preset tsan
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

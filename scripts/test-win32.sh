@@ -2,7 +2,8 @@
 # Builds the plug-in as the 32-bit Windows DLL, build/win32/wmfsrc.dll, with its tests and the
 # Windows example host as Windows programs, and runs them under Wine (scripts/wine-run.sh):
 # the i386 unit tests, the corpus digests, the stack alignment test, the DLL's export and
-# import tables, the example host's leak report. .ci/run runs it after scripts/test.sh.
+# import tables, the example host's leak report. .ci/run runs it after scripts/test.sh. Its tools
+# come with scripts/bootstrap.sh --windows.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)

@@ -15,7 +15,7 @@ for candidate in clang-tidy-14 clang-tidy; do
     break
   fi
 done
-[ -n "$tidy" ] || { echo "FAIL: clang-tidy 14 not found (scripts/bootstrap.sh installs it)" >&2; exit 1; }
+[ -n "$tidy" ] || { echo "FAIL: clang-tidy 14 not found (scripts/bootstrap.sh --fuzz installs it)" >&2; exit 1; }
 
 database=build/native/compile_commands.json
 [ -f "$database" ] || cmake --preset native >/dev/null

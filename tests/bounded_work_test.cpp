@@ -92,10 +92,10 @@ std::vector<Case> worstCases()
     {
         Metafile m;
         for (int i = 0; i < 100000; ++i)
-            m.record(fn::SETPALENTRIES, {});
+            m.record(fn::REALIZEPALETTE, {});
         m.rectangle(0, 0, 1, 1);
         for (int i = 0; i < 100000; ++i)
-            m.record(fn::SETPALENTRIES, {});
+            m.record(fn::REALIZEPALETTE, {});
         cases.push_back({"many_records_nothing_drawn", m.eof().bare()});
     }
     return cases;

@@ -8,8 +8,10 @@
  * only the names are shared, not the offsets.
  *
  * A host fills a HostServices table and an InputStream, calls startSrcWMF, then getWMFobject
- * until it returns a GO_END object, and finally shutDownWMFsrc. The reader never draws and
- * allocates nothing but through the services. examples/minimal_host.c is a whole host in C.
+ * until it returns a GO_END object (a null on the way is a record it could not handle, and the
+ * host may call on: see getWMFobject), and finally shutDownWMFsrc. The reader never draws and
+ * allocates nothing but through the services. examples/minimal_host.c is a whole host in C;
+ * examples/dlopen_host.c and examples/windows_host.c load the plug-in at run time.
  *
  * Ownership: every object getWMFobject returns is the host's, with every block it points to
  * (listed at each object type); the reader never touches it again. Objects the reader still
@@ -19,7 +21,16 @@
  * Device units: every coordinate in an object is in device units, the picture's own pixel
  * grid after the metafile's window-to-viewport mapping; PictureInfo::pixelWidth and
  * pixelHeight give its size in them. Without a placeable header a device unit is taken as
- * 1/96 inch. */
+ * 1/96 inch. Device y points up, where GDI's device space has it point down: the picture runs
+ * from y 0 at its bottom edge to pixelHeight at its top, and from x 0 at its left edge to
+ * pixelWidth at its right (objects may reach beyond it). A host that draws on a surface whose y
+ * points down draws a point at pixelHeight - y.
+ *
+ * Threads: the reader keeps no global state; all a source holds is in its WMFsrc and in what
+ * the host gave it. Sources are independent: two may be used on two threads at once, as long
+ * as the services and streams they call may be called so (one HostServices table given to
+ * both is called from both threads). A source itself is used by one thread at a time, the row
+ * readers of its images included. */
 #ifndef WMFSRC_HOST_H
 #define WMFSRC_HOST_H
 
@@ -212,13 +223,22 @@ struct InputStream {
 /* ---- PictureInfo -------------------------------------------------------------------------- */
 
 /** The host's picture-information record, given to startSrcWMF and kept by the source until
- * shutDownWMFsrc. The host sets services (and servicesData); a successful startSrcWMF writes
- * the picture's size. The hostWord fields receive constants whose meaning is the host's; every
- * field not named is the host's alone. */
+ * shutDownWMFsrc. The host sets services (and servicesData), and padBilevel; a successful
+ * startSrcWMF writes the picture's size. The hostWord fields receive constants whose meaning is
+ * the host's; every field not named is the host's alone.
+ *
+ * padBilevel is the reader's one option, read at each image. 1 pads every one-bit image
+ * (bitsPerPixel 1) to whole bytes and to a multiple of 8 rows: its width and height are rounded
+ * up to multiples of 8 (rowBytes does not change, as it counts the last byte already), the pad
+ * pixels close each row, and the pad rows come after the image's own rows, in the order the row
+ * reader delivers them (above a bottom-up image). Pad pixels are index 1 where entry 0 of the
+ * colour table is black, index 0 otherwise: white in a black-and-white image. 0, or any value
+ * but 1, hands one-bit images out as they are stored; images of other depths are never padded.
+ */
 typedef struct PictureInfo {
     uint32_t hostData00[2];
     uint32_t hostWord08; /**< written: 20 */
-    uint32_t padBilevel; /**< read: pad one-bit rows (bitmap decoding) */
+    uint32_t padBilevel; /**< read: 1 pads one-bit images (see above), anything else not */
     uint32_t hostWord10; /**< written: 1 */
     uint32_t hostData14;
     double widthInches;  /**< written */
@@ -242,6 +262,9 @@ typedef struct PictureInfo {
 /** WMFsrcHeader::magic of an open source. */
 enum { WMF_SOURCE_MAGIC = 0x10A0 };
 
+/** startSrcWMF, for a host that loads the plug-in at run time and finds its exports by name
+ * (dlsym, GetProcAddress); the other two also come through the source header. */
+typedef WMFsrc *(*WMFstart)(InputStream *, PictureInfo *);
 /** getWMFobject, reached through the header. */
 typedef GraphicObject *(*WMFgetObject)(WMFsrc *);
 /** shutDownWMFsrc, reached through the header. */
@@ -415,7 +438,32 @@ typedef struct GoRegion {
     ScanList *scans;
 } GoRegion;
 
-/** One run of text in the current GO_FONT. Owns text (a block of memAlloc). */
+/** One run of text in the current GO_FONT. Owns text (a block of memAlloc).
+ *
+ * textCharset is the host's code of the run's character set, taken from the lfCharSet of the
+ * font the run is drawn in; the code page says how to read the run's bytes:
+ *
+ * | code | lfCharSet (GDI) | code page |
+ * |------|-----------------|-----------|
+ * | 1 | SHIFTJIS_CHARSET (0x80) | 932, Japanese |
+ * | 2 | GB2312_CHARSET (0x86) | 936, simplified Chinese |
+ * | 3 | CHINESEBIG5_CHARSET (0x88) | 950, traditional Chinese |
+ * | 4 | HANGUL_CHARSET (0x81) | 949, Korean |
+ * | 5 | EASTEUROPE_CHARSET (0xEE) | 1250, central European |
+ * | 6 | RUSSIAN_CHARSET (0xCC) | 1251, Cyrillic |
+ * | 7 | any other set | 1252, western |
+ * | 8 | GREEK_CHARSET (0xA1) | 1253, Greek |
+ * | 9 | TURKISH_CHARSET (0xA2) | 1254, Turkish |
+ * | 10 | HEBREW_CHARSET (0xB1) | 1255, Hebrew |
+ * | 11 | ARABIC_CHARSET (0xB2) | 1256, Arabic |
+ * | 12 | BALTIC_CHARSET (0xBA) | 1257, Baltic |
+ * | 41 | THAI_CHARSET (0xDE) | 874, Thai |
+ *
+ * Code 7 stands for every set without a code of its own: ANSI_CHARSET (0x00), DEFAULT_CHARSET
+ * (0x01), SYMBOL_CHARSET (0x02), MAC_CHARSET (0x4D), JOHAB_CHARSET (0x82), VIETNAMESE_CHARSET
+ * (0xA3), OEM_CHARSET (0xFF) and any value GDI does not name. So 1252 is only the likely page:
+ * the GO_FONT before the run keeps the set itself in fontDesc->logFont.lfCharSet (a symbol
+ * font's bytes are glyphs of its own, not characters of any page). No run has code 0. */
 typedef struct GoText {
     GraphicObject object;
     uint32_t textKind; /**< always 1 */
@@ -423,7 +471,7 @@ typedef struct GoText {
     int32_t x2, y2;    /**< the same as x1, y1 */
     char *text;        /**< the run's bytes as stored, then a NUL */
     uint32_t unwritten;
-    uint32_t textCharset; /**< host character-set code */
+    uint32_t textCharset; /**< host character-set code: the table above */
 } GoText;
 
 /** The clipping rectangle of a text output, handed out with its text run. Owns clipPoints (a
@@ -504,13 +552,35 @@ enum {
     WMF_LINE_DASH_DOT_DOT = 5
 };
 
+/** GoPen::rasterOp and GoFill::rasterOp: the host's code of how the pen or the brush combines
+ * with what is already on the page, from the metafile's drawing mode (META_SETROP2; R2_COPYPEN
+ * until a picture sets one). The binary operation is the page's new pixel, bit by bit, from P,
+ * a pixel of the pen or brush, and D, the page's:
+ *
+ * | code | drawing modes (GDI) | binary operation |
+ * |------|---------------------|------------------|
+ * | 0 | R2_COPYPEN (13), R2_BLACK (1), R2_WHITE (16) | P |
+ * | 1 | R2_NOTCOPYPEN (4) | ~P |
+ * | 2 | R2_MERGEPEN (15) | P\|D |
+ * | 3 | R2_MERGENOTPEN (12), R2_MERGEPENNOT (14), R2_NOTMERGEPEN (2) | ~P\|D, P\|~D, ~(P\|D) |
+ * | 4 | R2_MASKPEN (9) | P&D |
+ * | 5 | R2_MASKNOTPEN (3), R2_MASKPENNOT (5), R2_NOTMASKPEN (8) | ~P&D, P&~D, ~(P&D) |
+ * | 6 | R2_XORPEN (7), R2_NOT (6) | P^D, ~D |
+ * | 7 | R2_NOTXORPEN (10) | ~(P^D) |
+ *
+ * A code that stands for several modes cannot tell them apart; the first of its row is the
+ * likely one (it is how the converter draws the code), and R2_BLACK and R2_WHITE come as a copy
+ * of the pen in its own colour. R2_NOP (11) draws nothing: its GO_PEN has lineStyle
+ * WMF_LINE_NONE and its GO_FILL lineStyle WMF_LINE_NONE and fillStyle WMF_FILL_NONE, with no
+ * other field written. A mode outside 1 to 16 keeps the code before it. */
+
 /** The pen of the lines that follow. Owns nothing. */
 typedef struct GoPen {
     GraphicObject object;
     uint32_t lineStyle;
     int32_t lineWidth;
     ColorSlot lineColor;
-    uint32_t rasterOp;
+    uint32_t rasterOp; /**< host raster-operation code: the table above */
     uint32_t zero20;
     uint32_t unwritten24[2];
     uint32_t zero2C;
@@ -544,7 +614,7 @@ typedef struct GoFill {
     uint32_t zero30;
     int32_t patternIndex; /**< for WMF_FILL_PATTERN */
     uint32_t unwritten38;
-    uint32_t rasterOp;
+    uint32_t rasterOp; /**< host raster-operation code: the table before GoPen */
 } GoFill;
 
 /** A LOGFONT as the metafile stores it, widened to 32-bit fields. */
@@ -605,9 +675,16 @@ WMFSRC_EXPORT WMFsrc *startSrcWMF(InputStream *stream, PictureInfo *info);
 /** The picture's next object, the host's from now on (free it and what it owns, see each Go*
  * type). Call until it returns a GO_END object. A GO_IMAGE's rows must be read before the
  * next call.
- * Null when this call failed (a service returned null or 0, the stream failed, or a record is
- * malformed); nothing is handed out. The host should stop and call shutDownWMFsrc (or rewind):
- * a further call goes on behind the failed record and may give an incomplete picture. */
+ *
+ * After a null. Null means that a record could not be handled (it is malformed, a service
+ * returned null or 0, or the stream failed) and that this call hands out nothing; the source
+ * stays usable. A host may stop there and call shutDownWMFsrc (or rewind), or call on: the next
+ * call goes on behind the failure (with what of that record still waits, then the records after
+ * it), and GO_END comes in the end, also after a record that cannot be passed (one shorter than
+ * its own header: the call after its null hands out GO_END). What a failed record would have
+ * drawn or set is missing from the picture. A host that calls on bounds the nulls it takes,
+ * since a stream or a memory that keeps failing fails every call: the example hosts and the
+ * converter give up at the 16th null in a row or the 1000th in all. */
 WMFSRC_EXPORT GraphicObject *getWMFobject(WMFsrc *src);
 /** Closes the source: calls streamClose (when set), frees every object the reader still holds
  * and every block of the source; src is invalid afterwards. Objects already handed out stay

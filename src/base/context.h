@@ -66,11 +66,22 @@ struct Frame {
     int32_t drawingStarted;
 };
 
+// A placeable file's bounding box, which players of such files take as the window before the
+// file's own records run. Set when the source opens; known is 0 for other files and for a box
+// without width or height.
+struct PlaceableWindow {
+    int32_t known;
+    int32_t left, top;
+    int32_t width, height;
+};
+
+// The colours are kept as the records give them, and resolved through the palette selected when
+// an attribute object carries them.
 struct Attributes {
-    Color textColor;
+    ColorRef textColor;
     int32_t textAlign;
     int32_t updateCurPos; // follows textAlign, so a snapshot holds the value of its own
-    Color bkColor;
+    ColorRef bkColor;
     int32_t bkMode;
     int32_t rasterOp; // host coding: 0 to 7, or kRasterOpNothing
 };
@@ -88,9 +99,9 @@ struct FontFields {
 struct CurrentObjects {
     int32_t penStyle;
     int32_t penWidth;
-    Color penColor;
+    ColorRef penColor;
     int32_t brushStyle;
-    Color brushColor;
+    ColorRef brushColor;
     int32_t brushHatch;
     int32_t fontHeight;
     int32_t fontWidth;
@@ -98,16 +109,23 @@ struct CurrentObjects {
     int32_t escapement;
     LogFont logFont;
     int32_t storedFontHeight; // the font record's own height, whose sign says which height it is
+    int32_t palette; // the object index of the palette META_SELECTPALETTE made current; -1 none
 };
 
-struct AttributeObjects {
+// The change flags of the attribute objects, raised and cleared through base/changes.h.
+struct ChangeFlags {
     int32_t penDirty, fillDirty, fontDirty;
+};
+
+// A pen, brush or raster operation in force for the one GO_FILL that comes next, and what it
+// displaced, which that GO_FILL puts back. Written only through objects/attribute_objects.h.
+struct Overrides {
     int32_t penOverride;
     int32_t savedPenStyle, savedPenWidth;
-    Color savedPenColor;
+    ColorRef savedPenColor;
     int32_t brushOverride;
     int32_t savedBrushStyle, savedBrushHatch;
-    Color savedBrushColor;
+    ColorRef savedBrushColor;
     int32_t rasterOpOverride;
     int32_t savedRasterOp;
 };
@@ -159,6 +177,20 @@ struct PatternTable {
     int32_t patternCapacity;
 };
 
+// How a bitmap record's source rectangle picks the delivered pixels from its bitmap.
+enum class SourceRule : int32_t {
+    // The preset size crops from the left of the first stored row; no origin is read, and a
+    // size beyond the bitmap is refused.
+    Size,
+    // The rectangle as the bitmap is displayed, y counted from its top row, as a blit from a
+    // bitmap selected into a device context counts it; a size beyond the bitmap is refused.
+    FromTop,
+    // The same with y counted from the bottom row, as StretchDIBits counts it.
+    FromBottom,
+    // FromTop, with a size beyond the bitmap cut to it: the size is the destination's too.
+    FromTopWithin,
+};
+
 // The state of one bitmap's row reader.
 struct DIBReader {
     WMFsrc *src;          // whose record buffer the rows come from
@@ -166,6 +198,18 @@ struct DIBReader {
     int32_t coreHeader;   // 1 for a 12-byte core header
     int32_t colorCount;   // colour-table entries of the depth; 0 above 8 bits
     int32_t storedColors; // entries of the table that the bitmap's own colours filled
+    // The source rectangle, preset by the caller: its origin and rule, and its size in width
+    // and height. Zero-filled, it is the whole bitmap.
+    int32_t sourceX, sourceY;
+    SourceRule sourceRule;
+    int32_t sourceEmpty;  // 1 when the rectangle holds none of the bitmap's pixels
+    int32_t skipRows;     // stored rows in front of the first delivered one
+    int32_t skipRowsLeft; // of those, the ones not yet passed
+    int32_t skipPixels;   // stored pixels in front of each delivered row's first
+    int32_t leadBytes;    // whole stored bytes they take
+    int32_t leadBits;     // and the bits of the next byte (1- and 4-bit rows)
+    int32_t tailByte;     // 1 when those bits make a delivered row reach one more stored byte
+    int32_t cropped;      // 1 when rows or pixels are skipped, so the readers take their slow path
     int32_t width;        // pixels per delivered row; preset by the caller, 0 for the own
     int32_t height;       // rows, negative when top-down; preset likewise
     int32_t bitCount;     // stored bits per pixel
@@ -174,9 +218,10 @@ struct DIBReader {
     int32_t strideBytes; // bytes of one stored row
     int32_t padRows;     // rows added below the image to reach a multiple of 8
     int32_t padRowsLeft;
-    int32_t padBits; // columns added at the right to reach a multiple of 8
-    uint8_t padFill; // 0x00 or 0xFF
-    int32_t rgb555;  // 1 for 5-5-5 pixels, 0 for 5-6-5
+    int32_t padBits;      // columns added at the right to reach a multiple of 8
+    uint8_t padFill;      // 0x00 or 0xFF
+    int32_t rgb555;       // 1 for 5-5-5 pixels, 0 for 5-6-5
+    int32_t deviceBitmap; // 1 for the older records' device-dependent bitmap
 };
 
 } // namespace wmfsrc
@@ -187,10 +232,12 @@ struct WMFsrc {
     wmfsrc::PendingObjects pending; // objects waiting to be handed out
     wmfsrc::Mapping mapping;
     wmfsrc::Frame frame;
+    wmfsrc::PlaceableWindow placeableWindow;
     wmfsrc::Attributes attributes;
     wmfsrc::SavedState *savedStates;
     wmfsrc::CurrentObjects current;
-    wmfsrc::AttributeObjects dirty;
+    wmfsrc::ChangeFlags changes;
+    wmfsrc::Overrides overrides;
     wmfsrc::ObjectTable objects;
     int32_t curPosX, curPosY; // the current position, device units
     wmfsrc::ClipState clip;

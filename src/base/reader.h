@@ -22,6 +22,27 @@ inline RecordCursor bufferedData(const WMFsrc *src)
     return RecordCursor(src->records.readPtr, static_cast<uint32_t>(bufferedBytes(src)));
 }
 
+// The record buffer of a new source, from the host; false when it cannot be had.
+inline bool allocateRecordBuffer(WMFsrc *src)
+{
+    src->records.buffer = static_cast<uint8_t *>(src->host().memAlloc(kBufferSize));
+    return src->records.buffer != nullptr;
+}
+
+// Releases the record buffer, at shutdown.
+inline void freeRecordBuffer(WMFsrc *src)
+{
+    if (src->records.buffer)
+        src->host().memFree(src->records.buffer);
+    src->records.buffer = nullptr;
+}
+
+// The stream position of the first record, to which every rewind seeks.
+inline void setFirstRecordPosition(WMFsrc *src, int32_t position)
+{
+    src->records.firstRecordPos = position;
+}
+
 // Moves the unread bytes to the start of the buffer and reads more behind them.
 void refillBuffer(WMFsrc *src);
 
@@ -62,6 +83,12 @@ inline void readRecordHeader(WMFsrc *src)
         return;
     }
     readRecordHeaderRefilling(src);
+}
+
+// Marks the picture as ending at a record shorter than its own header, which nothing can pass.
+inline void markUndersizedRecord(WMFsrc *src)
+{
+    src->records.undersizedRecordMet = 1;
 }
 
 // Steps back in front of the record whose header was just read, none of it consumed: the next
@@ -215,7 +242,7 @@ template <unsigned N, class Apply> Outcome applyShortParams(WMFsrc *src, Apply a
 {
     RecordCursor cursor;
     if (!takeRecord(src, cursor))
-        return Outcome::Failed;
+        return failed();
     int32_t params[N];
     for (int32_t &p : params)
         if (!cursor.readShort(p))

@@ -62,40 +62,31 @@ constexpr PatternFill kPatternFills[] = {
     {kWhiteness, kR2CopyPen, true, kWhite},
 };
 
-// The parameters in front of a record's bitmap, in record order: the 32-bit raster operation,
-// the colour usage (META_STRETCHDIB), the source's height and width (the stretching records),
-// the source's y and x, then the destination's height, width, y and x.
-struct BitmapLayout {
-    bool colorUsage;
-    bool sourceSize;
-    bool deviceDependent; // the older records' bitmap instead of a DIB
-};
-
-constexpr BitmapLayout kBitBlt = {false, false, true};
-constexpr BitmapLayout kStretchBlt = {false, true, true};
-constexpr BitmapLayout kDibBitBlt = {false, false, false};
-constexpr BitmapLayout kDibStretchBlt = {false, true, false};
-constexpr BitmapLayout kStretchDib = {true, true, false};
-
-constexpr uint32_t parameterBytes(const BitmapLayout &layout)
-{
-    return 16u + (layout.colorUsage ? 2u : 0u) + (layout.sourceSize ? 4u : 0u);
-}
-
 struct BitmapParams {
     uint32_t rasterOp;
     int32_t sourceHeight, sourceWidth; // 0 where the record has none
+    int32_t sourceY, sourceX;
     int32_t destHeight, destWidth, destY, destX;
 };
 
-bool readBitmapParams(RecordCursor params, const BitmapLayout &layout, BitmapParams &p)
+// The 16-bit field at the offset, or 0 for a field the record lacks.
+bool shortAt(RecordCursor params, int8_t at, int32_t &value)
 {
-    p.sourceHeight = p.sourceWidth = 0;
-    return params.readLong(p.rasterOp) && (!layout.colorUsage || params.skip(2)) &&
-           (!layout.sourceSize ||
-            (params.readShort(p.sourceHeight) && params.readShort(p.sourceWidth))) &&
-           params.skip(4) && params.readShort(p.destHeight) && params.readShort(p.destWidth) &&
-           params.readShort(p.destY) && params.readShort(p.destX);
+    value = 0;
+    return at == kNoField || (params.skip(static_cast<uint32_t>(at)) && params.readShort(value));
+}
+
+bool readBitmapParams(const RecordCursor &params, const BitmapLayout &layout, BitmapParams &p)
+{
+    RecordCursor rasterOp = params;
+    return rasterOp.readLong(p.rasterOp) &&
+           shortAt(params, layout.sourceHeightAt, p.sourceHeight) &&
+           shortAt(params, layout.sourceWidthAt, p.sourceWidth) &&
+           shortAt(params, layout.sourceYAt, p.sourceY) &&
+           shortAt(params, layout.sourceXAt, p.sourceX) &&
+           shortAt(params, layout.destHeightAt, p.destHeight) &&
+           shortAt(params, layout.destWidthAt, p.destWidth) &&
+           shortAt(params, layout.destYAt, p.destY) && shortAt(params, layout.destXAt, p.destX);
 }
 
 // The brush the operation meets is the current one, which no GO_FILL may have carried yet.
@@ -118,16 +109,16 @@ bool blitChangesNothing(WMFsrc *src, uint32_t rasterOp, const ImageFields &image
     return false;
 }
 
-Outcome bitmapRecord(WMFsrc *src, GraphicObject **object, const BitmapLayout &layout)
+Outcome bitmapRecordOf(WMFsrc *src, GraphicObject **object, const BitmapLayout &layout)
 {
     *object = nullptr;
     // The parameters and the first bytes of the bitmap, within the record.
-    const uint32_t paramBytes = parameterBytes(layout);
+    const uint32_t paramBytes = layout.bitmapAt;
     RecordCursor ahead, params;
     BitmapParams blit;
     if (!peekRecordBytes(src, paramBytes + 4, ahead) || !ahead.sub(paramBytes, params) ||
         !readBitmapParams(params, layout, blit))
-        return Outcome::Failed;
+        return failed();
     // The destination kept: nothing to draw, whatever the bitmap holds.
     if (blit.rasterOp == kDestinationKept)
         return Outcome::Done;
@@ -136,22 +127,31 @@ Outcome bitmapRecord(WMFsrc *src, GraphicObject **object, const BitmapLayout &la
     DIBReader &reader = src->dibReader;
     reader.width = blit.sourceWidth;
     reader.height = blit.sourceHeight;
+    // META_DIBBITBLT's size is its source's as well as its destination's.
+    if (layout.rule == SourceRule::FromTopWithin) {
+        reader.width = blit.destWidth < 0 ? -blit.destWidth : blit.destWidth;
+        reader.height = blit.destHeight < 0 ? -blit.destHeight : blit.destHeight;
+    }
+    reader.sourceX = blit.sourceX;
+    reader.sourceY = blit.sourceY;
+    reader.sourceRule = layout.rule;
     consumeRecordBytes(src, paramBytes);
 
     const Host host = src->host();
     GoImage *image = host.newObject<GoImage>();
     if (!image)
-        return Outcome::Failed;
+        return failed();
     ImageFields &f = image->image;
     const Outcome read = layout.deviceDependent ? readDDB(src, &f, &reader)
                                                 : readDIB(src, &f, &reader);
     if (read == Outcome::Failed) {
         host.freeObject(image);
-        return Outcome::Failed;
+        return failed();
     }
-    if (blitChangesNothing(src, blit.rasterOp, f)) {
+    // A source rectangle that holds none of the bitmap copies nothing.
+    if (reader.sourceEmpty || blitChangesNothing(src, blit.rasterOp, f)) {
         host.freeObject(image);
-        reader.rowsDone = -1;
+        detachRows(src);
         return Outcome::Done;
     }
     mapPoint(src, p1);
@@ -185,7 +185,7 @@ Outcome patternBlit(WMFsrc *src, GraphicObject **object, uint32_t rasterOp, int3
         return Outcome::Done;
     GoRect *rect = src->host().newObject<GoRect>();
     if (!rect)
-        return Outcome::Failed;
+        return failed();
     int32_t p1[2] = {x, y};
     int32_t p2[2] = {x + w, y + h};
     mapPoint(src, p1);
@@ -195,13 +195,13 @@ Outcome patternBlit(WMFsrc *src, GraphicObject **object, uint32_t rasterOp, int3
     rect->x2 = p2[0];
     rect->y2 = p2[1];
     // The fill ahead of the rectangle has no outline; the next one brings the real pen back.
-    overridePen(src, kPenNull, 1, kWhite);
+    overridePen(src, kPenNull, 1, colorRefOf(kWhite));
     for (const PatternFill &fill : kPatternFills) {
         if (fill.rasterOp != rasterOp)
             continue;
         overrideRasterOp(src, hostRasterOp(fill.r2Mode));
         if (fill.solid)
-            overrideBrush(src, kBrushSolid, fill.color, src->current.brushHatch);
+            overrideBrush(src, kBrushSolid, colorRefOf(fill.color), src->current.brushHatch);
     }
     tellBlit(src, &rect->object, rasterOp);
     *object = &rect->object;
@@ -210,29 +210,14 @@ Outcome patternBlit(WMFsrc *src, GraphicObject **object, uint32_t rasterOp, int3
 
 } // namespace
 
-Outcome bitBlt(WMFsrc *src, GraphicObject **object)
+Outcome bitmapRecord(WMFsrc *src, GraphicObject **object)
 {
-    return bitmapRecord(src, object, kBitBlt);
-}
-
-Outcome stretchBlt(WMFsrc *src, GraphicObject **object)
-{
-    return bitmapRecord(src, object, kStretchBlt);
-}
-
-Outcome dibBitBlt(WMFsrc *src, GraphicObject **object)
-{
-    return bitmapRecord(src, object, kDibBitBlt);
-}
-
-Outcome dibStretchBlt(WMFsrc *src, GraphicObject **object)
-{
-    return bitmapRecord(src, object, kDibStretchBlt);
-}
-
-Outcome stretchDIB(WMFsrc *src, GraphicObject **object)
-{
-    return bitmapRecord(src, object, kStretchDib);
+    const BitmapLayout *layout = bitmapLayoutOf(src->records.recordFunction);
+    if (!layout) {
+        *object = nullptr;
+        return failed();
+    }
+    return bitmapRecordOf(src, object, *layout);
 }
 
 Outcome patBlt(WMFsrc *src, GraphicObject **object)
@@ -241,7 +226,7 @@ Outcome patBlt(WMFsrc *src, GraphicObject **object)
     RecordCursor cursor;
     // A record that cannot be buffered stays unread; the next call skips it.
     if (!takeRecord(src, cursor))
-        return Outcome::Failed;
+        return failed();
     uint32_t rasterOp;
     int32_t h, w, y, x;
     if (!cursor.readLong(rasterOp) || !cursor.readShort(h) || !cursor.readShort(w) ||
@@ -255,7 +240,7 @@ Outcome blitWithoutBitmap(WMFsrc *src, GraphicObject **object)
     *object = nullptr;
     RecordCursor cursor;
     if (!takeRecord(src, cursor))
-        return Outcome::Failed;
+        return failed();
     // The raster operation first; the destination's height, width, y and x last.
     const uint32_t size = cursor.left();
     uint32_t rasterOp;

@@ -179,6 +179,74 @@ void swapRedAndBlue(uint8_t *row, uint32_t bytes)
     }
 }
 
+// Passes the stored rows in front of the source rectangle, before the first row is delivered;
+// the rows end if the record ends among them.
+void passSkippedRows(DIBReader &r)
+{
+    int64_t bytes = int64_t{r.skipRowsLeft} * r.strideBytes;
+    r.skipRowsLeft = 0;
+    while (bytes > 0) {
+        const uint32_t piece = bytes > INT32_MAX ? INT32_MAX : static_cast<uint32_t>(bytes);
+        if (pullRecordBytes(r.src, piece, 1, [](const uint8_t *, uint32_t) {}) < piece)
+            return;
+        bytes -= piece;
+    }
+}
+
+// Moves a packed row shift bits (1 to 7) to the left, the next stored byte's high bits coming
+// in at its end.
+void shiftRowLeft(uint8_t *row, uint32_t bytes, uint32_t shift, uint8_t next)
+{
+    for (uint32_t i = 0; i < bytes; ++i) {
+        const uint8_t following = i + 1 < bytes ? row[i + 1] : next;
+        row[i] = static_cast<uint8_t>(row[i] << shift | following >> (8 - shift));
+    }
+}
+
+// A stored row of 1, 4, 8 or 24 bits; Cropped for a source rectangle that skips rows in front
+// or pixels on the left, which the rows of a whole bitmap never test for.
+template <bool Cropped> int32_t readPlainRow(DIBReader &r, uint8_t *row)
+{
+    const uint32_t rowBytes = static_cast<uint32_t>(r.rowBytes);
+    if constexpr (Cropped) {
+        if (r.skipRowsLeft != 0)
+            passSkippedRows(r);
+    }
+    if (!nextRowHeld(r))
+        return kNoRow;
+    const int32_t after = beginRow(r, r.padRows);
+    uint32_t used = rowBytes;
+    if constexpr (Cropped) {
+        // A source origin crops the row on the left: its whole bytes are skipped, and a part of
+        // a byte shifted out.
+        const uint32_t lead = static_cast<uint32_t>(r.leadBytes);
+        if (lead != 0)
+            skipStored(r.src, lead);
+        used += lead;
+    }
+    copyStored(r.src, row, rowBytes);
+    if constexpr (Cropped) {
+        if (r.leadBits != 0) {
+            uint8_t next = 0;
+            if (r.tailByte) {
+                copyStored(r.src, &next, 1);
+                ++used;
+            }
+            shiftRowLeft(row, rowBytes, static_cast<uint32_t>(r.leadBits), next);
+        }
+    }
+    if (r.bitCount == 24)
+        swapRedAndBlue(row, rowBytes);
+    // A narrower width crops the row on the right; the rest and the stored padding are skipped.
+    // Most rows have neither padding to skip nor a last byte to pad: no call for them.
+    const uint32_t padding = static_cast<uint32_t>(r.strideBytes) - used;
+    if (padding != 0)
+        skipStored(r.src, padding);
+    if (r.padBits != 0)
+        padLastByte(r, row);
+    return after;
+}
+
 int32_t readRowPlain(ImageFields *image, uint8_t *row)
 {
     DIBReader &r = readerOf(image);
@@ -195,20 +263,7 @@ int32_t readRowPlain(ImageFields *image, uint8_t *row)
         padLastByte(r, row);
         return r.padRowsLeft;
     }
-    if (!nextRowHeld(r))
-        return kNoRow;
-    const int32_t after = beginRow(r, r.padRows);
-    copyStored(r.src, row, rowBytes);
-    if (r.bitCount == 24)
-        swapRedAndBlue(row, rowBytes);
-    // A narrower width crops the row on the right; the rest and the stored padding are skipped.
-    // Most rows have neither padding to skip nor a last byte to pad: no call for them.
-    const uint32_t padding = static_cast<uint32_t>(r.strideBytes) - rowBytes;
-    if (padding != 0)
-        skipStored(r.src, padding);
-    if (r.padBits != 0)
-        padLastByte(r, row);
-    return after;
+    return r.cropped ? readPlainRow<true>(r, row) : readPlainRow<false>(r, row);
 }
 
 // 5 or 6 bits scaled to 8, truncating: 1, 16, 31 become 8, 131, 255.
@@ -230,10 +285,14 @@ inline void decode16(const uint8_t *p, bool rgb555, uint8_t *out)
     out[2] = scale5(v);
 }
 
-int32_t readRowBitfields(ImageFields *image, uint8_t *row)
+// 16- and 32-bit rows; Cropped as for readPlainRow.
+template <bool Cropped> int32_t readBitfieldsRow(ImageFields *image, DIBReader &r, uint8_t *row)
 {
-    DIBReader &r = readerOf(image);
-    if (r.rowsDone < 0 || !nextRowHeld(r))
+    if constexpr (Cropped) {
+        if (r.skipRowsLeft != 0)
+            passSkippedRows(r);
+    }
+    if (!nextRowHeld(r))
         return kNoRow;
     const int32_t after = beginRow(r, 0);
     if (after == kNoRow)
@@ -245,16 +304,26 @@ int32_t readRowBitfields(ImageFields *image, uint8_t *row)
     const uint32_t left = src->records.recordLeft > 0
                               ? static_cast<uint32_t>(src->records.recordLeft)
                               : 0;
-    // The record may end inside this row: never more pixels than the row holds.
+    // The record may end inside this row: never more pixels than the row holds. A source
+    // origin's pixels in front are skipped.
     uint32_t pixels = static_cast<uint32_t>(r.width);
     const uint32_t storedBytes = stride <= left ? stride : left;
-    if (storedBytes / bytesPerPixel < pixels)
-        pixels = storedBytes / bytesPerPixel;
+    uint32_t lead = 0;
+    if constexpr (Cropped) {
+        lead = static_cast<uint32_t>(r.leadBytes) < storedBytes ? static_cast<uint32_t>(r.leadBytes)
+                                                                : storedBytes;
+        if (lead != 0)
+            skipStored(src, lead);
+    }
+    if ((storedBytes - lead) / bytesPerPixel < pixels)
+        pixels = (storedBytes - lead) / bytesPerPixel;
     uint8_t *out = row;
     const bool rgb555 = r.rgb555 != 0;
-    // The fourth bytes of uncompressed 32-bit pixels go to an observer, which may take them
-    // for alpha; the delivered rows stay 24-bit.
-    const RecordObserver *observer = r.compression == kRGB ? src->observer : nullptr;
+    // The fourth bytes of uncompressed 32-bit pixels of a DIB go to an observer, which may take
+    // them for alpha; the delivered rows stay 24-bit. A device-dependent bitmap's are the
+    // device's, and told to none.
+    const RecordObserver *observer = r.compression == kRGB && !r.deviceBitmap ? src->observer
+                                                                              : nullptr;
     const uint32_t rowIndex = static_cast<uint32_t>(r.rowsDone - 1);
     uint32_t column = 0;
     const uint32_t pulled = pullRecordBytes(
@@ -274,8 +343,17 @@ int32_t readRowBitfields(ImageFields *image, uint8_t *row)
             }
         });
     if (pulled == pixels * bytesPerPixel)
-        skipStored(src, storedBytes - pulled);
+        skipStored(src, storedBytes - lead - pulled);
     return after;
+}
+
+int32_t readRowBitfields(ImageFields *image, uint8_t *row)
+{
+    DIBReader &r = readerOf(image);
+    if (r.rowsDone < 0)
+        return kNoRow;
+    return r.cropped ? readBitfieldsRow<true>(image, r, row)
+                     : readBitfieldsRow<false>(image, r, row);
 }
 
 // A run-length row: the pairs and escapes shared by RLE8 and RLE4. Put places the pixels.
@@ -296,58 +374,84 @@ int32_t finishRunRow(DIBReader &r, RunEnd end, int32_t after)
     return after;
 }
 
-int32_t readRowRLE8(ImageFields *image, uint8_t *row)
+// Decodes the run-length rows in front of the source rectangle into the row buffer and drops
+// them, before the first row is delivered. False when the bitmap ends among them: no row of the
+// rectangle is stored.
+template <class DecodeRow> bool passSkippedRunRows(DIBReader &r, uint8_t *row, DecodeRow decode)
 {
-    DIBReader &r = readerOf(image);
-    const int32_t after = beginRow(r, 0);
-    if (after == kNoRow)
-        return kNoRow;
+    for (; r.skipRowsLeft > 0; --r.skipRowsLeft)
+        if (decode(r, row) != RunEnd::Line) {
+            r.skipRowsLeft = 0;
+            r.rowsDone = rowsOf(r);
+            return false;
+        }
+    return true;
+}
+
+// One RLE8 row, its pixels from skipPixels on, into a row of rowBytes.
+RunEnd decodeRowRLE8(DIBReader &r, uint8_t *row)
+{
     WMFsrc *src = r.src;
+    const uint32_t skip = static_cast<uint32_t>(r.skipPixels);
     const uint32_t rowBytes = static_cast<uint32_t>(r.rowBytes);
+    // The stored pixels [skip, end) are delivered.
+    const uint32_t end = skip + rowBytes;
     memset(row, 0, rowBytes);
-    uint32_t x = 0, out = 0;
+    uint32_t x = 0;
     uint8_t c, v;
-    RunEnd end = RunEnd::Bitmap;
     while (nextPair(src, c, v)) {
         if (c > 0) {
+            const uint32_t start = x;
             x += c;
-            // A run that would pass the end of the row is dropped whole.
-            if (x <= rowBytes) {
-                memset(row + out, v, c);
-                out += c;
+            // A run that would pass the end of the row is dropped whole; its part in front of
+            // the source rectangle is cut.
+            if (x <= end && x > skip) {
+                const uint32_t from = start > skip ? start : skip;
+                memset(row + (from - skip), v, x - from);
             }
             continue;
         }
         if (v < 3) {
             // A delta's two bytes stay unread: a delta ends the image for the host.
-            end = v == 0 ? RunEnd::Line : v == 1 ? RunEnd::Bitmap : RunEnd::Delta;
-            break;
+            return v == 0 ? RunEnd::Line : v == 1 ? RunEnd::Bitmap : RunEnd::Delta;
         }
-        // An absolute run of v pixels, cut at the row's end, padded to a 16-bit boundary.
-        const uint32_t kept = x < rowBytes ? (v < rowBytes - x ? v : rowBytes - x) : 0;
-        copyStored(src, row + out, kept);
-        out += kept;
-        x += kept;
-        skipStored(src, v - kept + (v & 1));
+        // An absolute run of v pixels, cut to the row, padded to a 16-bit boundary.
+        const uint32_t before = x < skip ? (skip - x < v ? skip - x : v) : 0;
+        const uint32_t at = x + before;
+        const uint32_t kept = at < end ? (v - before < end - at ? v - before : end - at) : 0;
+        if (before != 0)
+            skipStored(src, before);
+        copyStored(src, row + (at - skip), kept);
+        x = at + kept;
+        skipStored(src, v - before - kept + (v & 1));
     }
-    return finishRunRow(r, end, after);
+    return RunEnd::Bitmap;
 }
 
-int32_t readRowRLE4(ImageFields *image, uint8_t *row)
+int32_t readRowRLE8(ImageFields *image, uint8_t *row)
 {
     DIBReader &r = readerOf(image);
     const int32_t after = beginRow(r, 0);
-    if (after == kNoRow)
+    if (after == kNoRow || !passSkippedRunRows(r, row, decodeRowRLE8))
         return kNoRow;
+    return finishRunRow(r, decodeRowRLE8(r, row), after);
+}
+
+// One RLE4 row, its pixels from skipPixels on, into a row of rowBytes.
+RunEnd decodeRowRLE4(DIBReader &r, uint8_t *row)
+{
     WMFsrc *src = r.src;
     const uint32_t rowBytes = static_cast<uint32_t>(r.rowBytes);
     const uint32_t width = static_cast<uint32_t>(r.width);
+    const uint32_t skip = static_cast<uint32_t>(r.skipPixels);
     memset(row, 0, rowBytes);
     uint32_t x = 0;
-    // Pixel x is the high nibble of byte x / 2 when x is even, its low nibble when odd.
+    // Stored pixel x is delivered pixel d = x - skip: the high nibble of byte d / 2 when d is
+    // even, its low nibble when odd.
     auto put = [&](uint8_t nibble) {
-        if (x < width)
-            row[x / 2] |= static_cast<uint8_t>(x & 1 ? nibble : nibble << 4);
+        const uint32_t d = x - skip;
+        if (x >= skip && d < width)
+            row[d / 2] |= static_cast<uint8_t>(d & 1 ? nibble : nibble << 4);
         ++x;
     };
     uint8_t c, v;
@@ -364,7 +468,7 @@ int32_t readRowRLE4(ImageFields *image, uint8_t *row)
         }
         // An absolute run of v pixels in (v + 1) / 2 bytes, padded to a 16-bit boundary.
         const uint32_t bytes = (v + 1u) / 2;
-        if (x % 2 == 0) {
+        if (skip == 0 && x % 2 == 0) {
             // Whole bytes, as stored: an odd run's last low nibble stays for the next pixel.
             const uint32_t at = x / 2;
             const uint32_t kept = at < rowBytes ? (bytes < rowBytes - at ? bytes : rowBytes - at)
@@ -388,22 +492,82 @@ int32_t readRowRLE4(ImageFields *image, uint8_t *row)
     // The low nibble of an odd width's last byte lies past the row.
     if (width & 1)
         row[rowBytes - 1] &= 0xF0;
-    return finishRunRow(r, end, after);
+    return end;
 }
 
-// The preset source size may crop the bitmap, never exceed it; a preset of 0 takes the
-// bitmap's own size. False when the preset is larger than the bitmap.
-bool takeSourceSize(DIBReader *reader, int32_t width, int32_t height)
+int32_t readRowRLE4(ImageFields *image, uint8_t *row)
+{
+    DIBReader &r = readerOf(image);
+    const int32_t after = beginRow(r, 0);
+    if (after == kNoRow || !passSkippedRunRows(r, row, decodeRowRLE4))
+        return kNoRow;
+    return finishRunRow(r, decodeRowRLE4(r, row), after);
+}
+
+constexpr int64_t clamped(int64_t v, int64_t low, int64_t high)
+{
+    return v < low ? low : v > high ? high : v;
+}
+
+// The preset source rectangle within the bitmap of the given width and height (negative when
+// top-down). The preset size may crop the bitmap, never exceed it but where the rule cuts it
+// to the bitmap; a preset of 0 takes the bitmap's own size, and a delivered height keeps the
+// sign of its preset, or the bitmap's. The origin moves the rectangle as the rule counts it,
+// and what then lies outside the bitmap is cut off; a rectangle left with no pixel is marked
+// empty. False when the preset is larger than the bitmap.
+bool takeSourceRect(DIBReader *reader, int32_t width, int32_t height)
 {
     const int64_t absHeight = height < 0 ? -int64_t{height} : height;
     const int64_t presetHeight = reader->height < 0 ? -int64_t{reader->height} : reader->height;
-    if (width < 0 || reader->width < 0 || reader->width > width || presetHeight > absHeight)
+    const bool within = reader->sourceRule == SourceRule::FromTopWithin;
+    if (width < 0 || reader->width < 0)
         return false;
-    if (reader->width == 0)
-        reader->width = width;
-    if (reader->height == 0)
-        reader->height = height == INT32_MIN ? -INT32_MAX : height;
+    if (!within && (reader->width > width || presetHeight > absHeight))
+        return false;
+    reader->sourceEmpty = 0;
+    reader->skipRows = reader->skipRowsLeft = reader->skipPixels = 0;
+    const int32_t ownHeight = height == INT32_MIN ? -INT32_MAX : height;
+    if (reader->sourceRule == SourceRule::Size) {
+        if (reader->width == 0)
+            reader->width = width;
+        if (reader->height == 0)
+            reader->height = ownHeight;
+        return true;
+    }
+    // Columns and rows as the bitmap is displayed, the top row 0.
+    const int64_t w = reader->width ? reader->width : width;
+    const int64_t h = presetHeight ? presetHeight : absHeight;
+    const int64_t left = clamped(reader->sourceX, 0, width);
+    const int64_t right = clamped(int64_t{reader->sourceX} + w, 0, width);
+    const int64_t y = reader->sourceRule == SourceRule::FromBottom ? absHeight - reader->sourceY - h
+                                                                   : int64_t{reader->sourceY};
+    const int64_t top = clamped(y, 0, absHeight);
+    const int64_t bottom = clamped(y + h, 0, absHeight);
+    if (right <= left || bottom <= top) {
+        reader->sourceEmpty = 1;
+        reader->width = reader->height = 0;
+        return true;
+    }
+    const int32_t rows = static_cast<int32_t>(bottom - top);
+    const bool negative = presetHeight && !within ? reader->height < 0 : ownHeight < 0;
+    reader->width = static_cast<int32_t>(right - left);
+    reader->height = negative ? -rows : rows;
+    reader->skipPixels = static_cast<int32_t>(left);
+    // A bottom-up bitmap stores its bottom row first.
+    reader->skipRows = static_cast<int32_t>(height < 0 ? top : absHeight - bottom);
+    reader->skipRowsLeft = reader->skipRows;
     return true;
+}
+
+// Where each delivered row starts in its stored row, at the given bits per stored pixel.
+void takeRowLead(DIBReader *reader, int32_t bits)
+{
+    const int64_t leadBits = int64_t{reader->skipPixels} * bits;
+    reader->leadBytes = static_cast<int32_t>(leadBits / 8);
+    reader->leadBits = static_cast<int32_t>(leadBits % 8);
+    const int64_t reach = pixelBytes(reader->leadBits + int64_t{reader->width} * bits, 1);
+    reader->tailByte = reach > pixelBytes(reader->width, bits) ? 1 : 0;
+    reader->cropped = reader->skipRows != 0 || reader->skipPixels != 0 ? 1 : 0;
 }
 
 // The delivered and the stored row size; false when either passes 2^31 bytes.
@@ -482,21 +646,21 @@ Outcome readDIB(WMFsrc *src, ImageFields *image, DIBReader *reader)
     RecordCursor size;
     uint32_t headerBytes = 0;
     if (!takeRecordBytes(src, 4, size) || !size.readLong(headerBytes))
-        return Outcome::Failed;
+        return failed();
     const bool core = headerBytes == kCoreHeaderBytes;
     if (!core && headerBytes < kInfoHeaderBytes)
-        return Outcome::Failed;
+        return failed();
     // The rest of the header, behind its size; its fields at their offsets less the 4 bytes.
     RecordCursor header;
     if (!takeRecordBytes(src, headerBytes - 4, header))
-        return Outcome::Failed;
+        return failed();
     int32_t width, height, bitCount, compression = kRGB;
     uint32_t colorsUsed = 0;
     if (core) {
         // Width, height, planes and bit count, 16 bits each.
         FixedFields<kCoreHeaderBytes - 4> h;
         if (!header.fixed(h))
-            return Outcome::Failed;
+            return failed();
         width = h.shortAt<0>();
         height = h.shortAt<2>();
         bitCount = h.shortAt<6>();
@@ -505,26 +669,28 @@ Outcome readDIB(WMFsrc *src, ImageFields *image, DIBReader *reader)
         // colours used and colours important; a longer header's further fields are not used.
         FixedFields<kInfoHeaderBytes - 4> h;
         if (!header.fixed(h))
-            return Outcome::Failed;
+            return failed();
         width = static_cast<int32_t>(h.longAt<0>());
         height = static_cast<int32_t>(h.longAt<4>());
         bitCount = h.shortAt<10>();
         const uint32_t stored = h.longAt<12>();
         if (stored > kBitfields)
-            return Outcome::Failed;
+            return failed();
         compression = static_cast<int32_t>(stored);
         colorsUsed = h.longAt<28>();
     }
     reader->coreHeader = core ? 1 : 0;
     reader->bitCount = bitCount;
     reader->compression = compression;
+    reader->deviceBitmap = 0;
 
-    if (!takeSourceSize(reader, width, height))
-        return Outcome::Failed;
+    if (!takeSourceRect(reader, width, height))
+        return failed();
     const DeliveredFormat *format = deliveredFormat(bitCount, compression);
     // Stored rows are padded to a multiple of 4 bytes.
     if (!format || !takeRowSizes(reader, *format, (pixelBytes(width, bitCount) + 3) / 4 * 4))
-        return Outcome::Failed;
+        return failed();
+    takeRowLead(reader, bitCount);
 
     ColorTable *table = nullptr;
     reader->storedColors = 0;
@@ -538,10 +704,10 @@ Outcome readDIB(WMFsrc *src, ImageFields *image, DIBReader *reader)
         RecordCursor colors;
         if (!checkedMultiply(storedEntries, entryBytes, tableBytes) ||
             !peekRecordBytes(src, tableBytes, colors))
-            return Outcome::Failed;
+            return failed();
         table = src->host().newColorTable(format->colorCount);
         if (!table)
-            return Outcome::Failed;
+            return failed();
         const uint32_t filled = storedEntries < static_cast<uint32_t>(format->colorCount)
                                     ? storedEntries
                                     : static_cast<uint32_t>(format->colorCount);
@@ -554,7 +720,7 @@ Outcome readDIB(WMFsrc *src, ImageFields *image, DIBReader *reader)
         RecordCursor masks;
         uint32_t redMask = 0;
         if (!takeRecordBytes(src, kMaskBytes, masks) || !masks.readLong(redMask))
-            return Outcome::Failed;
+            return failed();
         // Only the red mask tells 5-5-5 (0x7C00) from 5-6-5.
         reader->rgb555 = (redMask >> 8 & 0xFF) == 0x7C ? 1 : 0;
     }
@@ -569,30 +735,39 @@ Outcome readDDB(WMFsrc *src, ImageFields *image, DIBReader *reader)
     RecordCursor header;
     FixedFields<kDeviceBitmapHeaderBytes> h;
     if (!takeRecordBytes(src, kDeviceBitmapHeaderBytes, header) || !header.fixed(h))
-        return Outcome::Failed;
+        return failed();
     const int32_t width = h.shortAt<2>();
     const int32_t height = h.shortAt<4>();
     const int32_t widthBytes = h.shortAt<6>();
     const uint8_t planes = h.byteAt<8>();
     const uint8_t bitsPixel = h.byteAt<9>();
     reader->coreHeader = 0;
-    reader->bitCount = 1;
+    reader->bitCount = bitsPixel;
     reader->compression = kRGB;
-    // Deeper bitmaps hold the colours of a device that the file does not describe.
-    if (planes != 1 || bitsPixel != 1 || height < 0 || !takeSourceSize(reader, width, height))
-        return Outcome::Failed;
-    const DeliveredFormat &format = *deliveredFormat(1, kRGB);
-    if (widthBytes < pixelBytes(width, 1) || !takeRowSizes(reader, format, widthBytes))
-        return Outcome::Failed;
+    reader->deviceBitmap = 1;
+    // One bit is black and white, 24 and 32 bits are blue, green, red (and a fourth byte that
+    // is the device's) as in a DIB; 4 and 8 bits index a device palette that the file does not
+    // describe.
+    if (planes != 1 || (bitsPixel != 1 && bitsPixel != 24 && bitsPixel != 32) || height < 0 ||
+        !takeSourceRect(reader, width, height))
+        return failed();
+    const DeliveredFormat &format = *deliveredFormat(bitsPixel, kRGB);
+    if (widthBytes < pixelBytes(width, bitsPixel) || !takeRowSizes(reader, format, widthBytes))
+        return failed();
+    takeRowLead(reader, bitsPixel);
     // The rows stand top row first, whatever the sign of the preset.
     if (reader->height > 0)
         reader->height = -reader->height;
-    ColorTable *table = src->host().newColorTable(2);
-    if (!table)
-        return Outcome::Failed;
-    table->entry[0] = ColorEntry{0, 0, 0};
-    table->entry[1] = ColorEntry{255, 255, 255};
-    reader->storedColors = 2;
+    ColorTable *table = nullptr;
+    reader->storedColors = 0;
+    if (format.colorCount) {
+        table = src->host().newColorTable(2);
+        if (!table)
+            return failed();
+        table->entry[0] = ColorEntry{0, 0, 0};
+        table->entry[1] = ColorEntry{255, 255, 255};
+        reader->storedColors = 2;
+    }
     attachRows(src, image, reader, format, table);
     return Outcome::Done;
 }
@@ -606,12 +781,17 @@ bool rowsAllOf(WMFsrc *src, const DIBReader &reader, const ColorTable *table, Co
     const uint32_t stride = static_cast<uint32_t>(reader.strideBytes);
     if (rows == 0 || width == 0)
         return true;
-    // Every row within the record and, all at once, in the buffer; the last one ends with its
-    // pixels.
-    const int64_t lastRowBytes = pixelBytes(width, reader.bitCount);
-    const int64_t need = int64_t{rows - 1} * stride + lastRowBytes;
+    // Every row of the source rectangle within the record and, all at once, in the buffer,
+    // behind the rows in front of it; the last one ends with its pixels. The pixels of a row
+    // are those from the rectangle's left on.
+    const uint32_t first = static_cast<uint32_t>(reader.skipPixels);
+    const int64_t lastRowBytes = pixelBytes(int64_t{first} + width, reader.bitCount);
+    const int64_t skipped = int64_t{reader.skipRowsLeft} * stride;
+    const int64_t need = skipped + int64_t{rows - 1} * stride + lastRowBytes;
     RecordCursor held;
-    if (need > src->records.recordLeft || !peekRecordBytes(src, static_cast<uint32_t>(need), held))
+    if (need > src->records.recordLeft ||
+        !peekRecordBytes(src, static_cast<uint32_t>(need), held) ||
+        !held.skip(static_cast<uint32_t>(skipped)))
         return false;
     const uint32_t pixelRowBytes = static_cast<uint32_t>(lastRowBytes);
     auto everyPixel = [&](auto pixelIs) {
@@ -620,7 +800,7 @@ bool rowsAllOf(WMFsrc *src, const DIBReader &reader, const ColorTable *table, Co
             const uint8_t *row = stored.take(y + 1 < rows ? stride : pixelRowBytes);
             if (!row)
                 return false;
-            for (uint32_t x = 0; x < width; ++x)
+            for (uint32_t x = first; x < first + width; ++x)
                 if (!pixelIs(row, x))
                     return false;
         }

@@ -15,10 +15,18 @@ namespace wmfsrc {
 // nothing allocated.
 Outcome readDIB(WMFsrc *src, ImageFields *image, DIBReader *reader);
 
-// Reads the device-dependent bitmap of META_BITBLT and META_STRETCHBLT the same way: one plane
-// of one bit per pixel, delivered as a black-and-white one-bit image, top row first; Failed
-// for any other depth.
+// Reads the device-dependent bitmap of META_BITBLT and META_STRETCHBLT the same way, top row
+// first: one plane of one bit per pixel, delivered as a black-and-white one-bit image, or of 24
+// or 32 bits (blue, green, red, and a fourth byte at 32), delivered as 24-bit rows as a DIB's
+// are; Failed for any other depth.
 Outcome readDDB(WMFsrc *src, ImageFields *image, DIBReader *reader);
+
+// Detaches the row reader of the record's image, which then delivers no more rows: the host
+// moved on, or the picture starts afresh.
+inline void detachRows(WMFsrc *src)
+{
+    src->dibReader.rowsDone = -1;
+}
 
 // True when every pixel that the image's rows would deliver stands for the colour. Judged only
 // for uncompressed bitmaps whose rows the record holds and the buffer takes whole (it may

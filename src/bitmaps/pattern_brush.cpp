@@ -96,15 +96,23 @@ GoPattern *createPatternBrush(WMFsrc *src, int32_t objectIndex)
 
 } // namespace
 
+void freePatternTable(WMFsrc *src)
+{
+    PatternTable &t = src->patterns;
+    if (t.patterns)
+        src->host().memFree(t.patterns);
+    t = PatternTable{nullptr, 0, 0};
+}
+
 Outcome dibCreatePatternBrush(WMFsrc *src, GraphicObject **object)
 {
     *object = nullptr;
     const int32_t index = createObjectSlot(src, true);
     if (index < 0)
-        return Outcome::Failed;
+        return failed();
     GoPattern *pattern = createPatternBrush(src, index);
     if (!pattern)
-        return Outcome::Failed;
+        return failed();
     *object = &pattern->object;
     return Outcome::Done;
 }

@@ -4,11 +4,15 @@
 #include <string.h>
 
 #include "base/context.h"
+#include "base/reader.h"
+#include "bitmaps/pattern_brush.h"
 #include "common/arith.h"
 #include "common/host_api.h"
 #include "common/scope_guard.h"
 #include "objects/object_table.h"
 #include "records/rewind.h"
+#include "shapes/poly_polygon.h"
+#include "state/mapping.h"
 #include "state/saved_states.h"
 
 namespace wmfsrc {
@@ -34,6 +38,12 @@ struct Inches {
     double width, height;
 };
 
+// A placeable header's bounding box.
+struct Box {
+    bool known;
+    int32_t left, top, right, bottom;
+};
+
 // mtType memory (1) or disk (2), mtHeaderSize 9 words, mtVersion 0x0100 or 0x0300.
 bool metaHeaderValid(const FixedFields<kMetaHeaderBytes> &h)
 {
@@ -45,7 +55,7 @@ bool metaHeaderValid(const FixedFields<kMetaHeaderBytes> &h)
 
 // Reads the container headers up to and including the metafile header. The four bytes in the
 // buffer are the start of the stream.
-bool readContainer(const Stream &stream, uint8_t *buffer, Inches &inches)
+bool readContainer(const Stream &stream, uint8_t *buffer, Inches &inches, Box &box)
 {
     uint32_t magic = 0;
     RecordCursor(buffer, 4).readLong(magic);
@@ -74,6 +84,7 @@ bool readContainer(const Stream &stream, uint8_t *buffer, Inches &inches)
         const int32_t right = header.shortAt<6>();
         const int32_t bottom = header.shortAt<8>();
         const int32_t units = header.shortAt<10>();
+        box = Box{true, left, top, right, bottom};
         if (right != left && bottom != top && units != 0) {
             // Only the difference is made absolute: negative units give negative sizes.
             inches = Inches{true, absValue(right - left) / static_cast<double>(units),
@@ -92,14 +103,9 @@ void releaseSource(WMFsrc *src)
     freeSavedStates(src);
     freeObjectTable(src);
     src->pending.release(host);
-    if (src->polyPolygon.polyPolygonPoints)
-        host.freePointList(src->polyPolygon.polyPolygonPoints);
-    if (src->polyPolygon.polyPolygonCounts)
-        host.memFree(src->polyPolygon.polyPolygonCounts);
-    if (src->patterns.patterns)
-        host.memFree(src->patterns.patterns);
-    if (src->records.buffer)
-        host.memFree(src->records.buffer);
+    releasePolyPolygon(src);
+    freePatternTable(src);
+    freeRecordBuffer(src);
     host.memFree(src);
 }
 
@@ -142,8 +148,7 @@ extern "C" WMFsrc *startSrcWMF(InputStream *stream, PictureInfo *info)
         releaseSource(src);
     });
 
-    src->records.buffer = static_cast<uint8_t *>(host.memAlloc(kBufferSize));
-    if (!src->records.buffer)
+    if (!allocateRecordBuffer(src))
         return nullptr;
     if (input.hasOpen() && !input.open())
         return nullptr;
@@ -151,11 +156,12 @@ extern "C" WMFsrc *startSrcWMF(InputStream *stream, PictureInfo *info)
 
     uint8_t *buffer = src->records.buffer;
     Inches inches{false, 0, 0};
+    Box box{false, 0, 0, 0, 0};
     FixedFields<kMetaHeaderBytes> metaHeader;
-    if (!input.readExactly(buffer, 4) || !readContainer(input, buffer, inches) ||
+    if (!input.readExactly(buffer, 4) || !readContainer(input, buffer, inches, box) ||
         !RecordCursor(buffer, kMetaHeaderBytes).fixed(metaHeader) || !metaHeaderValid(metaHeader))
         return nullptr;
-    src->records.firstRecordPos = input.tell();
+    setFirstRecordPosition(src, input.tell());
 
     src->header.magic = WMF_SOURCE_MAGIC;
     src->header.picInfo = info;
@@ -163,6 +169,8 @@ extern "C" WMFsrc *startSrcWMF(InputStream *stream, PictureInfo *info)
     info->hostWord60 = kInfoWord60;
     info->hostWord08 = kInfoWord08;
     info->hostWord58 = kInfoWord58;
+    if (box.known)
+        setPlaceableWindow(src, box.left, box.top, box.right, box.bottom);
     if (rewindWMFsrc(src, kRewindRestart) != kRewound)
         return nullptr;
 

@@ -18,6 +18,20 @@ struct Color {
     uint8_t red, green, blue;
 };
 
+// A colour reference as the records store it: red, green, blue, then a byte that says what they
+// mean. With kColorRefPaletteIndex the first two bytes are an index into the selected palette;
+// with any other value the three bytes are the colour.
+struct ColorRef {
+    uint8_t red, green, blue, kind;
+};
+
+constexpr uint8_t kColorRefPaletteIndex = 1;
+
+constexpr ColorRef colorRefOf(Color color)
+{
+    return ColorRef{color.red, color.green, color.blue, 0};
+}
+
 // The signed 16-bit value stored low byte first at p.
 inline int32_t readShort(const uint8_t *p)
 {
@@ -79,6 +93,12 @@ public:
     {
         static_assert(At + 3 <= N, "field past the end of its structure");
         return Color{bytes_[At], bytes_[At + 1], bytes_[At + 2]};
+    }
+    // Red, green, blue and the byte that says what they mean (a colour reference).
+    template <uint32_t At> ColorRef colorRefAt() const
+    {
+        static_assert(At + 4 <= N, "field past the end of its structure");
+        return ColorRef{bytes_[At], bytes_[At + 1], bytes_[At + 2], bytes_[At + 3]};
     }
     // The Length bytes at At, for a loop that stays inside them.
     template <uint32_t At, uint32_t Length> const uint8_t *bytesAt() const

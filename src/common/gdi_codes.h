@@ -7,6 +7,7 @@
 namespace wmfsrc {
 
 // Record functions.
+constexpr int32_t kMetaCreatePalette = 0x00F7;
 constexpr int32_t kMetaDibCreatePatternBrush = 0x0142;
 constexpr int32_t kMetaCreatePenIndirect = 0x02FA;
 constexpr int32_t kMetaCreateFontIndirect = 0x02FB;

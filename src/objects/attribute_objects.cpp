@@ -6,7 +6,13 @@
 #include <string.h>
 
 #include <array>
+
+#include "base/changes.h"
 #include "common/gdi_codes.h"
+#include "objects/palette.h"
+#include "objects/pattern_table.h"
+#include "objects/selection.h"
+#include "state/attributes.h"
 
 namespace wmfsrc {
 
@@ -17,6 +23,12 @@ void setSlot(ColorSlot &slot, Color color)
     slot.red = color.red;
     slot.green = color.green;
     slot.blue = color.blue;
+}
+
+// A colour as the records gave it, through the palette selected now.
+void setSlot(const WMFsrc *src, ColorSlot &slot, ColorRef color)
+{
+    setSlot(slot, resolveColor(src, color));
 }
 
 // PS_DASH to PS_DASHDOTDOT; every other pen style draws solid.
@@ -111,8 +123,8 @@ bool fillFromPattern(const WMFsrc *src, GoFill *fill)
     const PatternEntry &entry = src->patterns.patterns[position];
     fill->patternIndex = position;
     if (entry.style == kBrushPattern) {
-        setSlot(fill->fillColor, src->attributes.textColor);
-        setSlot(fill->backColor, src->attributes.bkColor);
+        setSlot(src, fill->fillColor, src->attributes.textColor);
+        setSlot(src, fill->backColor, src->attributes.bkColor);
     } else {
         setSlot(fill->fillColor, entry.color0);
         setSlot(fill->backColor, entry.color1);
@@ -123,7 +135,7 @@ bool fillFromPattern(const WMFsrc *src, GoFill *fill)
 
 void endOverrides(WMFsrc *src)
 {
-    AttributeObjects &d = src->dirty;
+    Overrides &d = src->overrides;
     CurrentObjects &c = src->current;
     if (d.penOverride) {
         d.penOverride = 0;
@@ -131,7 +143,7 @@ void endOverrides(WMFsrc *src)
         c.penWidth = d.savedPenWidth;
         c.penColor = d.savedPenColor;
         // The next filled shape brings the real pen back to the host.
-        d.fillDirty = 1;
+        markChanged(src, kFillChanged);
     }
     if (d.brushOverride) {
         d.brushOverride = 0;
@@ -141,9 +153,20 @@ void endOverrides(WMFsrc *src)
     }
     if (d.rasterOpOverride) {
         d.rasterOpOverride = 0;
-        src->attributes.rasterOp = d.savedRasterOp;
-        d.fillDirty = 1;
+        setRasterOp(src, d.savedRasterOp);
+        markChanged(src, kFillChanged);
     }
+}
+
+// Keeps the current brush for the GO_FILL that ends the override to put back.
+void saveBrush(WMFsrc *src)
+{
+    const CurrentObjects &c = src->current;
+    Overrides &d = src->overrides;
+    d.savedBrushStyle = c.brushStyle;
+    d.savedBrushHatch = c.brushHatch;
+    d.savedBrushColor = c.brushColor;
+    d.brushOverride = 1;
 }
 
 } // namespace
@@ -153,14 +176,14 @@ GoPen *makePenObject(WMFsrc *src)
     GoPen *pen = src->host().newObject<GoPen>();
     if (!pen)
         return nullptr;
-    src->dirty.penDirty = 0;
+    clearChanged(src, kPenChanged);
     if (src->attributes.rasterOp == kRasterOpNothing) {
         pen->lineStyle = WMF_LINE_NONE;
         return pen;
     }
     const CurrentObjects &c = src->current;
     pen->lineWidth = c.penWidth;
-    setSlot(pen->lineColor, c.penColor);
+    setSlot(src, pen->lineColor, c.penColor);
     pen->rasterOp = static_cast<uint32_t>(src->attributes.rasterOp);
     pen->zero20 = 0;
     pen->zero2C = 0;
@@ -168,7 +191,10 @@ GoPen *makePenObject(WMFsrc *src)
     return pen;
 }
 
-void describeFill(WMFsrc *src, GoFill *fill)
+namespace {
+
+// Inlined into makeFillObject, which every shape's fill passes through.
+[[gnu::always_inline]] inline void writeFill(WMFsrc *src, GoFill *fill)
 {
     const CurrentObjects &c = src->current;
     const Attributes &a = src->attributes;
@@ -179,7 +205,7 @@ void describeFill(WMFsrc *src, GoFill *fill)
     }
     fill->lineWidth = c.penWidth;
     fill->lineVisible = c.penWidth != 0 && c.penStyle != kPenNull ? 1 : 0;
-    setSlot(fill->lineColor, c.penColor);
+    setSlot(src, fill->lineColor, c.penColor);
     fill->lineStyle = lineStyleOf(c.penStyle);
     fill->zero30 = 0;
     fill->fillStyle = fillStyleOf(c.brushStyle, c.brushHatch);
@@ -187,19 +213,26 @@ void describeFill(WMFsrc *src, GoFill *fill)
         // A pattern position without a pattern fills as a solid brush.
         if (c.brushStyle == kBrushDibPattern)
             fill->fillStyle = WMF_FILL_SOLID;
-        setSlot(fill->fillColor, c.brushColor);
-        setSlot(fill->backColor, a.bkColor);
+        setSlot(src, fill->fillColor, c.brushColor);
+        setSlot(src, fill->backColor, a.bkColor);
         fill->backOpaque = a.bkMode == kBkModeOpaque ? 1 : 0;
     }
     fill->rasterOp = static_cast<uint32_t>(a.rasterOp);
+}
+
+} // namespace
+
+void describeFill(WMFsrc *src, GoFill *fill)
+{
+    writeFill(src, fill);
 }
 
 GoFill *makeFillObject(WMFsrc *src)
 {
     GoFill *fill = src->host().newObject<GoFill>();
     if (fill) {
-        src->dirty.fillDirty = 0;
-        describeFill(src, fill);
+        clearChanged(src, kFillChanged);
+        writeFill(src, fill);
     }
     endOverrides(src);
     return fill;
@@ -211,7 +244,7 @@ GoFont *makeFontObject(WMFsrc *src)
     GoFont *font = host.newObject<GoFont>();
     if (!font)
         return nullptr;
-    src->dirty.fontDirty = 0;
+    clearChanged(src, kFontChanged);
     FontDesc *desc = static_cast<FontDesc *>(host.memCalloc(1, sizeof(FontDesc)));
     if (!desc) {
         host.freeObject(font);
@@ -231,7 +264,7 @@ GoFont *makeFontObject(WMFsrc *src)
     desc->pitch = static_cast<uint32_t>(c.font.pitch);
     desc->charset = static_cast<uint32_t>(c.font.charset);
 
-    setSlot(font->textColor, src->attributes.textColor);
+    setSlot(src, font->textColor, src->attributes.textColor);
     font->height = c.fontHeight;
     font->width = c.fontWidth;
     font->vAlign = vAlignOf(src->attributes.textAlign);
@@ -244,10 +277,10 @@ GoFont *makeFontObject(WMFsrc *src)
     return font;
 }
 
-void overridePen(WMFsrc *src, int32_t style, int32_t width, Color color)
+void overridePen(WMFsrc *src, int32_t style, int32_t width, ColorRef color)
 {
     CurrentObjects &c = src->current;
-    AttributeObjects &d = src->dirty;
+    Overrides &d = src->overrides;
     d.savedPenStyle = c.penStyle;
     d.savedPenWidth = c.penWidth;
     d.savedPenColor = c.penColor;
@@ -255,30 +288,53 @@ void overridePen(WMFsrc *src, int32_t style, int32_t width, Color color)
     c.penWidth = width;
     c.penColor = color;
     d.penOverride = 1;
-    d.fillDirty = 1;
+    markChanged(src, kFillChanged);
 }
 
-void overrideBrush(WMFsrc *src, int32_t style, Color color, int32_t hatch)
+void overrideBrush(WMFsrc *src, int32_t style, ColorRef color, int32_t hatch)
 {
+    saveBrush(src);
     CurrentObjects &c = src->current;
-    AttributeObjects &d = src->dirty;
-    d.savedBrushStyle = c.brushStyle;
-    d.savedBrushHatch = c.brushHatch;
-    d.savedBrushColor = c.brushColor;
     c.brushStyle = style;
     c.brushColor = color;
     c.brushHatch = hatch;
-    d.brushOverride = 1;
-    d.fillDirty = 1;
+    markChanged(src, kFillChanged);
+}
+
+void overrideBrushWith(WMFsrc *src, const ObjectSlot &brush, int32_t brushIndex)
+{
+    saveBrush(src);
+    if (brush.recordFunction == kMetaDibCreatePatternBrush) {
+        src->current.brushStyle = kBrushDibPattern;
+        const int32_t position = findPattern(src, brushIndex);
+        if (position >= 0) {
+            src->current.brushHatch = position;
+            markChanged(src, kFillChanged);
+        }
+    } else if (brush.recordFunction == kMetaCreateBrushIndirect) {
+        selectStoredBrush(src, brush);
+    }
 }
 
 void overrideRasterOp(WMFsrc *src, int32_t rasterOp)
 {
-    AttributeObjects &d = src->dirty;
+    Overrides &d = src->overrides;
     d.savedRasterOp = src->attributes.rasterOp;
-    src->attributes.rasterOp = rasterOp;
+    setRasterOp(src, rasterOp);
     d.rasterOpOverride = 1;
-    d.fillDirty = 1;
+    markChanged(src, kFillChanged);
+}
+
+void setOutlinePenStyle(WMFsrc *src, int32_t style)
+{
+    src->current.penStyle = style;
+    markChanged(src, kPenChanged | kFillChanged);
+}
+
+void resetOverrides(WMFsrc *src)
+{
+    src->overrides.penOverride = src->overrides.brushOverride = 0;
+    src->overrides.rasterOpOverride = 0;
 }
 
 int32_t charsetCode(const WMFsrc *src)

@@ -156,7 +156,7 @@ int32_t createObjectSlot(WMFsrc *src, bool referenceOnly)
 
 Outcome createObjectRecord(WMFsrc *src)
 {
-    return createObjectSlot(src, false) >= 0 ? Outcome::Done : Outcome::Failed;
+    return createObjectSlot(src, false) >= 0 ? Outcome::Done : failed();
 }
 
 Outcome deleteObject(WMFsrc *src)
@@ -184,6 +184,12 @@ void freeObjectTable(WMFsrc *src)
     if (t.freeHeap)
         host.memFree(t.freeHeap);
     t = ObjectTable{nullptr, 0, 0, nullptr, 0, t.freeSlots};
+}
+
+void resetObjectTable(WMFsrc *src)
+{
+    freeObjectTable(src);
+    src->objects.freeSlots = 0;
 }
 
 } // namespace wmfsrc

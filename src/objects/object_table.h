@@ -42,6 +42,14 @@ inline const uint8_t *storedData(const ObjectSlot &slot)
     return slot.dataBytes > kStoredInEntryBytes ? slot.data.block : slot.data.bytes;
 }
 
+// The same copy for the records that change a stored object in place (a palette's entries).
+inline uint8_t *storedDataToChange(ObjectSlot &slot)
+{
+    if (!slot.hasData)
+        return nullptr;
+    return slot.dataBytes > kStoredInEntryBytes ? slot.data.block : slot.data.bytes;
+}
+
 // A new object at the lowest free index, for the record whose header was just read: with a
 // copy of its parameters (the record is consumed) unless referenceOnly (nothing is consumed).
 // The index, or kNoObjectIndex on failure.
@@ -59,5 +67,8 @@ ObjectSlot *findObjectSlot(WMFsrc *src, int32_t index);
 
 // Releases every entry and its data; the table is empty afterwards.
 void freeObjectTable(WMFsrc *src);
+
+// The table of a fresh picture: empty, with no free entry to reuse.
+void resetObjectTable(WMFsrc *src);
 
 } // namespace wmfsrc

@@ -9,6 +9,7 @@
 
 #include <string.h>
 
+#include "base/changes.h"
 #include "base/reader.h"
 #include "common/arith.h"
 #include "common/gdi_codes.h"
@@ -86,12 +87,11 @@ void selectPen(WMFsrc *src, const FixedFields<kPenSpan> &block)
     CurrentObjects &c = src->current;
     c.penStyle = block.shortAt<0>();
     c.penWidth = block.shortAt<2>();
-    c.penColor = block.colorAt<6>();
+    c.penColor = block.colorRefAt<6>();
     if (c.penStyle != kPenNull && c.penWidth == 0)
         c.penWidth = 1;
     // A GO_FILL carries the pen's line as well.
-    src->dirty.penDirty = 1;
-    src->dirty.fillDirty = 1;
+    markChanged(src, kPenChanged | kFillChanged);
     double rx, ry;
     if (sizeRatios(src, rx, ry))
         c.penWidth = roundHalfUp(c.penWidth * rx);
@@ -101,9 +101,9 @@ void selectBrush(WMFsrc *src, const FixedFields<kBrushSpan> &block)
 {
     CurrentObjects &c = src->current;
     c.brushStyle = block.shortAt<0>();
-    c.brushColor = block.colorAt<2>();
+    c.brushColor = block.colorRefAt<2>();
     c.brushHatch = block.shortAt<6>();
-    src->dirty.fillDirty = 1;
+    markChanged(src, kFillChanged);
 }
 
 int32_t normalisedEscapement(int32_t e)
@@ -118,7 +118,7 @@ void selectFont(WMFsrc *src, const FixedFields<kFontSpan> &block)
     const Mapping &m = src->mapping;
     LogFont &lf = c.logFont;
     FontFields &font = c.font;
-    src->dirty.fontDirty = 1;
+    markChanged(src, kFontChanged);
 
     const int32_t height = block.shortAt<0>();
     const int32_t width = block.shortAt<2>();
@@ -186,9 +186,10 @@ void resetCurrentObjects(WMFsrc *src)
     CurrentObjects &c = src->current;
     c.penStyle = 0;
     c.penWidth = 1;
-    c.penColor = Color{0, 0, 0};
+    c.penColor = ColorRef{0, 0, 0, 0};
     c.brushStyle = 0;
-    c.brushColor = Color{255, 255, 255};
+    c.brushColor = ColorRef{255, 255, 255, 0};
+    c.palette = kNoObjectIndex;
     c.brushHatch = 0;
     c.fontHeight = 0;
     c.storedFontHeight = 0;
@@ -205,7 +206,7 @@ Outcome selectObject(WMFsrc *src)
 {
     RecordCursor cursor;
     if (!takeRecord(src, cursor))
-        return Outcome::Failed;
+        return failed();
     int32_t index;
     if (!cursor.readShort(index))
         return Outcome::Done;
@@ -228,9 +229,9 @@ Outcome selectObject(WMFsrc *src)
         // A pattern brush whose pattern was never recorded ends the picture.
         const int32_t position = findPattern(src, index);
         if (position < 0)
-            return Outcome::Failed;
+            return failed();
         src->current.brushHatch = position;
-        src->dirty.fillDirty = 1;
+        markChanged(src, kFillChanged);
         return Outcome::Done;
     }
     default:

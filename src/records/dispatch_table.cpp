@@ -9,6 +9,7 @@
 #include "bitmaps/bitmap_records.h"
 #include "bitmaps/pattern_brush.h"
 #include "objects/object_table.h"
+#include "objects/palette.h"
 #include "objects/selection.h"
 #include "regions/clipping.h"
 #include "regions/regions.h"
@@ -33,6 +34,7 @@ using P = Prescan;
 constexpr RecordKind kRecordKinds[] = {
     {0x0000, H::End, P::End, nullptr, nullptr, 0},                    // META_EOF
     {0x001E, H::State, P::Apply, saveDC, nullptr, 0},                 // META_SAVEDC
+    {0x0037, H::State, P::Apply, setPalEntries, nullptr, 0},          // META_SETPALENTRIES
     {0x00F7, H::State, P::Apply, createObjectRecord, nullptr, 0},     // META_CREATEPALETTE
     {0x00F8, H::State, P::Apply, createObjectRecord, nullptr, 0},     // META_CREATEBRUSH
     {0x0102, H::State, P::Apply, setBkMode, nullptr, 0},              // META_SETBKMODE
@@ -59,6 +61,7 @@ constexpr RecordKind kRecordKinds[] = {
     // which the host must receive before what it clips.
     {0x0214, H::State, P::Stop, moveTo, nullptr, 0},              // META_MOVETO
     {0x0228, H::FillPath, P::Stop, nullptr, fillRegion, 0},       // META_FILLREGION
+    {0x0234, H::State, P::Apply, selectPalette, nullptr, 0},      // META_SELECTPALETTE
     {0x02FA, H::State, P::Apply, createObjectRecord, nullptr, 0}, // META_CREATEPENINDIRECT
     {0x02FB, H::State, P::Apply, createObjectRecord, nullptr, 0}, // META_CREATEFONTINDIRECT
     {0x02FC, H::State, P::Apply, createObjectRecord, nullptr, 0}, // META_CREATEBRUSHINDIRECT
@@ -70,6 +73,7 @@ constexpr RecordKind kRecordKinds[] = {
     {0x0416, H::Direct, P::Stop, nullptr, intersectClipRect, 0},  // META_INTERSECTCLIPRECT
     {0x0418, H::FillPath, P::Stop, nullptr, ellipse, 0},          // META_ELLIPSE
     {0x041B, H::FillPath, P::Stop, nullptr, rectangle, 0},        // META_RECTANGLE
+    {0x0436, H::State, P::Apply, animatePalette, nullptr, 0},     // META_ANIMATEPALETTE
     {0x0521, H::FontPath, P::Stop, nullptr, textOut, 0},          // META_TEXTOUT
     {0x0538, H::FillPath, P::Stop, nullptr, polyPolygon, 0},      // META_POLYPOLYGON
     {0x061C, H::FillPath, P::Stop, nullptr, roundRect, 0},        // META_ROUNDRECT
@@ -79,12 +83,15 @@ constexpr RecordKind kRecordKinds[] = {
     {0x0817, H::PenPath, P::Stop, nullptr, arc, 0},               // META_ARC
     {0x081A, H::FillPath, P::Stop, nullptr, pie, 0},              // META_PIE
     {0x0830, H::FillPath, P::Stop, nullptr, chord, 0},            // META_CHORD
-    {0x0922, H::Blit, P::Stop, nullptr, bitBlt, 20},              // META_BITBLT
-    {0x0940, H::Blit, P::Stop, nullptr, dibBitBlt, 20},           // META_DIBBITBLT
-    {0x0A32, H::TextFillPath, P::Stop, nullptr, extTextOut, 0},   // META_EXTTEXTOUT
-    {0x0B23, H::Blit, P::Stop, nullptr, stretchBlt, 24},          // META_STRETCHBLT
-    {0x0B41, H::Blit, P::Stop, nullptr, dibStretchBlt, 24},       // META_DIBSTRETCHBLT
-    {0x0F43, H::Bitmap, P::Stop, nullptr, stretchDIB, 20},        // META_STRETCHDIB
+    // The bitmap records take their thresholds from their rows in the bitmap table.
+    {0x0922, H::Blit, P::Stop, nullptr, bitmapRecord, carriesBitmapFrom(0x0922)}, // META_BITBLT
+    {0x0940, H::Blit, P::Stop, nullptr, bitmapRecord, carriesBitmapFrom(0x0940)}, // META_DIBBITBLT
+    {0x0A32, H::TextFillPath, P::Stop, nullptr, extTextOut, 0},                   // META_EXTTEXTOUT
+    {0x0B23, H::Blit, P::Stop, nullptr, bitmapRecord, carriesBitmapFrom(0x0B23)}, // META_STRETCHBLT
+    {0x0B41, H::Blit, P::Stop, nullptr, bitmapRecord,
+     carriesBitmapFrom(0x0B41)}, // META_DIBSTRETCHBLT
+    {0x0F43, H::Bitmap, P::Stop, nullptr, bitmapRecord,
+     carriesBitmapFrom(0x0F43)}, // META_STRETCHDIB
 };
 
 namespace {
@@ -173,6 +180,23 @@ constexpr bool rowsAreWellFormed()
     return true;
 }
 static_assert(rowsAreWellFormed(), "a row's handlers or bitmap offset do not fit its handling");
+
+// Every bitmap record has its row here, handled as a bitmap, with the threshold of its row in
+// the bitmap table.
+constexpr bool bitmapRecordsHaveRows()
+{
+    for (const BitmapLayout &layout : kBitmapLayouts) {
+        bool found = false;
+        for (const RecordKind &row : kRecordKinds)
+            if (row.function == layout.function)
+                found = carriesBitmap(row.handling) && row.draw == bitmapRecord &&
+                        row.bitmapBytes == layout.carriesBitmapFrom;
+        if (!found)
+            return false;
+    }
+    return true;
+}
+static_assert(bitmapRecordsHaveRows(), "a bitmap record's row does not match its layout");
 
 constexpr std::array<uint8_t, 256> buildRowIndex()
 {

@@ -16,7 +16,8 @@ enum class Handling : uint8_t {
     Skip,         // not handled: skipped
     End,          // META_EOF: a GO_END
     State,        // the handler changes state; the next record is read in the same call
-    Restore,      // a state handler, then a GO_FILL while a clip is active
+    Restore,      // a state handler, then a GO_FILL while a clip is active, unless the
+                  // restore found no snapshot
     PenPath,      // the object, preceded by a GO_PEN when the pen changed
     FillPath,     // the object, preceded by a GO_FILL when the fill changed
     FontPath,     // the object, preceded by a GO_FONT when the font changed

@@ -22,6 +22,7 @@
 // reads the picture again from its start.
 #include "base/reader.h"
 #include "bitmaps/bitmap_records.h"
+#include "bitmaps/dib.h"
 #include "common/host_api.h"
 #include "objects/attribute_objects.h"
 #include "records/dispatch_table.h"
@@ -46,21 +47,21 @@ GraphicObject *precede(WMFsrc *src, GraphicObject *shape, MakeAttribute makeAttr
 
 GraphicObject *penPath(WMFsrc *src, GraphicObject *shape)
 {
-    if (!shape || !src->dirty.penDirty)
+    if (!shape || !src->changes.penDirty)
         return shape;
     return precede(src, shape, makePenObject);
 }
 
 GraphicObject *fillPath(WMFsrc *src, GraphicObject *shape)
 {
-    if (!shape || !src->dirty.fillDirty)
+    if (!shape || !src->changes.fillDirty)
         return shape;
     return precede(src, shape, makeFillObject);
 }
 
 GraphicObject *fontPath(WMFsrc *src, GraphicObject *text)
 {
-    if (!text || !src->dirty.fontDirty)
+    if (!text || !src->changes.fontDirty)
         return text;
     return precede(src, text, makeFontObject);
 }
@@ -68,15 +69,15 @@ GraphicObject *fontPath(WMFsrc *src, GraphicObject *text)
 // The host receives GO_FONT, GO_FILL, then the text and what its handler queued behind it.
 GraphicObject *textFillPath(WMFsrc *src, GraphicObject *text)
 {
-    if (!text || (!src->dirty.fontDirty && !src->dirty.fillDirty))
+    if (!text || (!src->changes.fontDirty && !src->changes.fillDirty))
         return text;
     const Host host = src->host();
     if (!src->pending.insertFirst(host, text)) {
         host.freeObject(text);
         return nullptr;
     }
-    GoFill *fill = src->dirty.fillDirty ? makeFillObject(src) : nullptr;
-    if (!src->dirty.fontDirty)
+    GoFill *fill = src->changes.fillDirty ? makeFillObject(src) : nullptr;
+    if (!src->changes.fontDirty)
         return fill ? &fill->object : nullptr;
     if (fill && !src->pending.insertFirst(host, &fill->object)) {
         host.freeObject(fill);
@@ -98,7 +99,7 @@ bool skipLeftover(WMFsrc *src)
     }
     if (!skipRecord(src))
         return false;
-    src->dibReader.rowsDone = -1;
+    detachRows(src);
     return true;
 }
 
@@ -136,28 +137,33 @@ Step dispatchRecord(WMFsrc *src, GraphicObject **result)
     *result = nullptr;
     if (handling == Handling::End) {
         if (src->records.recordLeft < 0)
-            src->records.undersizedRecordMet = 1;
+            markUndersizedRecord(src);
         *result = endObject(src);
         return Step::Done;
     }
     // A record shorter than its own header is malformed: the call fails, and the picture ends
     // there, since the record cannot be skipped.
     if (src->records.recordLeft < 0) {
-        src->records.undersizedRecordMet = 1;
+        markUndersizedRecord(src);
         return Step::Done;
     }
     DrawHandler draw = nullptr;
     switch (handling) {
     case Handling::State:
-    case Handling::Restore:
+        return kind->state(src) == Outcome::Failed ? Step::Done : Step::NextRecord;
+    case Handling::Restore: {
+        // A restore that finds no snapshot leaves the stack as it was, and the host nothing
+        // to learn.
+        const SavedState *const newest = src->savedStates;
         if (kind->state(src) == Outcome::Failed)
             return Step::Done;
-        if (handling == Handling::Restore && src->clipActive) {
+        if (src->clipActive && src->savedStates != newest) {
             GoFill *fill = makeFillObject(src);
             *result = fill ? &fill->object : nullptr;
             return Step::Done;
         }
         return Step::NextRecord;
+    }
     case Handling::PenPath:
     case Handling::FillPath:
     case Handling::FontPath:

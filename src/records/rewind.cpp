@@ -6,37 +6,45 @@
 // the META_EOF instead.
 #include "records/rewind.h"
 
+#include "base/changes.h"
 #include "base/reader.h"
+#include "bitmaps/dib.h"
 #include "common/host_api.h"
+#include "objects/attribute_objects.h"
 #include "objects/object_table.h"
 #include "objects/selection.h"
 #include "records/dispatch_table.h"
+#include "shapes/poly_polygon.h"
 #include "state/attributes.h"
+#include "state/current_position.h"
 #include "state/mapping.h"
 
 namespace wmfsrc {
 
 namespace {
 
+// Each subsystem resets its own state, in this order. The saved states, the clip and the
+// pattern table outlive a rewind.
 void resetDrawingState(WMFsrc *src)
 {
-    freeObjectTable(src);
+    resetObjectTable(src);
     src->pending.release(src->host());
     resetMapping(src);
-    src->curPosX = src->curPosY = 0;
+    resetCurrentPosition(src);
     resetAttributes(src);
-    src->polyPolygon.polyPolygonLeft = 0;
-    src->dibReader.rowsDone = -1;
+    resetPolyPolygon(src);
+    detachRows(src);
     resetCurrentObjects(src);
-    src->dirty.penDirty = src->dirty.fillDirty = src->dirty.fontDirty = 1;
-    src->objects.freeSlots = 0;
+    resetOverrides(src);
+    // Every attribute object goes out afresh before what it governs.
+    markChanged(src, kEveryChange);
 }
 
 // Steps back in front of the record whose header was just read.
 void stepBack(WMFsrc *src)
 {
     unreadRecordHeader(src);
-    src->frame.drawingStarted = 1;
+    beginDrawing(src);
 }
 
 enum class PrescanStep {

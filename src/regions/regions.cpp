@@ -11,12 +11,9 @@
 #include <string.h>
 
 #include "base/reader.h"
-#include "common/gdi_codes.h"
 #include "common/scope_guard.h"
 #include "objects/attribute_objects.h"
 #include "objects/object_table.h"
-#include "objects/pattern_table.h"
-#include "objects/selection.h"
 #include "state/mapping.h"
 
 namespace wmfsrc {
@@ -126,37 +123,16 @@ Outcome regionRecord(WMFsrc *src, GraphicObject **object, uint32_t regionOp)
     *object = nullptr;
     RecordCursor cursor;
     if (!takeRecord(src, cursor))
-        return Outcome::Failed;
+        return failed();
     int32_t index;
     if (!cursor.readShort(index))
         return Outcome::Done;
     GoRegion *shape = regionToShape(src, index);
     if (!shape)
-        return Outcome::Failed;
+        return failed();
     shape->regionOp = regionOp;
     *object = &shape->object;
     return Outcome::Done;
-}
-
-// Makes the brush of the slot current for one fill; the next GO_FILL puts the saved one back.
-void switchBrush(WMFsrc *src, const ObjectSlot &brush, int32_t brushIndex)
-{
-    CurrentObjects &c = src->current;
-    AttributeObjects &d = src->dirty;
-    d.savedBrushStyle = c.brushStyle;
-    d.savedBrushColor = c.brushColor;
-    d.savedBrushHatch = c.brushHatch;
-    d.brushOverride = 1;
-    if (brush.recordFunction == kMetaDibCreatePatternBrush) {
-        c.brushStyle = kBrushDibPattern;
-        const int32_t position = findPattern(src, brushIndex);
-        if (position >= 0) {
-            c.brushHatch = position;
-            d.fillDirty = 1;
-        }
-    } else if (brush.recordFunction == kMetaCreateBrushIndirect) {
-        selectStoredBrush(src, brush);
-    }
 }
 
 } // namespace
@@ -176,14 +152,14 @@ Outcome fillRegion(WMFsrc *src, GraphicObject **object)
     *object = nullptr;
     RecordCursor cursor;
     if (!takeRecord(src, cursor))
-        return Outcome::Failed;
+        return failed();
     int32_t regionIndex, brushIndex;
     if (!cursor.readShort(regionIndex) || !cursor.readShort(brushIndex))
         return Outcome::Done;
     // A region that cannot be built fails before any brush switch, so none is left behind.
     GoRegion *shape = regionToShape(src, regionIndex);
     if (!shape)
-        return Outcome::Failed;
+        return failed();
     *object = &shape->object;
     const ObjectSlot *brush = findObjectSlot(src, brushIndex);
     if (!brush || !brush->inUse)
@@ -199,10 +175,10 @@ Outcome fillRegion(WMFsrc *src, GraphicObject **object)
             host.freeObject(before);
             host.freeObject(shape);
             *object = nullptr;
-            return Outcome::Failed;
+            return failed();
         }
     }
-    switchBrush(src, *brush, brushIndex);
+    overrideBrushWith(src, *brush, brushIndex);
     shape->regionOp = WMF_REGION_FILL;
     return Outcome::Done;
 }

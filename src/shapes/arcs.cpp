@@ -114,7 +114,7 @@ Outcome curveRecord(WMFsrc *src, GraphicObject **object, Curve curve)
     *object = nullptr;
     RecordCursor cursor;
     if (!takeRecord(src, cursor))
-        return Outcome::Failed;
+        return failed();
     ArcParams a;
     if (!readArc(src, cursor, a))
         return Outcome::Done;
@@ -123,7 +123,7 @@ Outcome curveRecord(WMFsrc *src, GraphicObject **object, Curve curve)
         *object = a.box.circle() ? circleArc(host, a) : ellipseArc(host, a);
     else
         *object = a.box.circle() ? circlePie(host, a, curve) : ellipsePie(host, a, curve);
-    return *object ? Outcome::Done : Outcome::Failed;
+    return *object ? Outcome::Done : failed();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "shapes/lines.h"
 
 #include "base/reader.h"
+#include "state/current_position.h"
 #include "state/mapping.h"
 
 namespace wmfsrc {
@@ -29,18 +30,18 @@ template <class Layout> Outcome pointListRecord(WMFsrc *src, GraphicObject **obj
     *object = nullptr;
     RecordCursor cursor;
     if (!takeRecord(src, cursor))
-        return Outcome::Failed;
+        return failed();
     const int32_t n = pointCount(cursor);
     if (n == 0)
         return Outcome::Done;
     const Host host = src->host();
     Layout *shape = host.newObject<Layout>();
     if (!shape)
-        return Outcome::Failed;
+        return failed();
     PointList *points = host.newPointList(n);
     if (!points) {
         host.freeObject(shape);
-        return Outcome::Failed;
+        return failed();
     }
     readMappedPoints(src, cursor, points, n);
     shape->points = points;
@@ -62,8 +63,7 @@ Outcome moveTo(WMFsrc *src)
     return applyShortParams<2>(src, [src](const int32_t *params) {
         int32_t point[2] = {params[1], params[0]};
         mapPoint(src, point);
-        src->curPosX = point[0];
-        src->curPosY = point[1];
+        setCurrentPosition(src, point[0], point[1]);
     });
 }
 
@@ -72,25 +72,24 @@ Outcome lineTo(WMFsrc *src, GraphicObject **object)
     *object = nullptr;
     RecordCursor cursor;
     if (!takeRecord(src, cursor))
-        return Outcome::Failed;
+        return failed();
     int32_t y, x;
     if (!cursor.readShort(y) || !cursor.readShort(x))
         return Outcome::Done;
     const Host host = src->host();
     GoPolyline *line = host.newObject<GoPolyline>();
     if (!line)
-        return Outcome::Failed;
+        return failed();
     line->zero = 0;
     PointList *points = host.newPointList(2);
     if (!points) {
         host.freeObject(line);
-        return Outcome::Failed;
+        return failed();
     }
     points->point[0] = DevicePoint{src->curPosX, src->curPosY};
     int32_t point[2] = {x, y};
     mapPoint(src, point);
-    src->curPosX = point[0];
-    src->curPosY = point[1];
+    setCurrentPosition(src, point[0], point[1]);
     points->point[1] = DevicePoint{point[0], point[1]};
     line->points = points;
     *object = &line->object;

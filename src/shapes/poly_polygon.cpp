@@ -70,7 +70,7 @@ Outcome polyPolygon(WMFsrc *src, GraphicObject **object)
     releaseBuffers(src);
     RecordCursor cursor;
     if (!takeRecord(src, cursor))
-        return Outcome::Failed;
+        return failed();
     int32_t n;
     if (!cursor.readShort(n) || n <= 0 || static_cast<uint32_t>(n) > cursor.left() / 2)
         return Outcome::Done;
@@ -95,7 +95,7 @@ Outcome polyPolygon(WMFsrc *src, GraphicObject **object)
     const Host host = src->host();
     GoPolygon *shape = host.newObject<GoPolygon>();
     if (!shape)
-        return Outcome::Failed;
+        return failed();
     ScopeGuard release([&] {
         p.polyPolygonLeft = 0;
         host.freeObject(shape);
@@ -103,7 +103,7 @@ Outcome polyPolygon(WMFsrc *src, GraphicObject **object)
     p.polyPolygonCounts = static_cast<int32_t *>(
         host.memAlloc(static_cast<uint32_t>(polygons) * sizeof(int32_t)));
     if (!p.polyPolygonCounts)
-        return Outcome::Failed;
+        return failed();
     int32_t slot = polygons;
     for (int32_t i = 0; i < n; ++i) {
         int32_t count = 0;
@@ -113,7 +113,7 @@ Outcome polyPolygon(WMFsrc *src, GraphicObject **object)
     }
     p.polyPolygonPoints = host.newPointList(t);
     if (!p.polyPolygonPoints)
-        return Outcome::Failed;
+        return failed();
     readMappedPoints(src, cursor, p.polyPolygonPoints, t);
     // No overflow: t is bounded by the record, and the closing and bridge points by twice the
     // 16-bit number of polygons.
@@ -126,7 +126,7 @@ Outcome polyPolygon(WMFsrc *src, GraphicObject **object)
     }
     PointList *joined = host.newPointList(joinedCount);
     if (!joined)
-        return Outcome::Failed;
+        return failed();
     shape->points = joined;
     int32_t from = 0, to = 0;
     for (int32_t i = polygons - 1; i >= 0; --i) {
@@ -146,9 +146,19 @@ Outcome polyPolygon(WMFsrc *src, GraphicObject **object)
     p.polyPolygonLeft = polygons;
     p.polyPolygonPenStyle = c.penStyle;
     // The fill of the joined shape has no outline; the outlines follow with the real pen.
-    overridePen(src, kPenNull, 1, Color{255, 255, 255});
+    overridePen(src, kPenNull, 1, ColorRef{255, 255, 255, 0});
     p.polyPolygonNext = 0;
     return Outcome::Done;
+}
+
+void resetPolyPolygon(WMFsrc *src)
+{
+    src->polyPolygon.polyPolygonLeft = 0;
+}
+
+void releasePolyPolygon(WMFsrc *src)
+{
+    releaseBuffers(src);
 }
 
 Outcome polyPolygonOutline(WMFsrc *src, GraphicObject **object)
@@ -159,11 +169,9 @@ Outcome polyPolygonOutline(WMFsrc *src, GraphicObject **object)
     GoPolyline *line = host.newObject<GoPolyline>();
     if (!line) {
         p.polyPolygonLeft = 0;
-        return Outcome::Failed;
+        return failed();
     }
-    src->dirty.fillDirty = 1;
-    src->dirty.penDirty = 1;
-    src->current.penStyle = p.polyPolygonPenStyle;
+    setOutlinePenStyle(src, p.polyPolygonPenStyle);
     --p.polyPolygonLeft;
     const int32_t c = p.polyPolygonCounts[p.polyPolygonLeft];
     line->zero = 0;
@@ -171,7 +179,7 @@ Outcome polyPolygonOutline(WMFsrc *src, GraphicObject **object)
     if (!points) {
         p.polyPolygonLeft = 0;
         host.freeObject(line);
-        return Outcome::Failed;
+        return failed();
     }
     copyClosed(p.polyPolygonPoints, p.polyPolygonNext, c, points->point);
     p.polyPolygonNext += c;

@@ -9,6 +9,13 @@ namespace wmfsrc {
 // the record holds no point).
 Outcome polyPolygon(WMFsrc *src, GraphicObject **object);
 
+// A fresh picture has no outline to hand out; the working lists stay for the next poly-polygon
+// to release or reuse.
+void resetPolyPolygon(WMFsrc *src);
+
+// Releases the working lists, at shutdown.
+void releasePolyPolygon(WMFsrc *src);
+
 // The next outline while polyPolygonLeft is not 0: Done with the GO_POLYLINE of the next
 // polygon with points, closed.
 Outcome polyPolygonOutline(WMFsrc *src, GraphicObject **object);

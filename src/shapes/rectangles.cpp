@@ -10,33 +10,18 @@
 
 namespace wmfsrc {
 
-bool readMappedBox(WMFsrc *src, RecordCursor &cursor, int32_t leftTop[2], int32_t rightBottom[2])
-{
-    int32_t bottom, right, top, left;
-    if (!cursor.readShort(bottom) || !cursor.readShort(right) || !cursor.readShort(top) ||
-        !cursor.readShort(left))
-        return false;
-    leftTop[0] = left;
-    leftTop[1] = top;
-    rightBottom[0] = right;
-    rightBottom[1] = bottom;
-    mapPoint(src, leftTop);
-    mapPoint(src, rightBottom);
-    return true;
-}
-
 Outcome rectangle(WMFsrc *src, GraphicObject **object)
 {
     *object = nullptr;
     RecordCursor cursor;
     if (!takeRecord(src, cursor))
-        return Outcome::Failed;
+        return failed();
     int32_t leftTop[2], rightBottom[2];
     if (!readMappedBox(src, cursor, leftTop, rightBottom))
         return Outcome::Done;
     GoRect *rect = src->host().newObject<GoRect>();
     if (!rect)
-        return Outcome::Failed;
+        return failed();
     rect->x1 = rightBottom[0];
     rect->y1 = rightBottom[1];
     rect->x2 = leftTop[0];
@@ -50,7 +35,7 @@ Outcome roundRect(WMFsrc *src, GraphicObject **object)
     *object = nullptr;
     RecordCursor cursor;
     if (!takeRecord(src, cursor))
-        return Outcome::Failed;
+        return failed();
     int32_t h, w;
     int32_t leftTop[2], rightBottom[2];
     if (!cursor.readShort(h) || !cursor.readShort(w) ||
@@ -75,7 +60,7 @@ Outcome roundRect(WMFsrc *src, GraphicObject **object)
         h = halfHeight;
     GoRoundRect *rect = src->host().newObject<GoRoundRect>();
     if (!rect)
-        return Outcome::Failed;
+        return failed();
     rect->x1 = lowX;
     rect->y1 = lowY;
     rect->x2 = highX;
@@ -91,7 +76,7 @@ Outcome ellipse(WMFsrc *src, GraphicObject **object)
     *object = nullptr;
     RecordCursor cursor;
     if (!takeRecord(src, cursor))
-        return Outcome::Failed;
+        return failed();
     int32_t leftTop[2], rightBottom[2];
     if (!readMappedBox(src, cursor, leftTop, rightBottom))
         return Outcome::Done;
@@ -100,7 +85,7 @@ Outcome ellipse(WMFsrc *src, GraphicObject **object)
     if (g.circle()) {
         GoCircle *circle = host.newObject<GoCircle>();
         if (!circle)
-            return Outcome::Failed;
+            return failed();
         circle->cx = g.cx;
         circle->cy = g.cy;
         circle->radius = g.rx;
@@ -109,7 +94,7 @@ Outcome ellipse(WMFsrc *src, GraphicObject **object)
     }
     GoEllipse *shape = host.newObject<GoEllipse>();
     if (!shape)
-        return Outcome::Failed;
+        return failed();
     shape->cx = g.cx;
     shape->cy = g.cy;
     shape->xAxisX = addSaturated(g.cx, g.rx);

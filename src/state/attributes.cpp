@@ -1,6 +1,7 @@
 // Drawing attributes: background, raster operation, text colour and alignment.
 #include "state/attributes.h"
 
+#include "base/changes.h"
 #include "base/reader.h"
 #include "common/gdi_codes.h"
 
@@ -30,15 +31,19 @@ constexpr int32_t kRasterOps[] = {
     0,                // R2_WHITE
 };
 
-// The colour of a colour record: its first three bytes; the fourth is never used.
+// The colour reference of a colour record: its first three bytes and, when the record holds
+// it, the fourth that says what they mean.
 template <class Apply> Outcome applyColor(WMFsrc *src, Apply apply)
 {
     RecordCursor cursor;
     if (!takeRecord(src, cursor))
-        return Outcome::Failed;
+        return failed();
     Color color;
-    if (cursor.readColor(color))
-        apply(color);
+    if (cursor.readColor(color)) {
+        ColorRef ref = colorRefOf(color);
+        cursor.readByte(ref.kind);
+        apply(ref);
+    }
     return Outcome::Done;
 }
 
@@ -54,26 +59,26 @@ int32_t hostRasterOp(int32_t mode)
 void resetAttributes(WMFsrc *src)
 {
     Attributes &a = src->attributes;
-    a.textColor = Color{0, 0, 0};
+    a.textColor = ColorRef{0, 0, 0, 0};
     a.textAlign = 0;
     a.updateCurPos = 0;
-    a.bkColor = Color{255, 255, 255};
+    a.bkColor = ColorRef{255, 255, 255, 0};
     a.bkMode = kBkModeOpaque;
     a.rasterOp = 0;
 }
 
 Outcome setBkColor(WMFsrc *src)
 {
-    return applyColor(src, [src](Color color) {
+    return applyColor(src, [src](ColorRef color) {
         src->attributes.bkColor = color;
-        src->dirty.fillDirty = 1;
+        markChanged(src, kFillChanged);
     });
 }
 
 Outcome setTextColor(WMFsrc *src)
 {
-    return applyColor(src, [src](Color color) {
-        src->dirty.fontDirty = 1;
+    return applyColor(src, [src](ColorRef color) {
+        markChanged(src, kFontChanged);
         src->attributes.textColor = color;
     });
 }
@@ -82,7 +87,7 @@ Outcome setBkMode(WMFsrc *src)
 {
     return applyShortParams<1>(src, [src](const int32_t *params) {
         src->attributes.bkMode = params[0];
-        src->dirty.fillDirty = 1;
+        markChanged(src, kFillChanged);
     });
 }
 
@@ -93,15 +98,14 @@ Outcome setROP2(WMFsrc *src)
         if (rasterOp != kKeepRasterOp)
             src->attributes.rasterOp = rasterOp;
         // An unknown mode still marks pen and fill as changed.
-        src->dirty.penDirty = 1;
-        src->dirty.fillDirty = 1;
+        markChanged(src, kPenChanged | kFillChanged);
     });
 }
 
 Outcome setTextAlign(WMFsrc *src)
 {
     return applyShortParams<1>(src, [src](const int32_t *params) {
-        src->dirty.fontDirty = 1;
+        markChanged(src, kFontChanged);
         src->attributes.textAlign = params[0];
         src->attributes.updateCurPos = (params[0] & kTextAlignUpdateCP) ? 1 : 0;
     });

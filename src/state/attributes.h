@@ -1,5 +1,5 @@
 // Drawing attributes: background, raster operation, text colour and alignment. The records
-// only raise the dirty flags of the attribute objects that carry what they change.
+// only raise the change flags of the attribute objects that carry what they change.
 #pragma once
 
 #include "base/context.h"
@@ -17,6 +17,12 @@ constexpr int32_t kR2CopyPen = 13;
 // The host's raster operation for an R2_ mode from R2_BLACK (1) to R2_WHITE (16); -1 for any
 // other value.
 int32_t hostRasterOp(int32_t mode);
+
+// The host's raster operation, for the one fill that a pattern blit overrides.
+inline void setRasterOp(WMFsrc *src, int32_t rasterOp)
+{
+    src->attributes.rasterOp = rasterOp;
+}
 
 // Record handlers: Failed when the record cannot be buffered.
 Outcome setBkColor(WMFsrc *src);

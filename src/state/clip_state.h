@@ -10,6 +10,14 @@ namespace wmfsrc {
 // from (right, bottom) to (left, top). Null on failure, with nothing left allocated.
 GoClip *makeClipRectObject(WMFsrc *src, const int32_t clipRect[4]);
 
+// The clip rectangle a clip record sets; the host holds a clip from then on.
+inline void setClipRect(WMFsrc *src, const int32_t clipRect[4])
+{
+    for (int i = 0; i < 4; ++i)
+        src->clip.clipRect[i] = clipRect[i];
+    src->clipActive = 1;
+}
+
 // The GO_CLIP of a restored rectangle: no clip at all when all four values are 0.
 GoClip *makeRestoredClipObject(WMFsrc *src, const int32_t clipRect[4]);
 

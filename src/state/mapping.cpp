@@ -83,6 +83,25 @@ void updateFrame(WMFsrc *src)
     }
 }
 
+// The window extent of META_SETWINDOWEXT, which must not be 0, with what it derives.
+void applyWindowExt(WMFsrc *src, int32_t x, int32_t y)
+{
+    Mapping &m = src->mapping;
+    m.windowExtSet = 1;
+    m.windowExtY = y;
+    m.windowExtX = x;
+    if (!m.viewportExtSet && !m.viewportScaled) {
+        m.viewportExtX = derivedExtent(m.mapMode, x, m.viewportExtX, true);
+        m.viewportExtY = derivedExtent(m.mapMode, y, m.viewportExtY, true);
+        setOffsets(m);
+    }
+    if (m.viewportScaled)
+        setScale(m, m.scaledViewportExtX, m.scaledViewportExtY);
+    else
+        setScale(m, m.viewportExtX, m.viewportExtY);
+    updateFrame(src);
+}
+
 } // namespace
 
 void setTransformPair(Transform *transform, int i, double a, int j, double b)
@@ -107,6 +126,21 @@ void resetMapping(WMFsrc *src)
     setOffsets(m);
     m.viewportScaled = m.extChanged = m.windowExtSet = m.viewportExtSet = 0;
     src->frame.drawingStarted = 0;
+    // Without it, a placeable file that sets no window would be drawn in the 1440-unit window
+    // above, a speck of the frame its box gives.
+    const PlaceableWindow &box = src->placeableWindow;
+    if (box.known) {
+        m.windowOrgX = box.left;
+        m.windowOrgY = box.top;
+        applyWindowExt(src, box.width, box.height);
+    }
+}
+
+void setPlaceableWindow(WMFsrc *src, int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
+    const int32_t width = right - left, height = bottom - top;
+    src->placeableWindow = PlaceableWindow{width != 0 && height != 0 ? 1 : 0, left, top, width,
+                                           height};
 }
 
 double frameRatioX(const WMFsrc *src)
@@ -153,6 +187,21 @@ void mapPointRescaled(WMFsrc *src, int32_t point[2])
     transformLogical(src, point);
     point[0] = roundHalfUp(point[0] * frameRatioX(src));
     point[1] = roundHalfUp(point[1] * frameRatioY(src));
+}
+
+bool readMappedBox(WMFsrc *src, RecordCursor &cursor, int32_t leftTop[2], int32_t rightBottom[2])
+{
+    int32_t bottom, right, top, left;
+    if (!cursor.readShort(bottom) || !cursor.readShort(right) || !cursor.readShort(top) ||
+        !cursor.readShort(left))
+        return false;
+    leftTop[0] = left;
+    leftTop[1] = top;
+    rightBottom[0] = right;
+    rightBottom[1] = bottom;
+    mapPoint(src, leftTop);
+    mapPoint(src, rightBottom);
+    return true;
 }
 
 void mapPoints(WMFsrc *src, const uint8_t *pairs, DevicePoint *out, int32_t n)
@@ -219,22 +268,8 @@ Outcome setWindowExt(WMFsrc *src)
 {
     return applyShortParams<2>(src, [src](const int32_t *params) {
         const int32_t y = params[0], x = params[1];
-        if (x == 0 || y == 0)
-            return;
-        Mapping &m = src->mapping;
-        m.windowExtSet = 1;
-        m.windowExtY = y;
-        m.windowExtX = x;
-        if (!m.viewportExtSet && !m.viewportScaled) {
-            m.viewportExtX = derivedExtent(m.mapMode, x, m.viewportExtX, true);
-            m.viewportExtY = derivedExtent(m.mapMode, y, m.viewportExtY, true);
-            setOffsets(m);
-        }
-        if (m.viewportScaled)
-            setScale(m, m.scaledViewportExtX, m.scaledViewportExtY);
-        else
-            setScale(m, m.viewportExtX, m.viewportExtY);
-        updateFrame(src);
+        if (x != 0 && y != 0)
+            applyWindowExt(src, x, y);
     });
 }
 

@@ -12,8 +12,20 @@ namespace wmfsrc {
 // Sets the kind word and the elements i and j of the transform.
 void setTransformPair(Transform *transform, int i, double a, int j, double b);
 
-// The mapping state of a fresh picture: MM_TEXT, 1440 by 1440 extents, the origins at 0.
+// The mapping state of a fresh picture: MM_TEXT, 1440 by 1440 extents, the origins at 0; for a
+// placeable file, its bounding box as the window, as if the file set it first.
 void resetMapping(WMFsrc *src);
+
+// Drawing begins: from now on a changed window extent is measured against the frame instead of
+// moving it.
+inline void beginDrawing(WMFsrc *src)
+{
+    src->frame.drawingStarted = 1;
+}
+
+// Keeps a placeable file's bounding box for every reset; a box without width or height is not
+// kept.
+void setPlaceableWindow(WMFsrc *src, int32_t left, int32_t top, int32_t right, int32_t bottom);
 
 // The window origin taken off a logical point, then the host's transform applied: mapPoint
 // but for the frame ratio.
@@ -39,6 +51,10 @@ inline void mapPoint(WMFsrc *src, int32_t point[2])
     }
     transformLogical(src, point);
 }
+
+// Reads a box as the records store it, bottom, right, top, left, and maps (left, top) and
+// (right, bottom). False when the record is too short for it. Shapes and clip records share it.
+bool readMappedBox(WMFsrc *src, RecordCursor &cursor, int32_t leftTop[2], int32_t rightBottom[2]);
 
 // Maps n points stored as signed 16-bit pairs x, y (4n bytes at pairs) into out, exactly as
 // mapPoint maps each; the state that every point shares is looked up once.

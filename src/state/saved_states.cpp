@@ -5,6 +5,7 @@
 
 #include <string.h>
 
+#include "base/changes.h"
 #include "base/reader.h"
 #include "common/scope_guard.h"
 #include "state/clip_state.h"
@@ -60,10 +61,10 @@ void freeSavedStates(WMFsrc *src)
 Outcome saveDC(WMFsrc *src)
 {
     if (!skipRecord(src))
-        return Outcome::Failed;
+        return failed();
     SavedState *s = src->host().allocate<SavedState>();
     if (!s)
-        return Outcome::Failed;
+        return failed();
     memset(s, 0, sizeof *s);
     // Every part named: a part added to DrawingState and left out here fails the build
     // (-Wmissing-field-initializers).
@@ -78,10 +79,12 @@ Outcome restoreDC(WMFsrc *src)
 {
     int32_t level;
     if (!takeRestoreLevel(src, level))
-        return Outcome::Failed;
+        return failed();
+    // A level that names no snapshot (0, beyond the stack, or any level on an empty stack)
+    // restores nothing, as GDI's restore fails and its player reads on.
     const int32_t number = snapshotNumber(src->savedStates, level);
     if (number == 0)
-        return Outcome::Failed;
+        return Outcome::Done;
     // The snapshots saved after the restored one go with it.
     while (src->savedStates->number > number)
         releaseNewest(src);
@@ -95,9 +98,7 @@ Outcome restoreDC(WMFsrc *src)
     src->attributes = attributes;
     src->current = current;
     src->mapping = mapping;
-    src->dirty.fontDirty = 1;
-    src->dirty.penDirty = 1;
-    src->dirty.fillDirty = 1;
+    markChanged(src, kEveryChange);
 
     const bool changed = memcmp(clip.clipRect, src->clip.clipRect, sizeof clip.clipRect) != 0;
     src->clip = clip;
@@ -105,10 +106,10 @@ Outcome restoreDC(WMFsrc *src)
         return Outcome::Done;
     GoClip *clipObject = makeRestoredClipObject(src, src->clip.clipRect);
     if (!clipObject)
-        return Outcome::Failed;
+        return failed();
     if (!src->pending.insertFirst(host, &clipObject->object)) {
         host.freeObject(clipObject);
-        return Outcome::Failed;
+        return failed();
     }
     return Outcome::Done;
 }

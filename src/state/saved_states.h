@@ -20,9 +20,10 @@ Outcome saveDC(WMFsrc *src);
 
 // META_RESTOREDC: restores the snapshot the record's level names, -n the n-th newest, a positive
 // level the snapshot of that number, and releases it with every newer one; a record too short
-// for the level restores the newest. Failed when the level names no snapshot. While a clip is
-// active, a restore that changes the clip rectangle queues a GO_CLIP at the head of the pending
-// queue.
+// for the level restores the newest. A level that names no snapshot changes nothing and leaves
+// the stack as it was. While a clip is active, a restore that changes the clip rectangle queues a
+// GO_CLIP at the head of the pending queue. Failed when the record cannot be passed or the
+// GO_CLIP cannot be made.
 Outcome restoreDC(WMFsrc *src);
 
 } // namespace wmfsrc

@@ -29,6 +29,7 @@
 #include "common/gdi_codes.h"
 #include "common/scope_guard.h"
 #include "objects/attribute_objects.h"
+#include "state/current_position.h"
 #include "state/mapping.h"
 
 namespace wmfsrc {
@@ -104,7 +105,7 @@ void placeRun(GoText *text, int32_t x, int32_t y)
 
 void advanceCurPos(WMFsrc *src, int64_t by)
 {
-    src->curPosX = saturate(int64_t{src->curPosX} + by);
+    setCurrentPosition(src, saturate(int64_t{src->curPosX} + by), src->curPosY);
 }
 
 // Places a run at the current position, or at the logical point (x, y) mapped.
@@ -456,8 +457,9 @@ bool makeRuns(WMFsrc *src, ExtText &t, bool keepLast, GoText **last)
             } else {
                 travelled += advance;
                 if (updateCurPos) {
-                    src->curPosX = TurnedStart::moved(turn.curPosX, travelled, turn.cosine);
-                    src->curPosY = TurnedStart::moved(turn.curPosY, travelled, turn.sine);
+                    setCurrentPosition(src,
+                                       TurnedStart::moved(turn.curPosX, travelled, turn.cosine),
+                                       TurnedStart::moved(turn.curPosY, travelled, turn.sine));
                 } else {
                     x = TurnedStart::moved(turn.startX, travelled, turn.cosine);
                     y = TurnedStart::moved(turn.startY, travelled, turn.logicalSine);
@@ -485,7 +487,7 @@ Outcome textOut(WMFsrc *src, GraphicObject **object)
     *object = nullptr;
     RecordCursor cursor;
     if (!takeRecord(src, cursor))
-        return Outcome::Failed;
+        return failed();
     int32_t n;
     if (!cursor.readShort(n) || n < 0)
         return Outcome::Done;
@@ -497,7 +499,7 @@ Outcome textOut(WMFsrc *src, GraphicObject **object)
     int32_t point[2] = {x, y};
     GoText *text = makeRun(src, string, length);
     if (!text)
-        return Outcome::Failed;
+        return failed();
     text->textCharset = static_cast<uint32_t>(charsetCode(src));
     if (src->observer) [[unlikely]]
         tellAdvances(src, text, nullptr, 0, AdvanceStep());
@@ -517,7 +519,7 @@ Outcome extTextOut(WMFsrc *src, GraphicObject **object)
     *object = nullptr;
     RecordCursor cursor;
     if (!takeRecord(src, cursor))
-        return Outcome::Failed;
+        return failed();
     ExtText t;
     if (!readExtText(cursor, t))
         return Outcome::Done;
@@ -527,7 +529,7 @@ Outcome extTextOut(WMFsrc *src, GraphicObject **object)
     if (t.length == 0 && !opaque && !clipped) {
         GoText *empty = makeRun(src, nullptr, 0);
         *object = empty ? &empty->object : nullptr;
-        return empty ? Outcome::Done : Outcome::Failed;
+        return empty ? Outcome::Done : failed();
     }
 
     GoRect *rect = nullptr;
@@ -539,14 +541,14 @@ Outcome extTextOut(WMFsrc *src, GraphicObject **object)
             host.freeObject(textClip);
     });
     if (opaque && !(rect = makeOpaqueRect(src, t)))
-        return Outcome::Failed;
+        return failed();
     if (clipped && !(textClip = makeTextClip(src, t)))
-        return Outcome::Failed;
+        return failed();
     if (opaque && textClip) {
         GoTextClip *queued = textClip;
         textClip = nullptr;
         if (!appendPending(src, &queued->object))
-            return Outcome::Failed;
+            return failed();
     }
     GoText *last = nullptr;
     // Only advances turn: without them the text moves along x by the average width. The
@@ -561,7 +563,7 @@ Outcome extTextOut(WMFsrc *src, GraphicObject **object)
                                : (turned ? makeRuns<true, false>(src, t, keepLast, &last)
                                          : makeRuns<false, false>(src, t, keepLast, &last));
     if (!made)
-        return Outcome::Failed;
+        return failed();
     if (opaque)
         overrideForBackground(src);
     release.release();

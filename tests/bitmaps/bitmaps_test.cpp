@@ -315,31 +315,206 @@ TEST_F(BitmapTest, RunLengthFourBit)
     }
 }
 
-// A 10 x 10 source from a 100 x 100 bottom-up bitmap: the left 10 columns of the first 10
-// stored rows.
-TEST_F(BitmapTest, SourceSizeCrops)
+// The source rectangle of each bitmap record, over a 6 x 4 eight-bit bitmap whose stored row i
+// holds 16 i + j in column j. META_DIBBITBLT and META_DIBSTRETCHBLT count y from the top row
+// as the bitmap is displayed (the stored row 3 of a bottom-up bitmap), META_STRETCHDIB from the
+// bottom row, as StretchDIBits does; x counts from the left. The rows come in stored order. A
+// rectangle reaching past the bitmap takes what lies inside it; one that holds nothing copies
+// nothing; a source size larger than the bitmap is refused, but META_DIBBITBLT's, which is its
+// destination's too, is cut to the bitmap.
+TEST_F(BitmapTest, SourceRectangleCrops)
 {
-    std::vector<Bytes> stored;
-    for (int y = 0; y < 100; ++y) {
-        Bytes row(100);
-        for (int x = 0; x < 100; ++x)
-            row[x] = uint8_t(y + x);
-        stored.push_back(row);
+    struct Case {
+        const char *name;
+        uint16_t function;
+        bool topDown;
+        int x, y, width, height; // the source rectangle
+        std::vector<int> storedRows;
+        int firstColumn, columns;
+    };
+    constexpr int kEmpty = -1, kRefused = -2;
+    const Case cases[] = {
+        {"dib_stretch_top_half", fn::DIBSTRETCHBLT, false, 0, 0, 3, 2, {2, 3}, 0, 3},
+        {"dib_stretch_top_half_top_down", fn::DIBSTRETCHBLT, true, 0, 0, 3, 2, {0, 1}, 0, 3},
+        {"stretch_dib_bottom_half", fn::STRETCHDIB, false, 0, 0, 3, 2, {0, 1}, 0, 3},
+        {"stretch_dib_bottom_half_top_down", fn::STRETCHDIB, true, 0, 0, 3, 2, {2, 3}, 0, 3},
+        {"dib_stretch_origin", fn::DIBSTRETCHBLT, false, 2, 1, 3, 2, {1, 2}, 2, 3},
+        {"stretch_dib_origin", fn::STRETCHDIB, false, 2, 1, 3, 1, {1}, 2, 3},
+        {"dib_bitblt_origin", fn::DIBBITBLT, false, 1, 0, 2, 1, {3}, 1, 2},
+        {"dib_bitblt_size_cut_to_the_bitmap",
+         fn::DIBBITBLT,
+         false,
+         1,
+         0,
+         10,
+         10,
+         {0, 1, 2, 3},
+         1,
+         5},
+        {"reaching_past_the_corner", fn::DIBSTRETCHBLT, false, 4, 3, 3, 2, {0}, 4, 2},
+        {"before_the_corner", fn::DIBSTRETCHBLT, false, -1, -1, 3, 2, {3}, 0, 2},
+        {"outside", fn::DIBSTRETCHBLT, false, 6, 0, 3, 2, {}, kEmpty, 0},
+        {"size_larger_than_the_bitmap", fn::DIBSTRETCHBLT, false, 0, 0, 7, 2, {}, kRefused, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes stored;
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 8; ++j)
+                stored.push_back(uint8_t(j < 6 ? 16 * i + j : 0));
+        const Bytes dib = dibBytes(simple(8, 0, 6, c.topDown ? -4 : 4, stored));
+        Placement p{0, 0, c.width, c.height};
+        p.sourceX = c.x;
+        p.sourceY = c.y;
+        Metafile m;
+        if (c.function == fn::DIBBITBLT) {
+            m.bitBlt(dib, p);
+        } else {
+            p.sourceWidth = c.width;
+            p.sourceHeight = c.height;
+            if (c.function == fn::STRETCHDIB)
+                m.stretchDib(dib, p);
+            else
+                m.stretchBlt(dib, p);
+        }
+        const Decoded d = decode(services, m);
+        if (c.firstColumn == kRefused) {
+            EXPECT_EQ(d.types.front(), 0);
+            continue;
+        }
+        if (c.firstColumn == kEmpty) {
+            EXPECT_EQ(d.types.front(), GO_END);
+            continue;
+        }
+        Rows expected;
+        for (int i : c.storedRows) {
+            Bytes row;
+            for (int j = c.firstColumn; j < c.firstColumn + c.columns; ++j)
+                row.push_back(uint8_t(16 * i + j));
+            expected.push_back(row);
+        }
+        EXPECT_EQ(d.image.width, uint32_t(c.columns));
+        EXPECT_EQ(d.rows, expected);
     }
-    Placement p;
-    p.sourceWidth = p.sourceHeight = 10;
-    Metafile m;
-    m.stretchBlt(dibBytes(simple(8, 0, 100, 100, paddedRows(stored))), p);
-    const Decoded d = decode(services, m);
-    ASSERT_EQ(d.rows.size(), 10u);
-    EXPECT_EQ(d.image.width, 10u);
-    for (int y = 0; y < 10; ++y)
-        EXPECT_EQ(d.rows[y], Bytes(stored[y].begin(), stored[y].begin() + 10));
-    // A source larger than the bitmap is refused.
-    p.sourceWidth = 101;
-    Metafile larger;
-    larger.stretchBlt(dibBytes(simple(8, 0, 100, 100, paddedRows(stored))), p);
-    EXPECT_EQ(decode(services, larger).types.front(), 0);
+}
+
+// Packs pixel values into a delivered row: 1 and 4 bits from the high bits of each byte, 8
+// bits a byte, 24 bits as the three bytes of the value, high first.
+Bytes packPixels(const std::vector<uint32_t> &pixels, int bits)
+{
+    Bytes row;
+    if (bits >= 8) {
+        for (uint32_t v : pixels)
+            for (int shift = bits - 8; shift >= 0; shift -= 8)
+                row.push_back(uint8_t(v >> shift));
+        return row;
+    }
+    row.assign((pixels.size() * bits + 7) / 8, 0);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        row[i * bits / 8] |= uint8_t(pixels[i] << (8 - bits - int(i * bits % 8)));
+    return row;
+}
+
+std::vector<uint32_t> unpackPixels(const Bytes &row, int bits, size_t width)
+{
+    std::vector<uint32_t> pixels;
+    for (size_t i = 0; i < width; ++i) {
+        if (bits >= 8) {
+            uint32_t v = 0;
+            for (int k = 0; k < bits / 8; ++k)
+                v = v << 8 | row[i * bits / 8 + k];
+            pixels.push_back(v);
+        } else {
+            const uint32_t byte = row[i * bits / 8];
+            pixels.push_back(byte >> (8 - bits - int(i * bits % 8)) & ((1u << bits) - 1));
+        }
+    }
+    return pixels;
+}
+
+// A source origin crops every stored form alike: the rectangle (3, 1) to (8, 2) of a 9 x 3
+// bottom-up bitmap is columns 3 to 7 of the middle row, as the whole bitmap delivers it. The
+// one- and four-bit rows are shifted across their bytes; the run-length rows are decoded from
+// their start, and the rows in front of the rectangle passed.
+TEST_F(BitmapTest, SourceOriginCropsEveryStoredForm)
+{
+    struct Case {
+        const char *name;
+        Dib dib;
+        int deliveredBits;
+    };
+    auto value = [](int r, int c) { return uint32_t(r * 9 + c); };
+    auto plain = [&](int bits, uint32_t compression) {
+        Bytes stored;
+        for (int r = 0; r < 3; ++r) {
+            std::vector<uint32_t> pixels;
+            for (int c = 0; c < 9; ++c)
+                pixels.push_back(bits == 1   ? value(r, c) % 3 == 0
+                                 : bits == 4 ? value(r, c) % 16
+                                 : bits == 8 ? value(r, c)
+                                             : value(r, c) * 0x0A0B0C % 0xFFFFFF);
+            Bytes row;
+            if (bits <= 8) {
+                row = packPixels(pixels, bits);
+            } else {
+                for (uint32_t v : pixels) {
+                    if (bits == 16) {
+                        row.push_back(uint8_t(v));
+                        row.push_back(uint8_t(v >> 8 & 0x7F));
+                        continue;
+                    }
+                    row.push_back(uint8_t(v));
+                    row.push_back(uint8_t(v >> 8));
+                    row.push_back(uint8_t(v >> 16));
+                    if (bits == 32)
+                        row.push_back(0x5A);
+                }
+            }
+            row.resize((row.size() + 3) / 4 * 4);
+            stored.insert(stored.end(), row.begin(), row.end());
+        }
+        return simple(bits, compression, 9, 3, stored);
+    };
+    // Each row: four pixels of one run, then an absolute run of five, then the end of the line.
+    Bytes rle8, rle4;
+    for (int r = 0; r < 3; ++r) {
+        rle8.insert(rle8.end(), {4, uint8_t(10 + r), 0, 5});
+        for (int c = 4; c < 9; ++c)
+            rle8.push_back(uint8_t(20 + value(r, c)));
+        rle8.insert(rle8.end(), {0, 0, 0});
+        rle4.insert(rle4.end(), {4, uint8_t(0x12 + 0x11 * r), 0, 5, uint8_t(0x34 + r),
+                                 uint8_t(0x56 + r), uint8_t(0x70 + r), 0, 0, 0});
+    }
+    rle8.insert(rle8.end(), {0, 1});
+    rle4.insert(rle4.end(), {0, 1});
+    const Case cases[] = {
+        {"one_bit", plain(1, 0), 1},
+        {"four_bits", plain(4, 0), 4},
+        {"eight_bits", plain(8, 0), 8},
+        {"sixteen_bits", plain(16, 3), 24},
+        {"twenty_four_bits", plain(24, 0), 24},
+        {"thirty_two_bits", plain(32, 0), 24},
+        {"run_length_eight", simple(8, 1, 9, 3, rle8), 8},
+        {"run_length_four", simple(4, 2, 9, 3, rle4), 4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Metafile whole;
+        whole.stretchDib(dibBytes(c.dib));
+        const Decoded all = decode(services, whole);
+        ASSERT_EQ(all.rows.size(), 3u);
+        const std::vector<uint32_t> middle = unpackPixels(all.rows[1], c.deliveredBits, 9);
+        const Rows expected = {packPixels(
+            std::vector<uint32_t>(middle.begin() + 3, middle.begin() + 8), c.deliveredBits)};
+        Placement p{0, 0, 5, 1, 5, 1};
+        p.sourceX = 3;
+        p.sourceY = 1;
+        Metafile cropped;
+        cropped.stretchBlt(dibBytes(c.dib), p);
+        const Decoded d = decode(services, cropped);
+        EXPECT_EQ(d.image.width, 5u);
+        EXPECT_EQ(d.rows, expected);
+    }
 }
 
 TEST_F(BitmapTest, CornersAndRowOrder)
@@ -504,6 +679,7 @@ TEST_F(BitmapTest, BlitsThatChangeNothingAreNotDrawn)
         bool drawn;
         int sourceWidth = 0;
         uint16_t function = fn::DIBSTRETCHBLT;
+        int sourceX = 0, sourceY = 0, sourceHeight = 1;
     };
     const Case cases[] = {
         {"kept_whatever_the_bitmap", kDestinationKept, dibBytes(refused), false},
@@ -511,6 +687,11 @@ TEST_F(BitmapTest, BlitsThatChangeNothingAreNotDrawn)
         {"or_with_black_padding_bits_set", kSrcPaint, dibBytes(paddingBits), false},
         {"or_with_a_white_pixel", kSrcPaint, dibBytes(whitePixel), true},
         {"or_with_a_white_pixel_cropped_off", kSrcPaint, dibBytes(whitePixel), false, 2},
+        // The white pixel is in the top row, the one a source y of 0 counts from.
+        {"or_with_a_white_pixel_at_the_source_origin", kSrcPaint, dibBytes(whitePixel), true, 1,
+         fn::DIBSTRETCHBLT, 2, 0},
+        {"or_with_the_black_row_below_it", kSrcPaint, dibBytes(whitePixel), false, 3,
+         fn::DIBSTRETCHBLT, 0, 1},
         {"xor_with_black_24_bit", 0x00660046, dibBytes(simple(24, 0, 1, 1, {0, 0, 0, 9})), false},
         {"or_with_black_32_bit", kSrcPaint, dibBytes(simple(32, 0, 1, 1, {0, 0, 0, 0xFF})), false},
         {"and_with_white", 0x008800C6, dibBytes(whiteIndices), false},
@@ -528,7 +709,9 @@ TEST_F(BitmapTest, BlitsThatChangeNothingAreNotDrawn)
         Placement p;
         p.rasterOp = c.rasterOp;
         p.sourceWidth = c.sourceWidth;
-        p.sourceHeight = c.sourceWidth ? 1 : 0;
+        p.sourceHeight = c.sourceWidth ? c.sourceHeight : 0;
+        p.sourceX = c.sourceX;
+        p.sourceY = c.sourceY;
         Metafile m;
         m.stretchBlt(c.bitmap, p, c.function);
         m.rectangle(0, 0, 1, 1);
@@ -672,7 +855,11 @@ TEST_F(BitmapTest, DeviceDependentBitmaps)
         Bytes bitmap;
     };
     const Refused refused[] = {
+        {"four_bits", ddbBytes(2, 1, 2, {{1, 2}}, 1, 4)},
         {"eight_bits", ddbBytes(2, 1, 2, {{1, 2}}, 1, 8)},
+        {"sixteen_bits", ddbBytes(2, 1, 4, {{1, 2, 3, 4}}, 1, 16)},
+        {"three_planes_of_eight", ddbBytes(2, 1, 2, {{1, 2}}, 3, 8)},
+        {"row_bytes_too_few_at_24", ddbBytes(2, 1, 4, {{1, 2, 3, 4}}, 1, 24)},
         {"two_planes", ddbBytes(2, 1, 2, {{1, 2}}, 2, 1)},
         {"row_bytes_too_few", ddbBytes(17, 1, 2, {{1, 2}})},
         {"negative_height", ddbBytes(2, -1, 2, {{1, 2}})},
@@ -683,6 +870,49 @@ TEST_F(BitmapTest, DeviceDependentBitmaps)
         Metafile bad;
         bad.bitBlt(r.bitmap, {}, fn::BITBLT);
         EXPECT_EQ(decode(services, bad).types.front(), 0);
+    }
+}
+
+// One plane of 24 or 32 bits: blue, green, red (and a fourth byte that is dropped) in rows of
+// the bitmap's own stride, delivered as 24-bit red, green, blue, top row first, without a colour
+// table; a source size crops them as it crops a DIB.
+TEST_F(BitmapTest, DeviceDependentBitmapsOfTwentyFourAndThirtyTwoBits)
+{
+    struct Case {
+        const char *name;
+        Bytes bitmap;
+        uint16_t function;
+        Placement placement;
+        Rows rows;
+    };
+    // Two pixels a row, each row padded to a whole word at 24 bits.
+    const Bytes deep24 = ddbBytes(2, 2, 6, {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}}, 1, 24);
+    const Bytes deep32 = ddbBytes(
+        2, 2, 8, {{1, 2, 3, 0xAA, 4, 5, 6, 0xBB}, {7, 8, 9, 0xCC, 10, 11, 12, 0xDD}}, 1, 32);
+    const Bytes padded24 = ddbBytes(1, 2, 4, {{1, 2, 3, 0xEE}, {4, 5, 6, 0xEE}}, 1, 24);
+    const Placement whole{0, 0, 20, 20};
+    const Placement firstPixel{0, 0, 20, 20, 1, 1};
+    const Case cases[] = {
+        {"bitblt_24", deep24, fn::BITBLT, whole, {{3, 2, 1, 6, 5, 4}, {9, 8, 7, 12, 11, 10}}},
+        {"bitblt_32", deep32, fn::BITBLT, whole, {{3, 2, 1, 6, 5, 4}, {9, 8, 7, 12, 11, 10}}},
+        {"stretchblt_24_cropped", deep24, fn::STRETCHBLT, firstPixel, {{3, 2, 1}}},
+        {"stretchblt_32_cropped", deep32, fn::STRETCHBLT, firstPixel, {{3, 2, 1}}},
+        {"row_padding_skipped", padded24, fn::BITBLT, whole, {{3, 2, 1}, {6, 5, 4}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Metafile m;
+        if (c.function == fn::BITBLT)
+            m.bitBlt(c.bitmap, c.placement, fn::BITBLT);
+        else
+            m.stretchBlt(c.bitmap, c.placement, fn::STRETCHBLT);
+        const Decoded d = decode(services, m);
+        ASSERT_EQ(d.types, (Types{GO_IMAGE, GO_END}));
+        EXPECT_EQ(d.image.bitsPerPixel, 24u);
+        EXPECT_EQ(d.image.colorModel, uint32_t{WMF_COLOR_RGB});
+        EXPECT_EQ(d.image.colorTable, nullptr);
+        EXPECT_EQ(d.image.topDown, 1u);
+        EXPECT_EQ(d.rows, c.rows);
     }
 }
 

@@ -109,7 +109,8 @@ std::vector<PlaceableBoxGivesInchesWhenItCanCase> placeableBoxGivesInchesWhenItC
         {"negative_units", {0, 0, 1440, 720, -720}, -2.0, -1.0},
         {"empty_width", {100, 0, 100, 720, 720}, 15.0, 15.0},
         {"empty_height", {0, 50, 1440, 50, 720}, 15.0, 15.0},
-        {"no_units", {0, 0, 1440, 720, 0}, 15.0, 15.0},
+        // Without units, the inches are those of the box's window at 96 device units to the inch.
+        {"no_units", {0, 0, 1440, 720, 0}, 15.0, 7.5},
     };
 }
 

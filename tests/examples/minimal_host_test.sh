@@ -21,8 +21,8 @@ fi
 count=0
 for sample in "$samples"/*; do
   out=$("${checker[@]}" "$host" "$sample") || fail "$sample: the example host failed"
-  first=$(printf '%s\n' "$out" | sed -n 's/^pass 1: \([0-9]*\) objects.*/\1/p')
-  second=$(printf '%s\n' "$out" | sed -n 's/^pass 2: \([0-9]*\) objects.*/\1/p')
+  first=$(printf '%s\n' "$out" | sed -n 's/^pass 1: objects \([0-9]*\),.*/\1/p')
+  second=$(printf '%s\n' "$out" | sed -n 's/^pass 2: objects \([0-9]*\),.*/\1/p')
   [ -n "$first" ] && [ "$first" -gt 0 ] || fail "$sample: no objects pulled: $out"
   [ "$first" = "$second" ] || fail "$sample: $first objects, then $second after the rewind"
   count=$((count + 1))

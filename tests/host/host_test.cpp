@@ -1,5 +1,7 @@
 // Tests of the reference host itself: the services the reader's tests rely on to catch leaks,
 // double frees and unhandled allocation failures, and the streams that feed it.
+#include "host/memory_budget.h"
+#include "host/object_json.h"
 #include "host/services.h"
 #include "host/streams.h"
 
@@ -493,6 +495,90 @@ TEST(HostWithoutTracking, ServesTheSameWayButRecordsNothing)
     EXPECT_EQ(services.liveBlocks(), 0u);
     EXPECT_EQ(services.leakReport(), "");
     EXPECT_EQ(services.allocationCount(), 7u);
+}
+
+// A host charged to a budget holds no more than it: a block the budget cannot hold fails as an
+// allocation does when memory runs out, and what is freed is given back, so that the same block
+// fits again. The untracked host takes its small blocks in chunks of 64 KiB, so a budget smaller
+// than one chunk holds none of them.
+TEST(HostBudget, FailsWhatPassesTheBudgetAndGivesBackWhatIsFreed)
+{
+    struct Case {
+        bool tracking;
+        uint64_t limit;
+        bool smallFits;
+    };
+    const Case cases[] = {{true, 4000, true}, {false, 4000, false}, {false, 200u << 10, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "tracking " << c.tracking << ", limit " << c.limit);
+        wmfhost::MemoryBudget budget(c.limit);
+        {
+            Services services(c.tracking);
+            services.chargeTo(&budget);
+            HostServices *h = services.table();
+            void *small = h->memAlloc(h, 16);
+            EXPECT_EQ(small != nullptr, c.smallFits);
+            void *big = h->memAlloc(h, uint32_t(c.limit));
+            EXPECT_EQ(big, nullptr);
+            EXPECT_LE(budget.taken(), c.limit);
+            const uint32_t half = uint32_t((c.limit - budget.taken()) / 2);
+            void *fits = h->memAlloc(h, half);
+            ASSERT_NE(fits, nullptr);
+            EXPECT_EQ(h->memRealloc(h, fits, uint32_t(c.limit)), nullptr);
+            h->memFree(h, fits);
+            fits = h->memAlloc(h, half);
+            EXPECT_NE(fits, nullptr);
+            h->memFree(h, fits);
+            h->memFree(h, small);
+            EXPECT_GE(services.budgetRefusals(), c.smallFits ? 2u : 3u);
+            EXPECT_EQ(services.leakReport(), "");
+        }
+        EXPECT_EQ(budget.taken(), 0u);
+        EXPECT_LE(budget.peak(), c.limit);
+    }
+}
+
+// The line an image or a pattern is written as, rows and all, is the line objectJson makes of
+// it, whether every row comes or the reader gives up early, with or without the rows; the rows
+// of the written one never sit in memory together.
+TEST_F(HostTest, WrittenLinesOfImagesAreTheLinesObjectJsonMakes)
+{
+    for (const bool pattern : {false, true})
+        for (const size_t deliverable : {size_t(3), size_t(1), size_t(0)})
+            for (const bool withRows : {true, false}) {
+                SCOPED_TRACE(testing::Message() << "pattern " << pattern << ", deliverable "
+                                                << deliverable << ", rows " << withRows);
+                const wmfhost::JsonOptions options{withRows};
+                TestRows made = threeRows(deliverable), written = threeRows(deliverable);
+                auto object = [&](TestRows &rows) {
+                    GoImage *image = makeTestImage(h, rows);
+                    if (!pattern)
+                        return &image->object;
+                    auto *p = make<GoPattern>(GO_PATTERN);
+                    p->patternIndex = 3;
+                    p->image = image->image;
+                    image->image.colorTable = nullptr;
+                    h->freeObject(h, &image->object);
+                    return &p->object;
+                };
+                GraphicObject *first = object(made), *second = object(written);
+                const std::string line = wmfhost::objectJson(first, options) + "\n";
+                char *text = nullptr;
+                size_t size = 0;
+                FILE *out = open_memstream(&text, &size);
+                ASSERT_NE(out, nullptr);
+                EXPECT_TRUE(wmfhost::writeObjectJson(second, options, out));
+                fclose(out);
+                EXPECT_EQ(std::string(text, size), line);
+                free(text);
+                EXPECT_EQ(written.calls, made.calls);
+                // A pattern's reader is the host's own storage, which these rows are not.
+                for (GraphicObject *o : {first, second}) {
+                    if (pattern)
+                        reinterpret_cast<GoPattern *>(o)->image.reader = nullptr;
+                    h->freeObject(h, o);
+                }
+            }
 }
 
 // ---- Streams ---------------------------------------------------------------------------------

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch prefix, then builds a tiny host against the installed tree
 # twice: through find_package(wmfsrc) and through pkg-config. Both must open a sample, and so
-# must the example host built from its installed source.
+# must the example host built from its installed source, and the dlopen example built through
+# wmfsrc::headers, which links nothing of the plug-in and loads the installed one.
 set -euo pipefail
 build=$1
 source_dir=$2
@@ -41,11 +42,24 @@ for command in "" info dump render; do
   done
 done
 
-# The example host is installed as source with the licence, and builds against the installed tree.
+# The example hosts are installed as source with the licence, and build against the installed
+# tree.
 docs="$scratch/prefix/share/doc/wmfsrc"
 [ -f "$docs/LICENSE" ] || fail "no LICENSE in $docs"
+for example in minimal_host.c dlopen_host.c windows_host.c; do
+  [ -f "$docs/examples/$example" ] || fail "no $example in $docs/examples"
+done
 cc -std=c99 -o "$scratch/example_host" "$docs/examples/minimal_host.c" \
   $(pkg-config --cflags --libs wmfsrc) -Wl,-rpath,"$scratch/prefix/lib" ||
   fail "the installed example does not build against the installed header"
 "$scratch/example_host" "$sample" >/dev/null || fail "the installed example could not read $sample"
+
+cmake -S "$source_dir/tests/install/loading_host" -B "$scratch/loading" \
+  -DCMAKE_PREFIX_PATH="$scratch/prefix" -DWMFSRC_EXAMPLES="$docs/examples" >/dev/null
+cmake --build "$scratch/loading" >/dev/null || fail "the dlopen example does not build with wmfsrc::headers"
+! readelf -d "$scratch/loading/loading_host" | grep -q 'NEEDED.*libwmfsrc' ||
+  fail "the host built with wmfsrc::headers links the plug-in"
+loaded=$("$scratch/loading/loading_host" "$scratch/prefix/lib/libwmfsrc.so" "$sample") ||
+  fail "the dlopen example could not read $sample through the installed plug-in: $loaded"
+[ "$(printf '%s\n' "$loaded" | tail -n 1)" = "leak report: clean" ] || fail "$loaded"
 echo "installed and linked: $(printf '%s\n' "$out" | wc -l) lines"

@@ -424,6 +424,51 @@ TEST_F(ObjectsTest, StoredCopiesInTheirEntryAndBeyondIt)
     }
 }
 
+// An entry freed by a deletion and taken again by a shorter record reads zeros behind the new
+// copy, never the bytes the longer one left there: a palette of 13 entries fills the entry's
+// room with 0xAB, then a pen, brush or font too short for the fields selection reads takes its
+// index.
+TEST_F(ObjectsTest, ReusedEntryReadsZerosBehindAShorterCopy)
+{
+    struct Case {
+        const char *name;
+        uint16_t function;
+        Params params;
+    };
+    const Case cases[] = {
+        {"pen_without_colour", fn::CREATEPENINDIRECT, Params().s16(1).s16(3)},
+        {"brush_without_colour_or_hatch", fn::CREATEBRUSHINDIRECT, Params().s16(2)},
+        {"font_without_face", fn::CREATEFONTINDIRECT, fontOfBytes(18, "")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Metafile m;
+        Params full = Params().u16(0x300).u16(13);
+        for (int i = 0; i < 13; ++i)
+            full.colorRef(0xAB, 0xAB, 0xAB, 0xAB);
+        ASSERT_EQ(full.data().size(), 56u) << "the copy fills the entry's room";
+        m.record(fn::CREATEPALETTE, full).deleteObject(0);
+        m.record(c.function, c.params).select(0);
+        m.rectangle(0, 0, 10, 10).textOut(0, 0, "a");
+        const std::vector<Object> objects = pullPicture(services, m);
+        const auto fills = objectsOf<GoFill>(objects, GO_FILL);
+        const auto fonts = objectsOf<GoFont>(objects, GO_FONT);
+        ASSERT_EQ(fills.size(), 1u);
+        ASSERT_EQ(fonts.size(), 1u);
+        if (c.function == fn::CREATEPENINDIRECT) {
+            EXPECT_EQ(fills[0]->lineStyle, uint32_t{WMF_LINE_DASH});
+            EXPECT_EQ(fills[0]->lineWidth, 3);
+            EXPECT_EQ(rgb(fills[0]->lineColor), 0u);
+        } else if (c.function == fn::CREATEBRUSHINDIRECT) {
+            EXPECT_EQ(fills[0]->fillStyle, uint32_t{WMF_FILL_HORIZONTAL});
+            EXPECT_EQ(rgb(fills[0]->fillColor), 0u);
+        } else {
+            EXPECT_EQ(std::string(fonts[0]->fontDesc->faceName), "");
+            EXPECT_EQ(fonts[0]->height, 20);
+        }
+    }
+}
+
 // A copy too large for its entry whose block cannot be had fails the call that met it; the
 // entry stays free but uncounted, so the next creation takes a new index, and nothing leaks.
 TEST_F(ObjectsTest, LargeCopyWithoutItsBlockFailsItsCall)
@@ -442,6 +487,138 @@ TEST_F(ObjectsTest, LargeCopyWithoutItsBlockFailsItsCall)
     EXPECT_EQ(typesOf(rest), (Types{GO_FILL, GO_RECT, GO_END}));
     EXPECT_EQ(fillLineColors(rest), std::vector<uint32_t>{red(9)});
     EXPECT_EQ(services.injectedFailures(), 1u);
+}
+
+// A palette of red, yellow and a blue reserved for animation (PC_RESERVED), as
+// META_CREATEPALETTE gives it.
+Params redYellowBlue()
+{
+    return Params()
+        .u16(0x300)
+        .u16(3)
+        .colorRef(255, 0, 0, 0)
+        .colorRef(255, 255, 0, 0)
+        .colorRef(0, 0, 255, 1);
+}
+
+Params paletteIndex(int index)
+{
+    return Params().colorRef(uint8_t(index), uint8_t(index >> 8), 0, 1);
+}
+
+Metafile &penOf(Metafile &m, const Params &color)
+{
+    return m.record(fn::CREATEPENINDIRECT, Params().s16(0).s16(1).s16(0).bytes(color.data()));
+}
+
+Metafile &brushOf(Metafile &m, const Params &color)
+{
+    return m.record(fn::CREATEBRUSHINDIRECT, Params().s16(0).bytes(color.data()).s16(0));
+}
+
+// A colour whose fourth byte is 1 is an index into the palette META_SELECTPALETTE made
+// current, for pens, brushes, text and background alike: an index beyond the palette is its
+// entry 0, and without a palette the colour is black. A fourth byte of 2 is the RGB itself.
+// Colours are resolved when the attribute object is made, so records that select or change the
+// palette later change the colours of the next ones. The prefix makes objects 0 (a palette), 1
+// (pen) and 2 (brush) unless it says otherwise; the rectangle's GO_FILL and the text's GO_FONT
+// are read.
+TEST_F(ObjectsTest, PaletteIndexColoursResolveThroughTheSelectedPalette)
+{
+    struct Case {
+        const char *name;
+        Metafile prefix;
+        uint32_t pen, brush, background, text;
+    };
+    constexpr uint32_t kRed = 0xFF0000, kYellow = 0xFFFF00, kGreen = 0x00FF00;
+    constexpr uint32_t kWhite = 0xFFFFFF;
+    auto picture = [](int pen, int brush) {
+        Metafile m;
+        m.record(fn::CREATEPALETTE, redYellowBlue());
+        penOf(m, paletteIndex(pen));
+        brushOf(m, paletteIndex(brush));
+        return m;
+    };
+    Metafile selected = picture(0, 1);
+    selected.record(fn::SELECTPALETTE, {0}).select(1).select(2);
+    Metafile noPalette = picture(0, 1);
+    noPalette.select(1).select(2);
+    Metafile selectObjectIsNotSelectPalette = picture(0, 1);
+    selectObjectIsNotSelectPalette.select(0).select(1).select(2);
+    Metafile beyond = picture(3, 0x0100);
+    beyond.record(fn::SELECTPALETTE, {0}).select(1).select(2);
+    Metafile selectedAfterwards = picture(0, 1);
+    selectedAfterwards.select(1).select(2).record(fn::SELECTPALETTE, {0});
+    Metafile entriesSet = picture(2, 1);
+    entriesSet.record(fn::SELECTPALETTE, {0}).select(1).select(2);
+    // The second entry, and one beyond the palette, which is ignored.
+    entriesSet.record(
+        fn::SETPALENTRIES,
+        Params().u16(1).u16(3).colorRef(0, 255, 0, 0).colorRef(0, 0, 128, 0).colorRef(9, 9, 9, 0));
+    Metafile animated = picture(2, 1);
+    animated.record(fn::SELECTPALETTE, {0}).select(1).select(2);
+    // Only the reserved third entry takes its new colour.
+    animated.record(fn::ANIMATEPALETTE,
+                    Params().u16(1).u16(2).colorRef(0, 255, 0, 0).colorRef(0, 255, 0, 1));
+    Metafile deleted = picture(0, 1);
+    deleted.record(fn::SELECTPALETTE, {0}).select(1).select(2).deleteObject(0);
+    Metafile restored = picture(0, 1);
+    restored.record(fn::SELECTPALETTE, {0}).record(fn::SAVEDC, {});
+    restored.record(fn::CREATEPALETTE,
+                    Params().u16(0x300).u16(2).colorRef(0, 0, 255, 0).colorRef(0, 0, 255, 0));
+    restored.record(fn::SELECTPALETTE, {3}).record(fn::RESTOREDC, {-1}).select(1).select(2);
+    Metafile paletteRgb;
+    paletteRgb.record(fn::CREATEPALETTE, redYellowBlue()).record(fn::SELECTPALETTE, {0});
+    penOf(paletteRgb, Params().colorRef(0, 0, 1, 2));
+    brushOf(paletteRgb, Params().colorRef(0, 255, 0, 2)).select(1).select(2);
+    Metafile textAndBackground = picture(0, 1);
+    textAndBackground.record(fn::SELECTPALETTE, {0});
+    textAndBackground.record(fn::SETTEXTCOLOR, paletteIndex(1));
+    textAndBackground.record(fn::SETBKCOLOR, paletteIndex(0));
+    const Case cases[] = {
+        {"selected_palette", selected, kRed, kYellow, kWhite, 0},
+        {"no_palette", noPalette, 0, 0, kWhite, 0},
+        {"select_object_does_not_select_a_palette", selectObjectIsNotSelectPalette, 0, 0, kWhite,
+         0},
+        {"index_beyond_the_palette", beyond, kRed, kRed, kWhite, 0},
+        {"palette_selected_after_the_objects", selectedAfterwards, kRed, kYellow, kWhite, 0},
+        {"entries_set", entriesSet, 0x000080, kGreen, kWhite, 0},
+        {"reserved_entry_animated", animated, kGreen, kYellow, kWhite, 0},
+        {"palette_deleted", deleted, 0, 0, kWhite, 0},
+        {"palette_restored", restored, kRed, kYellow, kWhite, 0},
+        {"palette_rgb", paletteRgb, 0x000001, kGreen, kWhite, 0},
+        {"text_and_background", textAndBackground, 0, kWhite, kRed, kYellow},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Metafile m = c.prefix;
+        m.rectangle(0, 0, 10, 10).textOut(0, 0, "a");
+        const std::vector<Object> objects = pullPicture(services, m);
+        const auto fills = objectsOf<GoFill>(objects, GO_FILL);
+        const auto fonts = objectsOf<GoFont>(objects, GO_FONT);
+        ASSERT_FALSE(fills.empty());
+        ASSERT_FALSE(fonts.empty());
+        EXPECT_EQ(rgb(fills.back()->lineColor), c.pen);
+        EXPECT_EQ(rgb(fills.back()->fillColor), c.brush);
+        EXPECT_EQ(rgb(fills.back()->backColor), c.background);
+        EXPECT_EQ(rgb(fonts.back()->textColor), c.text);
+    }
+}
+
+// A palette changed between two shapes changes the colours of the second one's fill: the
+// palette records mark the fill as changed.
+TEST_F(ObjectsTest, PaletteChangedBetweenShapesBringsANewFill)
+{
+    Metafile m;
+    m.record(fn::CREATEPALETTE, redYellowBlue()).record(fn::SELECTPALETTE, {0});
+    brushOf(m, paletteIndex(1)).select(1).rectangle(0, 0, 10, 10);
+    m.record(fn::SETPALENTRIES, Params().u16(1).u16(1).colorRef(0, 0, 255, 0));
+    m.rectangle(0, 0, 10, 10);
+    const std::vector<Object> objects = pullPicture(services, m);
+    ASSERT_EQ(typesOf(objects), (Types{GO_FILL, GO_RECT, GO_FILL, GO_RECT, GO_END}));
+    const auto fills = objectsOf<GoFill>(objects, GO_FILL);
+    EXPECT_EQ(rgb(fills[0]->fillColor), 0xFFFF00u);
+    EXPECT_EQ(rgb(fills[1]->fillColor), 0x0000FFu);
 }
 
 TEST_F(ObjectsTest, EveryAllocationFailureIsReleased)

@@ -20,7 +20,7 @@ TEST_F(DispatcherTest, UnknownRecordsAreSkipped)
     Metafile m;
     m.rectangle(0, 0, 10, 10);
     for (int i = 0; i < 50; ++i)
-        m.record(fn::SETPALENTRIES, {1, 2, 3});
+        m.record(fn::REALIZEPALETTE, {1, 2, 3});
     // A function at or above 0x8000 matches no record, whatever its low byte.
     m.record(0x8213, {1, 2}).record(fn::SELECTCLIPREGION, {0}).eof();
     Session session(services, m.bare());
@@ -62,7 +62,7 @@ TEST_F(DispatcherTest, MalformedRecordSizes)
     };
     const Case cases[] = {
         {"state_size_0_in_prescan", 0, fn::SETMAPMODE, true, {-1}},
-        {"unknown_size_2_in_prescan", 2, fn::SETPALENTRIES, true, {-1}},
+        {"unknown_size_2_in_prescan", 2, fn::REALIZEPALETTE, true, {-1}},
         // A META_EOF is not read, whatever its size: here it ends an empty picture.
         {"eof_size_2_in_prescan", 2, fn::EOF_RECORD, true, {GO_END}},
         {"state_size_0", 0, fn::SETMAPMODE, false, kFailure},
@@ -72,7 +72,7 @@ TEST_F(DispatcherTest, MalformedRecordSizes)
         // 0x80000003 words wrap to no parameter bytes in 32-bit arithmetic.
         {"size_wrapping_to_3",
          0x80000003u,
-         fn::SETPALENTRIES,
+         fn::REALIZEPALETTE,
          false,
          {GO_FILL, GO_RECT, GO_RECT, GO_END}},
     };
@@ -106,9 +106,9 @@ TEST_F(DispatcherTest, UndersizedRecordEndsThePicture)
     const Case cases[] = {
         {"state_size_0", 0, fn::SETMAPMODE, kFailure},
         {"drawing_size_2", 2, fn::RECTANGLE, kFailure},
-        {"unknown_size_1", 1, fn::SETPALENTRIES, kFailure},
+        {"unknown_size_1", 1, fn::REALIZEPALETTE, kFailure},
         // 0x7FFFFFFF words come to -2 bytes in 32-bit arithmetic.
-        {"size_wrapping_below_header", 0x7FFFFFFFu, fn::SETPALENTRIES, kFailure},
+        {"size_wrapping_below_header", 0x7FFFFFFFu, fn::REALIZEPALETTE, kFailure},
         // Unlike a whole META_EOF, it is not read on behind.
         {"eof_size_2", 2, fn::EOF_RECORD, kEnd},
     };
@@ -151,7 +151,7 @@ TEST_F(DispatcherTest, PictureWithoutDrawingRecordsIsEmpty)
     state.setMapMode(8).setWindowExt(200, 100).setWindowOrg(5, 5).pen(1, 2, 255, 0, 0).select(0);
     state.record(fn::SAVEDC, {}).record(fn::RESTOREDC, {-1});
     Metafile skipped;
-    skipped.record(fn::SETPALENTRIES, {1, 2, 3}).record(fn::SELECTCLIPREGION, {0});
+    skipped.record(fn::REALIZEPALETTE, {1, 2, 3}).record(fn::SELECTCLIPREGION, {0});
     Metafile patterns;
     const Params pattern = Params().s16(5).s16(0).bytes(dibBytes(patternDib()));
     patterns.record(fn::DIBCREATEPATTERNBRUSH, pattern).brush(0, 1, 2, 3);

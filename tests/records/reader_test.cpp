@@ -19,7 +19,7 @@ const Types kFailure{GO_FILL, GO_RECT, 0};
 // A record the reader does not handle, carrying n parameter bytes.
 Metafile &unknownRecord(Metafile &m, size_t n)
 {
-    return m.record(fn::SETPALENTRIES, Bytes(n, 0xAB));
+    return m.record(fn::REALIZEPALETTE, Bytes(n, 0xAB));
 }
 
 Types pullAfterOpen(wmfhost::Services &services, const Bytes &data,
@@ -61,14 +61,14 @@ TEST_F(ReaderTest, DataEndingBeforeAnyDrawingIsRefused)
     unknownRecord(across, 32767 - 3 - 6).eof();
     EXPECT_EQ(pullAfterOpen(services, across.bare()), Types{GO_END});
     Metafile cutShort;
-    cutShort.recordWithSize(100, fn::SETPALENTRIES, Bytes(20, 0));
+    cutShort.recordWithSize(100, fn::REALIZEPALETTE, Bytes(20, 0));
     EXPECT_EQ(pullAfterOpen(services, cutShort.bare()), Types{-1});
 }
 
 TEST_F(ReaderTest, DataEndingInsideARecordEndsThePicture)
 {
     Metafile m;
-    m.rectangle(0, 0, 10, 10).recordWithSize(100, fn::SETPALENTRIES, Bytes(20, 0));
+    m.rectangle(0, 0, 10, 10).recordWithSize(100, fn::REALIZEPALETTE, Bytes(20, 0));
     EXPECT_EQ(pullAfterOpen(services, m.bare()), kEnd);
 }
 
@@ -102,7 +102,7 @@ TEST_F(ReaderTest, RecordEndingAtTheEndOfTheBufferedData)
     Metafile m;
     m.rectangle(0, 0, 10, 10);
     unknownRecord(m, 470);
-    m.escapedRecord(fn::SETPALENTRIES, Bytes(2 * (0x3F0A - 3), 0));
+    m.escapedRecord(fn::REALIZEPALETTE, Bytes(2 * (0x3F0A - 3), 0));
     ASSERT_EQ(m.records().size(), 32767u);
     // A malformed record behind it: found only when the position is exact.
     m.recordWithSize(2, fn::SETMAPMODE, {}).eof();

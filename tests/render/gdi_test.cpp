@@ -4,13 +4,18 @@
 // exclusive-or triple. GDI is the program named by WMFSRC_GDIPLAY (run as PROGRAM FILE W H
 // OUT.png: a GDI under Wine), and the test is skipped without it. GDI draws without smoothing, so
 // only the pixels inside a patch of one colour in GDI's picture are compared. And what GDI does
-// not say: a 32-bit bitmap's fourth bytes as alpha, checked against the colours they make.
+// not say: a 32-bit bitmap's fourth bytes as alpha, checked against the colours they make. The
+// SVG of each fixture, drawn by rsvg, shows what the PNG shows, with the mask pairs and the
+// watermark said as images with alpha and nothing as a blend.
 #include <gtest/gtest.h>
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -201,6 +206,12 @@ const Fixture kFixtures[] = {
     {"mask_pairs", maskPairs},     {"watermark", watermark},
 };
 
+// A fixture by its name in the test's name, not by its bytes.
+void PrintTo(const Fixture &fixture, std::ostream *out)
+{
+    *out << fixture.name;
+}
+
 using Image = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
 
 Image readPng(const std::string &path)
@@ -223,18 +234,65 @@ bool near(uint32_t a, uint32_t b)
     return true;
 }
 
-class GdiTest : public ScratchFolderTest, public ::testing::WithParamInterface<Fixture> {};
+// The pixels of a that lie inside patches of one colour in b (a pixel and its eight neighbours
+// alike) and differ from b's there, and how many were compared.
+struct Differences {
+    int compared = 0, differing = 0, firstX = -1, firstY = -1;
+    uint32_t ours = 0, theirs = 0;
+};
+
+Differences differencesInsidePatches(cairo_surface_t *a, cairo_surface_t *b)
+{
+    cairo_surface_flush(a);
+    cairo_surface_flush(b);
+    Differences d;
+    for (int y = 1; y + 1 < kHeight; ++y)
+        for (int x = 1; x + 1 < kWidth; ++x) {
+            const uint32_t expected = pixelAt(b, x, y);
+            bool inside = true;
+            for (int dy = -1; dy <= 1 && inside; ++dy)
+                for (int dx = -1; dx <= 1 && inside; ++dx)
+                    inside = pixelAt(b, x + dx, y + dy) == expected;
+            if (!inside)
+                continue;
+            ++d.compared;
+            if (!near(pixelAt(a, x, y), expected) && d.differing++ == 0) {
+                d.firstX = x;
+                d.firstY = y;
+                d.ours = pixelAt(a, x, y);
+                d.theirs = expected;
+            }
+        }
+    return d;
+}
+
+::testing::AssertionResult alike(const Differences &d)
+{
+    if (d.compared > kWidth * kHeight / 2 && d.differing <= d.compared / 200)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << d.differing << " of " << d.compared << " pixels differ, the first at " << d.firstX
+           << "," << d.firstY << ": " << std::hex << d.ours << " against " << d.theirs;
+}
+
+class GdiTest : public ScratchFolderTest, public ::testing::WithParamInterface<Fixture> {
+protected:
+    // The fixture as a file, with room in its header for the objects it makes (GDI wants it).
+    std::string fixtureFile(const Fixture &fixture) const
+    {
+        Metafile m = fixture.make();
+        MetaHeader header;
+        header.objects = 16;
+        return write(std::string(fixture.name) + ".wmf", m.eof().bare(header));
+    }
+};
 
 TEST_P(GdiTest, PngShowsWhatGdiDraws)
 {
     const char *gdi = getenv("WMFSRC_GDIPLAY");
     if (!gdi || !*gdi || access(gdi, X_OK) != 0)
         GTEST_SKIP() << "WMFSRC_GDIPLAY names no program that plays metafiles through GDI";
-    const Fixture &fixture = GetParam();
-    Metafile m = fixture.make();
-    MetaHeader header;
-    header.objects = 16;
-    const std::string input = write(std::string(fixture.name) + ".wmf", m.eof().bare(header));
+    const std::string input = fixtureFile(GetParam());
     const std::string ours = path("ours.png"), theirs = path("gdi.png");
     wmfcli::RenderOptions options;
     options.width = kWidth;
@@ -248,30 +306,62 @@ TEST_P(GdiTest, PngShowsWhatGdiDraws)
     ASSERT_EQ(cairo_image_surface_get_width(a.get()), kWidth);
     ASSERT_EQ(cairo_image_surface_get_height(a.get()), kHeight);
     ASSERT_EQ(cairo_image_surface_get_width(b.get()), kWidth);
-    cairo_surface_flush(a.get());
-    cairo_surface_flush(b.get());
-    // Inside patches of one colour in GDI's picture: a pixel and its eight neighbours alike.
-    int compared = 0, differing = 0, firstX = -1, firstY = -1;
-    for (int y = 1; y + 1 < kHeight; ++y)
-        for (int x = 1; x + 1 < kWidth; ++x) {
-            const uint32_t expected = pixelAt(b.get(), x, y);
-            bool inside = true;
-            for (int dy = -1; dy <= 1 && inside; ++dy)
-                for (int dx = -1; dx <= 1 && inside; ++dx)
-                    inside = pixelAt(b.get(), x + dx, y + dy) == expected;
-            if (!inside)
-                continue;
-            ++compared;
-            if (!near(pixelAt(a.get(), x, y), expected) && differing++ == 0) {
-                firstX = x;
-                firstY = y;
-            }
+    EXPECT_TRUE(alike(differencesInsidePatches(a.get(), b.get())));
+}
+
+// The SVG and the PDF draw as the PNG does, drawn by rsvg and by poppler's Cairo
+// output (its own rasteriser smooths a soft mask apart from its image). The SVG says it as
+// vectors and images alone: no blend, which no viewer combines as GDI does, and no image of most
+// of the page; each mask pair is one image.
+TEST_P(GdiTest, VectorPagesShowWhatThePngShows)
+{
+    const Fixture &fixture = GetParam();
+    const std::string input = fixtureFile(fixture);
+    wmfcli::RenderOptions options;
+    options.width = kWidth;
+    const struct {
+        const char *tool, *file;
+        wmfcli::ImageFormat format;
+        std::string drawing;
+    } pages[] = {
+        {"rsvg-convert", "page.svg", wmfcli::ImageFormat::Svg,
+         "rsvg-convert -w " + std::to_string(kWidth) + " -h " + std::to_string(kHeight) + " -o '" +
+             path("page.svg.png") + "' '" + path("page.svg") + "'"},
+        {"pdftocairo", "page.pdf", wmfcli::ImageFormat::Pdf,
+         "pdftocairo -png -singlefile -scale-to-x " + std::to_string(kWidth) + " -scale-to-y " +
+             std::to_string(kHeight) + " '" + path("page.pdf") + "' '" + path("page.pdf") + "'"},
+    };
+    ASSERT_TRUE(
+        wmfcli::renderFile(input, path("page.png"), wmfcli::ImageFormat::Png, options).written);
+    const Image png = readPng(path("page.png"));
+    for (const auto &page : pages) {
+        SCOPED_TRACE(page.file);
+        if (system(("command -v " + std::string(page.tool) + " >/dev/null 2>&1").c_str()) != 0) {
+            printf("%s is not installed: not drawing %s\n", page.tool, page.file);
+            continue;
         }
-    EXPECT_GT(compared, kWidth * kHeight / 2);
-    EXPECT_LE(differing, compared / 200)
-        << differing << " of " << compared << " pixels differ, the first at " << firstX << ","
-        << firstY << ": ours " << std::hex << pixelAt(a.get(), firstX, firstY) << ", GDI's "
-        << pixelAt(b.get(), firstX, firstY);
+        ASSERT_TRUE(wmfcli::renderFile(input, path(page.file), page.format, options).written);
+        ASSERT_EQ(system(page.drawing.c_str()), 0) << page.drawing;
+        const Image drawn = readPng(path(page.file) + ".png");
+        ASSERT_EQ(cairo_image_surface_get_width(drawn.get()), kWidth);
+        EXPECT_TRUE(alike(differencesInsidePatches(drawn.get(), png.get())));
+    }
+
+    std::ifstream in(path("page.svg"), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(text.find("mix-blend-mode"), std::string::npos);
+    int images = 0;
+    for (size_t at = text.find("<image "); at != std::string::npos;
+         at = text.find("<image ", at + 1)) {
+        ++images;
+        double width = 0, height = 0;
+        sscanf(text.c_str() + text.find("width=\"", at), "width=\"%lf", &width);
+        sscanf(text.c_str() + text.find("height=\"", at), "height=\"%lf", &height);
+        EXPECT_LT(width * height, 0.5 * kWidth * kHeight) << text.substr(at, 80);
+    }
+    if (std::string(fixture.name) == "mask_pairs") {
+        EXPECT_EQ(images, 4);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, GdiTest, ::testing::ValuesIn(kFixtures),

@@ -872,8 +872,9 @@ SvgDifference svgAgainstPng(const std::string &pngFile, const std::string &svgFi
 }
 
 // The SVG of each picture and sample is close to its PNG as rsvg draws it at the PNG's size: the
-// same geometry, colours, hatches, patterns, images, clips, blends and text. The samples' images
-// are larger than the pictures', with more of the edges between their pixels that rsvg smooths.
+// same geometry, colours, hatches, patterns, images, clips, raster operations and text. The
+// samples' images are larger than the pictures', with more of the edges between their pixels
+// that rsvg smooths.
 TEST_F(RenderFileTest, SvgShowsWhatThePngShows)
 {
     if (const std::string why = missingTool({"rsvg-convert"}); !why.empty())
@@ -902,6 +903,45 @@ TEST_F(RenderFileTest, SvgShowsWhatThePngShows)
         const SvgDifference d = svgAgainstPng(path("picture.png"), path("picture.svg"));
         EXPECT_LT(d.mean, c.meanLimit);
         EXPECT_LT(d.far, c.farLimit);
+    }
+}
+
+// GDI lays a pattern brush out in device pixels, one bitmap pixel to an output pixel, however
+// many units a pixel is: at 12.5 units to a pixel, a brush of four-pixel squares shows them in
+// the PNG and as rsvg draws the SVG, anchored at the picture's top-left corner.
+TEST_F(RenderFileTest, PatternBrushesTileInOutputPixels)
+{
+    if (const std::string why = missingTool({"rsvg-convert"}); !why.empty())
+        GTEST_SKIP() << why;
+    Dib dib;
+    dib.width = dib.height = 8;
+    dib.palette = {{0, 0, 0}, {255, 255, 255}};
+    for (int row = 0; row < 8; ++row)
+        dib.pixels.insert(dib.pixels.end(), {uint8_t(row < 4 ? 0xF0 : 0x0F), 0, 0, 0});
+    Metafile m;
+    m.setWindowOrg(0, 0).setWindowExt(1250, 1000);
+    m.patternBrush(dibBytes(dib)).select(0).pen(PS_NULL, 0, 0, 0, 0).select(1);
+    m.rectangle(-100, -100, 1400, 1100).eof();
+    const std::string input = write("pattern.wmf", m.placeable({0, 0, 1250, 1000, 1200}));
+    for (const char *name : {"pattern.png", "pattern.svg"}) {
+        wmfcli::ImageFormat format;
+        ASSERT_TRUE(wmfcli::formatFromPath(name, format));
+        ASSERT_TRUE(wmfcli::renderFile(input, path(name), format, {}).written);
+    }
+    ASSERT_EQ(system(("rsvg-convert -w 100 -h 80 -o '" + path("svg.png") + "' '" +
+                      path("pattern.svg") + "'")
+                         .c_str()),
+              0);
+    for (const char *drawn : {"pattern.png", "svg.png"}) {
+        SCOPED_TRACE(drawn);
+        const Pixels pixels = readPng(path(drawn));
+        ASSERT_EQ(pixels.width(), 100);
+        ASSERT_EQ(pixels.height(), 80);
+        int wrong = 0;
+        for (int y = 0; y < 80; ++y)
+            for (int x = 0; x < 100; ++x)
+                wrong += (pixels.at(x, y) == 0) != ((x % 8 < 4) == (y % 8 < 4));
+        EXPECT_LE(wrong, 80) << "of 8000 pixels";
     }
 }
 
@@ -1015,7 +1055,7 @@ Bytes placeablePicture(int16_t unitsPerInch, int16_t right, int16_t bottom)
 
 // The budget holds the page and its bitmaps together: a 400 x 400 image (480,000 bytes of rows
 // and 640,000 of surface) over a 100 x 100 page (40,000 bytes) is drawn within 2 MiB and left
-// out within 1 MiB, where the page alone still fits.
+// out within 1 MiB, where the page alone still fits, with a warning that names it.
 TEST_F(RenderFileTest, BitmapsBeyondTheBudgetAreLeftOut)
 {
     Dib red;
@@ -1031,7 +1071,11 @@ TEST_F(RenderFileTest, BitmapsBeyondTheBudgetAreLeftOut)
     struct Case {
         uint64_t budget;
         uint32_t middle;
-    } cases[] = {{2u << 20, kRed}, {1u << 20, kWhite}};
+        const char *warning; // its start, or null for none
+    } cases[] = {{2u << 20, kRed, nullptr},
+                 {1u << 20, kWhite,
+                  "object 1, an image of 400 x 400 pixels, is left out: it needs 1.1 MiB, and the "
+                  "1 MiB budget has "}};
     // Each case is checked on its own, so that a case that fails stops only itself.
     const auto check = [&](const Case &c) {
         wmfcli::RenderOptions options;
@@ -1042,10 +1086,77 @@ TEST_F(RenderFileTest, BitmapsBeyondTheBudgetAreLeftOut)
         const Pixels pixels = readPng(path("image.png"));
         ASSERT_EQ(pixels.width(), 100);
         EXPECT_EQ(pixels.at(50, 50), c.middle);
+        const std::vector<std::string> &warnings = outcome.pull.warnings;
+        ASSERT_EQ(warnings.size(), c.warning ? 1u : 0u);
+        if (c.warning) {
+            EXPECT_EQ(warnings[0].rfind(c.warning, 0), 0u) << warnings[0];
+        }
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.budget);
         check(c);
+    }
+}
+
+// A PDF's page, which Cairo keeps whole until it is written, counts against the budget: 5,000
+// rectangles take some 10 MiB of it, so within 4 MiB the PDF is refused, and nothing is written,
+// while the SVG, written as the objects come, fits.
+TEST_F(RenderFileTest, APdfWhosePageOutgrowsTheBudgetIsRefused)
+{
+    Metafile m = canvas(100, 100);
+    for (int i = 0; i < 5000; ++i)
+        m.rectangle(i % 90, 0, i % 90 + 10, 10);
+    m.eof();
+    const std::string input = write("many.wmf", m.bare());
+    wmfcli::RenderOptions options;
+    options.maxMemory = 4u << 20;
+    const auto pdf = wmfcli::renderFile(input, path("many.pdf"), wmfcli::ImageFormat::Pdf, options);
+    EXPECT_FALSE(pdf.written);
+    const std::string start = input +
+                              ": the page of a PDF needs more than the 4 MiB budget, which held ";
+    EXPECT_EQ(pdf.error.rfind(start, 0), 0u) << pdf.error;
+    EXPECT_NE(pdf.error.find(" of its drawings as Cairo keeps them until the page is written; "
+                             "write an SVG, or raise --max-memory"),
+              std::string::npos)
+        << pdf.error;
+    EXPECT_TRUE(files() == (std::vector<std::string>{"many.wmf"}));
+    EXPECT_TRUE(
+        wmfcli::renderFile(input, path("many.svg"), wmfcli::ImageFormat::Svg, options).written);
+    options.maxMemory = 64u << 20;
+    EXPECT_TRUE(
+        wmfcli::renderFile(input, path("many.pdf"), wmfcli::ImageFormat::Pdf, options).written);
+}
+
+// What the reader holds counts against the budget too: saved states that it keeps, each a copy
+// of the drawing state, run into it while the picture is drawn; the records past it fail, what
+// came before them is drawn, and the warnings say the budget refused them, in every format.
+TEST_F(RenderFileTest, TheReadersMemoryCountsAgainstTheBudget)
+{
+    Metafile m = canvas(100, 100);
+    m.brush(0, 255, 0, 0).select(0).rectangle(0, 0, 50, 50);
+    for (int i = 0; i < 20000; ++i)
+        m.record(fn::SAVEDC, {});
+    m.rectangle(50, 50, 100, 100).eof();
+    const std::string input = write("saved.wmf", m.bare());
+    const std::pair<wmfcli::ImageFormat, const char *> formats[] = {
+        {wmfcli::ImageFormat::Png, "saved.png"},
+        {wmfcli::ImageFormat::Svg, "saved.svg"},
+        {wmfcli::ImageFormat::Pdf, "saved.pdf"}};
+    for (const auto &[format, name] : formats) {
+        SCOPED_TRACE(name);
+        wmfcli::RenderOptions options;
+        options.maxMemory = 2u << 20;
+        const auto outcome = wmfcli::renderFile(input, path(name), format, options);
+        ASSERT_TRUE(outcome.written) << outcome.error;
+        EXPECT_GE(outcome.pull.objects, 2u);
+        EXPECT_GT(outcome.pull.failures, 0u);
+        const std::vector<std::string> &warnings = outcome.pull.warnings;
+        ASSERT_EQ(warnings.size(), 2u);
+        EXPECT_EQ(warnings[1].rfind("the 2 MiB budget refused the reader ", 0), 0u) << warnings[1];
+        options.maxMemory = 64u << 20;
+        const auto roomy = wmfcli::renderFile(input, path(name), format, options);
+        EXPECT_EQ(roomy.pull.failures, 0u);
+        EXPECT_TRUE(roomy.pull.warnings.empty());
     }
 }
 
@@ -1087,7 +1198,7 @@ TEST_F(RenderFileTest, PngSizeAndResolutionFollowTheInchesAndTheOptions)
                                                 c.options);
         ASSERT_TRUE(outcome.written) << outcome.error;
         EXPECT_EQ(pngHeader(path("out.png")), c.png);
-        EXPECT_EQ(!outcome.sizeWarning.empty(), c.warned) << outcome.sizeWarning;
+        EXPECT_EQ(outcome.sizeWarnings.size(), c.warned ? 1u : 0u);
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -1121,27 +1232,48 @@ TEST_F(RenderFileTest, SvgAndPdfAreThePhysicalSizeAtAnyResolution)
     }
 }
 
-// A picture whose image would pass the budget is refused with a resolution and a width that
-// fit, and each of those then renders within it.
-TEST_F(RenderFileTest, RefusesAPngAboveTheMemoryBudgetAndOffersWhatFits)
+// A picture whose image would pass the budget is, strict, refused with a resolution and a width
+// that fit, and each of those then renders within it; otherwise it is drawn at the largest size
+// that leaves room to draw, with a warning that names it.
+TEST_F(RenderFileTest, APngAboveTheMemoryBudgetIsDrawnSmallerOrRefusedWithWhatFits)
 {
     const std::string input = write("big.wmf", placeablePicture(2, 400, 300)); // 200 x 150 in
     wmfcli::RenderOptions options;
     options.maxMemory = uint64_t(1) << 20;
+    options.strict = true;
     const auto refused = wmfcli::renderFile(input, path("out.png"), wmfcli::ImageFormat::Png,
                                             options);
     EXPECT_FALSE(refused.written);
+    // The reader holds some of the budget already: the offers fit beside it.
     EXPECT_EQ(refused.error, input + ": 19200 x 14400 pixels need 1.0 GiB, more than the 1 MiB "
-                                     "budget; try --dpi 2 or --width 590");
+                                     "budget; try --dpi 2 or --width 561");
     EXPECT_TRUE(files() == (std::vector<std::string>{"big.wmf"}));
-    for (const auto &[dpi, width] : {std::pair{2.0, 0}, std::pair{96.0, 590}}) {
+    for (const auto &[dpi, width] : {std::pair{2.0, 0}, std::pair{96.0, 561}}) {
         options.dpi = dpi;
         options.width = width;
         const auto outcome = wmfcli::renderFile(input, path("out.png"), wmfcli::ImageFormat::Png,
                                                 options);
         EXPECT_TRUE(outcome.written) << outcome.error;
     }
-    EXPECT_EQ(pngHeader(path("out.png")).width, 590u);
+    EXPECT_EQ(pngHeader(path("out.png")).width, 561u);
+    // Not strict, the page is drawn at the largest size that leaves room to draw, and says so.
+    options = {};
+    options.maxMemory = uint64_t(1) << 20;
+    const auto smaller = wmfcli::renderFile(input, path("smaller.png"), wmfcli::ImageFormat::Png,
+                                            options);
+    ASSERT_TRUE(smaller.written) << smaller.error;
+    EXPECT_TRUE(smaller.pull.ended);
+    EXPECT_EQ(smaller.pull.failures, 0u);
+    const PngHeader drawn = pngHeader(path("smaller.png"));
+    EXPECT_GT(drawn.width, 400u);
+    EXPECT_LT(drawn.width, 561u);
+    ASSERT_EQ(smaller.sizeWarnings.size(), 1u);
+    EXPECT_EQ(smaller.sizeWarnings[0].rfind("19200 x 14400 pixels need 1.0 GiB, more than the 1 "
+                                            "MiB budget; drawn at " +
+                                                std::to_string(drawn.width) + " x ",
+                                            0),
+              0u)
+        << smaller.sizeWarnings[0];
     // Vector outputs take memory by their objects, not by their size.
     EXPECT_TRUE(
         wmfcli::renderFile(input, path("out.pdf"), wmfcli::ImageFormat::Pdf, options).written);

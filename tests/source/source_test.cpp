@@ -2,11 +2,13 @@
 // reading: in every container, behind plain and escaped headers, the record it names is the one
 // the plug-in fails on, and a size field that cannot be right is named where it stands. The walk
 // repeats the reader's header rules outside the plug-in, so these cases are what keeps the two
-// together. And what the reader's observer tells beyond the objects, object by object.
+// together. What a refused file is told, and where the puller stops. And what the reader's
+// observer tells beyond the objects, object by object.
 #include <gtest/gtest.h>
 
 #include <math.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <fstream>
 #include <optional>
@@ -14,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/memory_budget.h"
 #include "host/services.h"
 #include "source/damage.h"
 #include "source/pull.h"
@@ -162,7 +165,7 @@ TEST_P(FindsTheRecordThePluginFailsOn, Case)
     Metafile m;
     m.rectangle(0, 0, 10, 10);
     for (int i = 0; i < c.layout.escapedBefore; ++i)
-        m.escapedRecord(fn::SETPALENTRIES, escapedParams({})).rectangle(i, i, 10, 10);
+        m.escapedRecord(fn::REALIZEPALETTE, escapedParams({})).rectangle(i, i, 10, 10);
     for (int i = 0; i < c.layout.rectanglesBefore; ++i)
         m.rectangle(0, 0, i + 1, 10);
     Metafile before = m;
@@ -188,6 +191,122 @@ TEST_P(FindsTheRecordThePluginFailsOn, Case)
 
 INSTANTIATE_TEST_SUITE_P(DamageTest, FindsTheRecordThePluginFailsOn,
                          ::testing::ValuesIn(allCases()), caseName<Case>);
+
+class RefusalTest : public ScratchFolderTest {};
+
+// A file the reader refuses before it draws is told by what its records show: the record that
+// failed, where the reader failed on one, and the budget, where the reader's memory ran into it;
+// an EPS file whose metafile offset points into its PostScript section says that section holds
+// no metafile.
+TEST_F(RefusalTest, ARefusedFileNamesTheRecordOrTheSectionThatFailed)
+{
+    // A pattern brush of 2048 x 2048 bytes in a record of a few: more than the reader takes.
+    Dib huge;
+    huge.width = huge.height = 2048;
+    huge.bitCount = 8;
+    huge.pixels = Bytes(16, 0);
+    Metafile pattern;
+    pattern.setWindowExt(100, 100).patternBrush(dibBytes(huge)).rectangle(0, 0, 10, 10).eof();
+    // Saved states the reader keeps, each a copy of the drawing state, before the first drawing.
+    Metafile saved;
+    saved.setWindowExt(100, 100);
+    for (int i = 0; i < 4000; ++i)
+        saved.record(fn::SAVEDC, {});
+    saved.rectangle(0, 0, 10, 10).eof();
+    Metafile plain;
+    plain.setWindowExt(100, 100).rectangle(0, 0, 10, 10).eof();
+
+    constexpr uint64_t kBudget = 256 << 10;
+    struct Case {
+        const char *what;
+        Bytes file;
+        uint64_t budget;
+        std::string error; // after "<path>: "
+    };
+    const Case cases[] = {
+        {"pattern", pattern.bare(), UINT64_MAX,
+         "the reader failed before the first drawing record, on the record at byte 28 (function "
+         "0x0142)"},
+        {"saved", saved.bare(), kBudget,
+         "the reader needs more than the 256 KiB budget before the first drawing record, on the "
+         "record at byte "},
+        {"postscript", epsWrap(plain.bare(), 31), UINT64_MAX,
+         "EPS metafile section: offset 31 points into the PostScript section (bytes 30 to 78), "
+         "which holds no metafile"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = write(std::string(c.what) + ".wmf", c.file);
+        wmfhost::MemoryBudget budget(c.budget);
+        {
+            const wmfcli::Source source(file, &budget);
+            EXPECT_FALSE(source.ok());
+            EXPECT_EQ(source.error().rfind(file + ": " + c.error, 0), 0u) << source.error();
+        }
+        EXPECT_EQ(budget.taken(), 0u);
+    }
+    // The budget alone refused the saved states: within a larger one the file opens.
+    wmfhost::MemoryBudget larger(16 << 20);
+    EXPECT_TRUE(wmfcli::Source(write("saved.wmf", saved.bare()), &larger).ok());
+}
+
+// The puller calls on past failed records, but not for ever: after 1,000 of them, or 16 in a row,
+// it stops, and its warning says that the picture ends there and why; with strict it stops at
+// the first.
+TEST_F(RefusalTest, ThePullerStopsAfterTooManyFailuresAndSaysThePictureEndsThere)
+{
+    Metafile spread;
+    spread.setWindowExt(100, 100);
+    for (int i = 0; i < 1003; ++i)
+        spread.rectangle(0, 0, 10, 10).stretchDib(refusedDib());
+    spread.eof();
+    Metafile row;
+    row.setWindowExt(100, 100).rectangle(0, 0, 10, 10);
+    for (int i = 0; i < 20; ++i)
+        row.stretchDib(refusedDib());
+    row.rectangle(0, 0, 10, 10).eof();
+    struct Case {
+        const char *what;
+        Bytes file;
+        bool strict;
+        uint64_t failures;
+        uint64_t rectangles;
+        const char *ending; // the end of the warning, or null when it must not say so
+    };
+    const Case cases[] = {
+        {"spread", spread.bare(), false, 1000, 1000,
+         ", and the picture ends there: the converter stops reading after 1000 failed records"},
+        {"row", row.bare(), false, 16, 1,
+         ", and the picture ends there: the converter stops reading after 16 failed records in a "
+         "row"},
+        {"strict", spread.bare(), true, 1, 1, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        wmfcli::Source source(write(std::string(c.what) + ".wmf", c.file));
+        ASSERT_TRUE(source.ok()) << source.error();
+        HostServices *services = source.services();
+        uint64_t rectangles = 0;
+        const wmfcli::PullResult result = wmfcli::pullObjects(
+            source.get(), services, c.strict, [&](GraphicObject *o) {
+                rectangles += wmfhost::objectType(o) == GO_RECT;
+                services->freeObject(services, o);
+            });
+        EXPECT_EQ(result.failures, c.failures);
+        EXPECT_EQ(rectangles, c.rectangles);
+        EXPECT_TRUE(result.cutShort());
+        ASSERT_EQ(result.warnings.size(), 1u);
+        const std::string &warning = result.warnings.front();
+        if (c.ending) {
+            EXPECT_TRUE(warning.size() > strlen(c.ending) &&
+                        warning.compare(warning.size() - strlen(c.ending), std::string::npos,
+                                        c.ending) == 0)
+                << warning;
+        } else {
+            EXPECT_EQ(warning.find("the converter stops"), std::string::npos) << warning;
+        }
+    }
+}
 
 class RecordFactsTest : public ScratchFolderTest {};
 

@@ -266,5 +266,57 @@ TEST_F(MappingTest, SavedStateRestoresTheMapping)
     EXPECT_EQ(points[2], points[0]);
 }
 
+// A placeable file that sets no window is drawn in the window of its bounding box, as players
+// of placeable files set it before the file's records; a record that sets the origin or the
+// extent replaces that part of it, and later viewport records scale it like any window. A box
+// without height is no window.
+TEST_F(MappingTest, PlaceableBoxIsTheWindowUntilTheFileSetsOne)
+{
+    struct Case {
+        const char *name;
+        PlaceableBox box;
+        Metafile prefix;
+        int32_t pixelWidth, pixelHeight;
+        std::pair<int32_t, int32_t> mapped; // of the logical point (60, 30)
+    };
+    const PlaceableBox box{-10, 0, 60, 30, 50};
+    Metafile none;
+    Metafile extent;
+    extent.setWindowExt(200, 100);
+    Metafile origin;
+    origin.setWindowOrg(0, 0);
+    Metafile both;
+    both.setWindowOrg(0, 0).setWindowExt(200, 100);
+    Metafile viewport;
+    viewport.setMapMode(MM_ANISOTROPIC).setViewportExt(140, 60);
+    const Case cases[] = {
+        {"no_window", box, none, 70, 30, {70, 0}},
+        {"extent_set", box, extent, 200, 100, {70, 70}},
+        {"origin_set", box, origin, 70, 30, {60, 0}},
+        {"both_set", box, both, 200, 100, {60, 70}},
+        {"viewport_scales_the_box", box, viewport, 140, 60, {140, 0}},
+        {"box_without_height", {0, 5, 100, 5, 50}, none, 1440, 1440, {60, 1410}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Metafile m = c.prefix;
+        probe(m, 60, 30).eof();
+        Session session(services, m.placeable(c.box));
+        ASSERT_TRUE(session.open());
+        EXPECT_EQ(session.info().pixelWidth, c.pixelWidth);
+        EXPECT_EQ(session.info().pixelHeight, c.pixelHeight);
+        const std::vector<Object> objects = session.pullObjects();
+        const std::vector<const GoRect *> rects = objectsOf<GoRect>(objects, GO_RECT);
+        ASSERT_EQ(rects.size(), 1u);
+        EXPECT_EQ(std::make_pair(rects[0]->x1, rects[0]->y1), c.mapped);
+        // A rewind sets the box again.
+        ASSERT_EQ(session.rewind(1), 1);
+        const std::vector<Object> again = session.pullObjects();
+        const std::vector<const GoRect *> redrawn = objectsOf<GoRect>(again, GO_RECT);
+        ASSERT_EQ(redrawn.size(), 1u);
+        EXPECT_EQ(std::make_pair(redrawn[0]->x1, redrawn[0]->y1), c.mapped);
+    }
+}
+
 } // namespace
 } // namespace wmftest

@@ -79,10 +79,16 @@ TEST_F(SavedStateTest, RestoreQueuesTheClipItChanges)
     clip(unchanged, 1, 1, 5, 5);
     save(unchanged);
     restore(unchanged);
+    // A restore that finds no snapshot changes nothing: no fill, no clip, while a clip is
+    // active too.
+    Metafile noSnapshot;
+    clip(noSnapshot, 1, 1, 5, 5);
+    restore(noSnapshot);
     const Case cases[] = {
         {"no_clip", noClip, {}},
         {"clip_off", clipOff, {GO_CLIP, GO_FILL, GO_CLIP}},
         {"clip_unchanged", unchanged, {GO_CLIP, GO_FILL}},
+        {"no_snapshot_while_clipped", noSnapshot, {GO_CLIP}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -120,9 +126,25 @@ TEST_F(SavedStateTest, ClipStaysActiveAcrossRestores)
     EXPECT_EQ(corners(as<GoClip>(objects[8]).clipShape), (std::vector<int32_t>{6, 1434, 2, 1438}));
 }
 
+// The red of the pen in force at each GO_RECT, by the GO_FILLs ahead of it.
+std::vector<uint32_t> penAtEachRect(const std::vector<Object> &objects)
+{
+    std::vector<uint32_t> colors;
+    uint32_t pen = 0;
+    for (const Object &object : objects) {
+        if (typeOf(object) == GO_FILL)
+            pen = rgb(as<GoFill>(object).lineColor) >> 16;
+        else if (typeOf(object) == GO_RECT)
+            colors.push_back(pen);
+    }
+    return colors;
+}
+
 // Three snapshots with pen colours 1, 2 and 3 (number 1 at the bottom), pen colour 4 in force;
-// the restore under test, then further restores of the newest until one fails. The pen colours
-// of the fills after each restore show the snapshot it brought back and what stayed below it.
+// a rectangle, the restore under test and a rectangle, then three restores of the newest, each
+// followed by a rectangle. The pen of each rectangle shows the snapshot each restore brought
+// back and what stayed below it; a restore that names no snapshot changes nothing, and the
+// picture goes on.
 TEST_F(SavedStateTest, RestoreBringsBackTheSnapshotItsLevelNames)
 {
     struct Case {
@@ -130,20 +152,21 @@ TEST_F(SavedStateTest, RestoreBringsBackTheSnapshotItsLevelNames)
         Params level;
         std::vector<uint32_t> colors;
     };
+    const std::vector<uint32_t> nothingRestored = {4, 4, 3, 2, 1};
     const Case cases[] = {
-        {"newest", Params().s16(-1), {4, 3, 2, 1}},
-        {"second_newest", Params().s16(-2), {4, 2, 1}},
-        {"oldest_counted_back", Params().s16(-3), {4, 1}},
-        {"beyond_the_depth", Params().s16(-4), {4}},
-        {"first", Params().s16(1), {4, 1}},
-        {"second", Params().s16(2), {4, 2, 1}},
-        {"the_depth", Params().s16(3), {4, 3, 2, 1}},
-        {"above_the_depth", Params().s16(4), {4}},
-        {"zero", Params().s16(0), {4}},
-        {"far_below", Params().s16(-32768), {4}},
-        {"far_above", Params().s16(32767), {4}},
+        {"newest", Params().s16(-1), {4, 3, 2, 1, 1}},
+        {"second_newest", Params().s16(-2), {4, 2, 1, 1, 1}},
+        {"oldest_counted_back", Params().s16(-3), {4, 1, 1, 1, 1}},
+        {"beyond_the_depth", Params().s16(-4), nothingRestored},
+        {"first", Params().s16(1), {4, 1, 1, 1, 1}},
+        {"second", Params().s16(2), {4, 2, 1, 1, 1}},
+        {"the_depth", Params().s16(3), {4, 3, 2, 1, 1}},
+        {"above_the_depth", Params().s16(4), nothingRestored},
+        {"zero", Params().s16(0), nothingRestored},
+        {"far_below", Params().s16(-32768), nothingRestored},
+        {"far_above", Params().s16(32767), nothingRestored},
         // Too short to carry a level: the newest, as always.
-        {"no_level", Params(), {4, 3, 2, 1}},
+        {"no_level", Params(), {4, 3, 2, 1, 1}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -156,12 +179,8 @@ TEST_F(SavedStateTest, RestoreBringsBackTheSnapshotItsLevelNames)
         for (int further = 0; further < 3; ++further)
             restore(m).rectangle(0, 0, 1, 1);
         const std::vector<Object> objects = pullPicture(services, m);
-        std::vector<uint32_t> colors;
-        for (const GoFill *fill : objectsOf<GoFill>(objects, GO_FILL))
-            colors.push_back(rgb(fill->lineColor) >> 16);
-        EXPECT_EQ(colors, c.colors);
-        // The restore that finds no snapshot ends the picture.
-        EXPECT_EQ(typeOf(objects.back()), 0);
+        EXPECT_EQ(penAtEachRect(objects), c.colors);
+        EXPECT_EQ(typeOf(objects.back()), GO_END);
     }
 }
 
@@ -178,61 +197,69 @@ TEST_F(SavedStateTest, RestoreOfAnOlderLevelQueuesItsClip)
     clip(m, 4, 4, 8, 8);
     save(m);
     restore(m, 1);
-    restore(m); // nothing left
+    restore(m); // nothing left: nothing changes, and no fill is due
     const std::vector<Object> objects = pullPicture(services, m);
     ASSERT_EQ(typesOf(objects),
-              (Types{GO_FILL, GO_RECT, GO_CLIP, GO_CLIP, GO_CLIP, GO_FILL, GO_CLIP, 0}));
+              (Types{GO_FILL, GO_RECT, GO_CLIP, GO_CLIP, GO_CLIP, GO_FILL, GO_CLIP, GO_END}));
     EXPECT_EQ(corners(as<GoClip>(objects[6]).clipShape), (std::vector<int32_t>{6, 1434, 2, 1438}));
 }
 
-// A restore in front of the first drawing record that finds no snapshot makes opening fail.
-TEST_F(SavedStateTest, RestoreOfNoSnapshotFailsThePrescan)
+// A restore in front of the first drawing record that finds no snapshot changes nothing: the
+// picture opens with the pen selected before it, and the snapshot a later restore finds is
+// the one saved before it.
+TEST_F(SavedStateTest, RestoreOfNoSnapshotInThePrescanChangesNothing)
 {
     struct Case {
         const char *name;
         int saves;
         int level;
-        bool opens;
+        std::vector<uint32_t> colors;
     };
     const Case cases[] = {
-        {"without_save", 0, -1, false},   {"zero", 1, 0, false},
-        {"above_the_depth", 1, 2, false}, {"beyond_the_depth", 1, -2, false},
-        {"the_depth", 2, 2, true},        {"oldest_counted_back", 2, -2, true},
+        {"without_save", 0, -1, {2, 2}},   {"zero", 1, 0, {2, 1}},
+        {"above_the_depth", 1, 2, {2, 1}}, {"beyond_the_depth", 1, -2, {2, 1}},
+        {"the_depth", 2, 2, {1, 1}},       {"oldest_counted_back", 2, -2, {1, 1}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Metafile m;
+        m.pen(0, 1, 1, 0, 0).pen(0, 1, 2, 0, 0).select(0);
         for (int n = 0; n < c.saves; ++n)
             save(m);
+        m.select(1);
         restore(m, c.level);
-        m.rectangle(0, 0, 1, 1).eof();
+        m.rectangle(0, 0, 1, 1);
+        restore(m).rectangle(0, 0, 1, 1).eof();
         Session session(services, m.bare());
-        EXPECT_EQ(session.open(), c.opens);
+        ASSERT_TRUE(session.open());
+        const std::vector<Object> objects = session.pullObjects();
+        EXPECT_EQ(penAtEachRect(objects), c.colors);
+        EXPECT_EQ(typeOf(objects.back()), GO_END);
     }
 }
 
-// Snapshots outlive a rewind: those pushed in one pass are popped in the next.
+// Snapshots outlive a rewind: those pushed in one pass are popped in the next. Pen 1 is saved,
+// then pen 2; the restores after the rectangles bring back the newest snapshot each.
 TEST_F(SavedStateTest, SnapshotsSurviveARewind)
 {
     Metafile m;
-    save(m);
-    save(m);
-    m.rectangle(0, 0, 1, 1);
-    restore(m);
-    restore(m);
-    restore(m);
-    restore(m);
+    m.pen(0, 1, 1, 0, 0).pen(0, 1, 2, 0, 0).select(0);
+    save(m).select(1);
+    save(m).rectangle(0, 0, 1, 1);
+    for (int n = 0; n < 4; ++n)
+        restore(m).rectangle(0, 0, 1, 1);
     m.eof();
     Session session(services, m.bare());
     ASSERT_TRUE(session.open());
     // The first pass stops before its restores: its two snapshots stay.
     EXPECT_EQ(session.pullTypes(2), (Types{GO_FILL, GO_RECT}));
     ASSERT_EQ(session.rewind(1), 1);
-    // The prescan pushes two more, so all four restores succeed.
-    EXPECT_EQ(session.pullTypes(), (Types{GO_FILL, GO_RECT, GO_END}));
+    // The prescan pushes two more, so all four restores find one: this pass's, then the first
+    // pass's.
+    EXPECT_EQ(penAtEachRect(session.pullObjects()), (std::vector<uint32_t>{2, 2, 1, 2, 1}));
     ASSERT_EQ(session.rewind(1), 1);
-    // Now only the two of this prescan are there.
-    EXPECT_EQ(session.pullTypes(), (Types{GO_FILL, GO_RECT, 0}));
+    // Now only the two of this prescan are there; the last restores find none.
+    EXPECT_EQ(penAtEachRect(session.pullObjects()), (std::vector<uint32_t>{2, 2, 1, 1, 1}));
 }
 
 // A restore several levels down releases every snapshot it passes over, whichever allocation

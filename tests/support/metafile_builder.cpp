@@ -52,6 +52,12 @@ Params &Params::color(uint8_t red, uint8_t green, uint8_t blue)
     return *this;
 }
 
+Params &Params::colorRef(uint8_t red, uint8_t green, uint8_t blue, uint8_t kind)
+{
+    data_.insert(data_.end(), {red, green, blue, kind});
+    return *this;
+}
+
 Params &Params::bytes(const Bytes &more)
 {
     data_.insert(data_.end(), more.begin(), more.end());
@@ -188,15 +194,15 @@ Metafile &Metafile::textOut(int x, int y, const std::string &text)
 Metafile &Metafile::stretchDib(const Bytes &dib, const Placement &p)
 {
     Params params;
-    params.u32(p.rasterOp).u16(0).s16(p.sourceHeight).s16(p.sourceWidth).s16(0).s16(0);
-    params.s16(p.height).s16(p.width).s16(p.y).s16(p.x).bytes(dib);
+    params.u32(p.rasterOp).u16(0).s16(p.sourceHeight).s16(p.sourceWidth);
+    params.s16(p.sourceY).s16(p.sourceX).s16(p.height).s16(p.width).s16(p.y).s16(p.x).bytes(dib);
     return record(fn::STRETCHDIB, params);
 }
 
 Metafile &Metafile::stretchBlt(const Bytes &bitmap, const Placement &p, uint16_t function)
 {
     Params params;
-    params.u32(p.rasterOp).s16(p.sourceHeight).s16(p.sourceWidth).s16(0).s16(0);
+    params.u32(p.rasterOp).s16(p.sourceHeight).s16(p.sourceWidth).s16(p.sourceY).s16(p.sourceX);
     params.s16(p.height).s16(p.width).s16(p.y).s16(p.x).bytes(bitmap);
     return record(function, params);
 }
@@ -204,7 +210,8 @@ Metafile &Metafile::stretchBlt(const Bytes &bitmap, const Placement &p, uint16_t
 Metafile &Metafile::bitBlt(const Bytes &bitmap, const Placement &p, uint16_t function)
 {
     Params params;
-    params.u32(p.rasterOp).s16(0).s16(0).s16(p.height).s16(p.width).s16(p.y).s16(p.x);
+    params.u32(p.rasterOp).s16(p.sourceY).s16(p.sourceX).s16(p.height).s16(p.width);
+    params.s16(p.y).s16(p.x);
     return record(function, params.bytes(bitmap));
 }
 

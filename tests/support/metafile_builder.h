@@ -46,6 +46,9 @@ constexpr uint16_t CREATEBRUSHINDIRECT = 0x02FC;
 constexpr uint16_t POLYGON = 0x0324;
 constexpr uint16_t POLYLINE = 0x0325;
 constexpr uint16_t SETPALENTRIES = 0x0037;
+constexpr uint16_t REALIZEPALETTE = 0x0035; // passed over by the reader: no object, no state
+constexpr uint16_t SELECTPALETTE = 0x0234;
+constexpr uint16_t ANIMATEPALETTE = 0x0436;
 constexpr uint16_t SCALEWINDOWEXT = 0x0410;
 constexpr uint16_t SCALEVIEWPORTEXT = 0x0412;
 constexpr uint16_t INTERSECTCLIPRECT = 0x0416;
@@ -75,6 +78,9 @@ public:
     Params &u32(uint32_t value);
     Params &u8(unsigned value);
     Params &color(uint8_t red, uint8_t green, uint8_t blue);
+    // A colour reference with its fourth byte: 1 for a palette index (red the index's low byte,
+    // green its high byte), 2 for a palette-relative RGB; a palette entry's flags likewise.
+    Params &colorRef(uint8_t red, uint8_t green, uint8_t blue, uint8_t kind);
     Params &bytes(const Bytes &more);
     Params &zeros(size_t count);
     const Bytes &data() const { return data_; }
@@ -89,6 +95,7 @@ struct Placement {
     int x = 0, y = 0, width = 10, height = 10;
     int sourceWidth = 0, sourceHeight = 0; // 0: the bitmap's own
     uint32_t rasterOp = 0x00CC0020;        // SRCCOPY
+    int sourceX = 0, sourceY = 0;          // the source rectangle's origin
 };
 
 // The parameters of META_TEXTOUT: the string's length, the string padded to a whole word, then

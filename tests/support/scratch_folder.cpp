@@ -16,6 +16,8 @@ void ScratchFolderTest::SetUp()
 
 void ScratchFolderTest::TearDown()
 {
+    if (getenv("WMFSRC_KEEP_SCRATCH"))
+        return;
     const std::string command = "rm -rf '" + dir_ + "'";
     EXPECT_EQ(system(command.c_str()), 0);
 }

@@ -272,8 +272,9 @@ protected:
 };
 
 // Every small picture and every sample comes out as an SVG that libxml2 parses without a word,
-// whose root is SVG's and whose references resolve, with text as text and everything else as
-// vector elements: each XPath expression of says selects something, each of neverSays nothing.
+// whose root is SVG's and whose references resolve, with text as text, what combines with the
+// page as images of just what it changes, and everything else as vector elements: each XPath
+// expression of says selects something, each of neverSays nothing.
 TEST_F(SvgTest, SvgIsWellFormedAndSaysWhatItDraws)
 {
     struct Case {
@@ -301,10 +302,10 @@ TEST_F(SvgTest, SvgIsWellFormedAndSaysWhatItDraws)
          clipPicture,
          {"//svg:clipPath/svg:rect", "//svg:rect[starts-with(@clip-path, 'url(#')]"},
          {"//svg:text"}},
-        {"raster operations",
+        {"raster operations, said as images of what they change",
          rasterOpPicture,
-         {"//*[contains(@style, 'mix-blend-mode:difference')]"},
-         {"//svg:image", "//svg:text"}},
+         {"/svg:svg/svg:image[starts-with(@xlink:href, 'data:image/png;base64,')]"},
+         {"//*[contains(@style, 'mix-blend-mode')]", "//svg:text"}},
         {"escapement and decorations",
          escapementPicture,
          {"//svg:text[. = 'Turned' and contains(@transform, 'rotate(-30)') and "
@@ -368,15 +369,26 @@ TEST_F(SvgTest, SvgTextIsEscapedAndPlacedByCharacter)
     m.record(fn::TEXTOUT, textOutParams(10, 40, "a<b&c\x01\"d\xe9"));
     m.font(-20, 0, 0, 400, "Arial").select(1);
     m.record(fn::TEXTOUT, textOutParams(150, 40, "  two  "));
+    // Quoted as in a style sheet, as some writers store it.
+    m.font(-20, 0, 0, 400, "'Liberation Serif'").select(2);
+    m.record(fn::TEXTOUT, textOutParams(10, 20, "three"));
+    m.font(-20, 0, 0, 400, "\"Liberation Mono\"").select(3);
+    m.record(fn::TEXTOUT, textOutParams(150, 20, "four"));
     m.eof();
     const Svg svg = svgOf(m.bare());
     ASSERT_TRUE(svg.clean()) << svg.complaint();
     const std::vector<xmlNode *> texts = svg.select("//svg:text");
-    ASSERT_EQ(texts.size(), 2u);
+    ASSERT_EQ(texts.size(), 4u);
     EXPECT_EQ(content(texts[0]), "a<b&c \"d\xc3\xa9");
-    EXPECT_EQ(attribute(texts[0], "font-family"), "'Ar\"ial<&>', sans-serif");
+    // A face neither installed nor standing in for another: then the family fontconfig drew it
+    // with, which a viewer with that family shows as the PNG does.
+    const std::string unknown = attribute(texts[0], "font-family");
+    EXPECT_EQ(unknown.rfind("'Ar\"ial<&>', '", 0), 0u) << unknown;
+    EXPECT_EQ(unknown.substr(unknown.size() - 13), "', sans-serif") << unknown;
     EXPECT_EQ(content(texts[1]), "  two  ");
     EXPECT_EQ(attribute(texts[1], "font-family"), "'Arial', 'Liberation Sans', sans-serif");
+    EXPECT_EQ(attribute(texts[2], "font-family"), "'Liberation Serif', sans-serif");
+    EXPECT_EQ(attribute(texts[3], "font-family"), "'Liberation Mono', sans-serif");
     for (const xmlNode *text : texts)
         EXPECT_EQ(xmlNodeGetSpacePreserve(text), 1);
     // One x per character, rising, the first at the run's point.
@@ -586,10 +598,10 @@ TEST_F(SvgTest, OnlySolidLinesEndRound)
         }
 }
 
-// Only an image drawn larger than its pixels asks for sharp pixels, and is written with its
-// pixels repeated up to about the output's (viewers may smooth it all the same); a reduced one
-// is smoothed, written at its own size. The picture's 2 x 2 bitmap is drawn 40 output pixels
-// square, its 40 x 40 one 20.
+// Only an image drawn larger than its pixels asks for sharp pixels (by attribute and by style),
+// and is written with its pixels repeated up to about the output's (viewers may smooth it all
+// the same); a reduced one is smoothed, written at its own size. The picture's 2 x 2 bitmap is
+// drawn 40 output pixels square, its 40 x 40 one 20.
 TEST_F(SvgTest, OnlyEnlargedImagesAreSharp)
 {
     const Svg svg = svgOf(imagePicture());
@@ -614,6 +626,8 @@ TEST_F(SvgTest, OnlyEnlargedImagesAreSharp)
         EXPECT_EQ(attribute(images[i], "height"), c.side);
         EXPECT_EQ(hasAttribute(images[i], "image-rendering"), c.sharp);
         EXPECT_EQ(attribute(images[i], "image-rendering"), c.sharp ? "optimizeSpeed" : "");
+        // Browsers keep pixels hard only by the style's value.
+        EXPECT_EQ(attribute(images[i], "style"), c.sharp ? "image-rendering:pixelated" : "");
         const std::string png = pngOfDataUri(attribute(images[i], "href", kXlinkNamespace));
         EXPECT_EQ(pngSize(png), std::make_pair(c.pngSide, c.pngSide));
     }

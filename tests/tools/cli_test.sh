@@ -187,6 +187,7 @@ grep -qF "error: $scratch/refused.wmf: cut short by a record that could not be h
 
 # A placeable header of 60 bytes declaring 200 x 200 inches: 19200 x 19200 pixels at 96 dpi, which
 # the budget refuses, naming the options that fit; each of those then renders.
+png_width() { od -An -tu1 -j16 -N4 "$1" | awk '{ print $1 * 16777216 + $2 * 65536 + $3 * 256 + $4 }'; }
 le16() { printf '\\x%02x\\x%02x' $(($1 & 255)) $((($1 >> 8) & 255)); }
 placeable() {  # right, bottom, units per inch
   local sum=$((0xCDD7 ^ 0x9AC6 ^ $1 ^ $2 ^ $3))
@@ -194,16 +195,24 @@ placeable() {  # right, bottom, units per inch
   printf "$(le16 $sum)"
 }
 { placeable 19200 19200 96; printf "$header$rect$end"; } > "$scratch/huge.wmf"
-"$cli" info "$scratch/huge.wmf" | grep -q "200.000 x 200.000 in, 19200 x 19200 pixels at 96 dpi$" \
+"$cli" info "$scratch/huge.wmf" | grep -q "200.000 x 200.000 in, 19200 x 19200 pixels at 96 dpi; more than the 512 MiB budget holds: render draws it at 10032 x 10032 pixels$" \
   || fail "info: $("$cli" info "$scratch/huge.wmf")"
-"$cli" render "$scratch/huge.wmf" -o "$scratch/huge.png" 2>"$scratch/log"
+# Strict, a page larger than the budget holds is refused with what would fit; otherwise it is
+# drawn at the largest size the budget holds, and a warning says so.
+"$cli" render "$scratch/huge.wmf" -o "$scratch/huge.png" --strict 2>"$scratch/log"
 status=$?
 [ "$status" -eq 1 ] || fail "huge: status $status, want 1"
 [ ! -e "$scratch/huge.png" ] || fail "huge: an output was written"
 want="wmfsrc: error: $scratch/huge.wmf: 19200 x 19200 pixels need 1.4 GiB, more than the 512 MiB"
-want+=" budget; try --dpi 57 or --width 11574"
+want+=" budget; try --dpi 57 or --width 11584"
 grep -qxF "$want" "$scratch/log" || fail "huge: $(cat "$scratch/log")"
-"$cli" render "$scratch/huge.wmf" -o "$scratch/huge.png" --max-memory 2M 2>"$scratch/log"
+"$cli" render "$scratch/huge.wmf" -o "$scratch/huge.png" --max-memory 2M 2>"$scratch/log" \
+  || fail "huge at 2M, drawn smaller: $(cat "$scratch/log")"
+grep -q "^wmfsrc: warning: $scratch/huge.wmf: 19200 x 19200 pixels need 1.4 GiB, more than the 2 MiB budget; drawn at 6[0-9][0-9] x 6[0-9][0-9] pixels (3.[0-9]* dpi), the largest it holds$" \
+  "$scratch/log" || fail "huge at 2M, the warning: $(cat "$scratch/log")"
+[ "$(png_width "$scratch/huge.png")" -gt 600 ] || fail "huge at 2M: not drawn at the largest size"
+! grep -q "reader failed" "$scratch/log" || fail "huge at 2M: no room left to read: $(cat "$scratch/log")"
+"$cli" render "$scratch/huge.wmf" -o "$scratch/huge.png" --max-memory 2M --strict 2>"$scratch/log"
 offer=$(sed -n 's/.*2 MiB budget; try \(--dpi [0-9.]*\) or \(--width [0-9]*\)$/\1 \2/p' "$scratch/log")
 [ -n "$offer" ] || fail "huge at 2M: $(cat "$scratch/log")"
 read -r dpi dpiValue width widthValue <<<"$offer"
@@ -211,7 +220,7 @@ for fit in "$dpi $dpiValue" "$width $widthValue"; do
   "$cli" render "$scratch/huge.wmf" -o "$scratch/huge.png" --max-memory 2M $fit 2>/dev/null \
     || fail "huge: $fit does not fit"
 done
-"$cli" render "$scratch/huge.wmf" -o "$scratch/huge.png" --max-memory 100G --dpi 400 \
+"$cli" render "$scratch/huge.wmf" -o "$scratch/huge.png" --max-memory 100G --dpi 400 --strict \
   2>"$scratch/log" && fail "huge: more than 32767 a side was rendered"
 grep -q "80000 x 80000 pixels, more than 32767 a side; try --dpi 163 or --width 32767" \
   "$scratch/log" || fail "side limit: $(cat "$scratch/log")"
@@ -265,6 +274,70 @@ if subprocess.run(sys.argv[1:], stderr=subprocess.DEVNULL).returncode == 0:
   [ "$(grep -c '^<rect x="0" y="0" width="10" height="10"' "$scratch/million.svg")" -eq 1000000 ] \
     || fail "rectangles missing from the svg"
   rm -f "$scratch/million.wmf" "$scratch/million.svg"
+  # A font of a face of its own for each of 3,000 runs: the fonts found for the faces are let go
+  # as the faces come, so the render takes the memory of the fonts of a hundred, within 8 MiB.
+  faces() {  # count, file, the first face's number
+    python3 - "$1" "$2" "${3:-0}" <<'PY'
+import struct, sys
+count, path, first = int(sys.argv[1]), sys.argv[2], int(sys.argv[3])
+def record(function, params):
+    return struct.pack("<IH", 3 + len(params) // 2, function) + params
+body = record(0x020C, struct.pack("<hh", 100, 1000))
+for i in range(count):
+    face = b"Face%06d" % (first + i)
+    body += record(0x02FB, struct.pack("<5h8B", -20, 0, 0, 0, 400, *[0] * 8) + face.ljust(32, b"\0"))
+    body += record(0x012D, struct.pack("<H", 0))
+    body += record(0x0521, struct.pack("<h", 5) + b"Hello\0" + struct.pack("<hh", 50, i % 900))
+    body += record(0x01F0, struct.pack("<H", 0))
+body += record(0, b"")
+words = 9 + len(body) // 2
+header = struct.pack("<HHHIHIH", 1, 9, 0x300, words, 1, 38, 0)
+open(path, "wb").write(header + body)
+PY
+  }
+  # dump --rows of a run-length bitmap of 8192 x 8192 pixels, each row an end of line alone: its
+  # rows go out as they come, 128 MiB of them in hex, within 48 MiB.
+  python3 - "$scratch/rle.wmf" <<'PY'
+import struct, sys
+side = 8192
+dib = struct.pack("<IiiHHIIiiII", 40, side, side, 1, 8, 1, 2, 0, 0, 2, 0)
+dib += bytes([0, 0, 0, 0, 255, 255, 255, 0]) + bytes([0, 0]) * side + bytes([0, 1])
+params = struct.pack("<IH8h", 0x00CC0020, 0, side, side, 0, 0, 100, 100, 0, 0) + dib
+body = struct.pack("<IHhh", 5, 0x020C, 100, 100)
+body += struct.pack("<IH", 3 + len(params) // 2, 0x0F43) + params + struct.pack("<IH", 3, 0)
+header = struct.pack("<HHHIHIH", 1, 9, 0x300, 9 + len(body) // 2, 0, len(params) // 2 + 3, 0)
+open(sys.argv[1], "wb").write(header + body)
+PY
+  rle=$(python3 -c 'import resource, subprocess, sys
+with open(sys.argv[2], "wb") as out:
+    if subprocess.run([sys.argv[1], "dump", "--rows", sys.argv[3]], stdout=out).returncode == 0:
+        print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)' "$cli" "$scratch/rle.jsonl" "$scratch/rle.wmf")
+  [ -n "$rle" ] || fail "dump --rows of the run-length bitmap failed"
+  [ "$rle" -le $((48 * 1024)) ] || fail "dump --rows of 8192 x 8192 pixels took $rle KiB"
+  grep -q '"rowsDelivered":8192,.*"rows":\["0000' "$scratch/rle.jsonl" \
+    || fail "dump --rows of the run-length bitmap: $(head -c 300 "$scratch/rle.jsonl")"
+  rm -f "$scratch/rle.jsonl"
+  faces 100 "$scratch/faces100.wmf"
+  faces 3000 "$scratch/faces3000.wmf"
+  for format in png svg; do
+    few=$(peak_kib "$cli" render "$scratch/faces100.wmf" -o "$scratch/faces.$format")
+    many=$(peak_kib "$cli" render "$scratch/faces3000.wmf" -o "$scratch/faces.$format")
+    [ -n "$few" ] && [ -n "$many" ] || fail "faces to $format failed"
+    [ "$many" -le $((few + 8192)) ] \
+      || fail "3,000 faces to $format took $many KiB at most, a hundred $few KiB"
+  done
+  # Sixty files of 50 faces each, one after another in one process: the font map is the
+  # process's, and what it keeps of their 3,000 faces is let go as they come, as within a file.
+  batch=()
+  for i in $(seq 60); do
+    faces 50 "$scratch/faces-$i.wmf" $((i * 50))
+    batch+=("$scratch/faces-$i.wmf")
+  done
+  few=$(peak_kib "$cli" render "$scratch/faces100.wmf" -o "$scratch/faces.png")
+  many=$(peak_kib "$cli" render "${batch[@]}" -j 1 -o "$scratch/faces-out")
+  [ -n "$few" ] && [ -n "$many" ] || fail "a batch of faces failed"
+  [ "$many" -le $((few + 8192)) ] \
+    || fail "60 files of 50 faces took $many KiB at most, one of 100 faces $few KiB"
 fi
 # Options in getopt_long forms: long with = or a separate value, and the short letters; each
 # form gives the same PNG as the others.

@@ -1,7 +1,7 @@
 // wmfsrc dump: the object stream of one metafile as JSON Lines, one object per line in the
-// order the host receives them. --rows prints every image row; --rewind dumps the picture,
-// rewinds and dumps it again. A FILE of - is standard input. Warnings about records the plug-in
-// could not handle go to stderr.
+// order the host receives them. --rows prints every image row, as the rows come, in memory that
+// does not grow with them; --rewind dumps the picture, rewinds and dumps it again. A FILE of - is
+// standard input. Warnings about records the plug-in could not handle go to stderr.
 #include "app/commands.h"
 
 #include <getopt.h>
@@ -31,9 +31,8 @@ bool dumpPass(Source &source, const std::string &path, const std::string &name,
     PullResult result = pullObjects(
         source.get(), services, strict,
         [&](GraphicObject *o) {
-            const std::string line = wmfhost::objectJson(o, options);
-            fwrite(line.data(), 1, line.size(), stdout);
-            fputc('\n', stdout);
+            // An image's rows go out as they come, however many there are.
+            wmfhost::writeObjectJson(o, options, stdout);
             services->freeObject(services, o);
         },
         &source.facts());

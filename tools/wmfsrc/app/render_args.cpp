@@ -96,7 +96,8 @@ const char kUsage[] =
     "  -d, --dpi N              pixels to the inch of a PNG, %s (96)\n"
     "  -w, --width N            fit a PNG into N pixels wide, %s\n"
     "  -H, --height N           fit a PNG into N pixels high, %s\n"
-    "      --max-memory N[K|M|G] the bytes a PNG's image may take (512M)\n"
+    "      --max-memory N[K|M|G] the bytes a render may hold, a worker each (512M): the\n"
+    "                           reader's, a PNG's image, the bitmaps, a PDF's page\n"
     "      --bounds frame|objects  frame by the header, or by what the picture draws\n"
     "  -f, --format png|svg|pdf the format of the files written into a folder (png)\n"
     "  -j, --jobs N             worker processes for several inputs, %s\n"
@@ -105,7 +106,8 @@ const char kUsage[] =
     "      --hairlines exact|pixel  pens keep their width however small the picture\n"
     "                           is shown (exact), or are at least one output pixel wide,\n"
     "                           as a screen shows them (pixel)\n"
-    "      --strict             stop a file at the first record that could not be handled\n"
+    "      --strict             stop a file at the first record that could not be handled,\n"
+    "                           and refuse a PNG larger than the budget, not draw it smaller\n"
     "  -h, --help               this text\n";
 
 int badValue(const char *option, const char *value, const char *what, const std::string &range,

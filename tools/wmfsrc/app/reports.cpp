@@ -13,7 +13,7 @@ namespace wmfcli {
 Report renderJob(const Job &job, const RenderOptions &options)
 {
     RenderOutcome outcome = renderFile(job.input.path, job.output, job.format, options);
-    nameFailedRecord(job.input.path, outcome.pull);
+    nameFailedRecord(job.input.path, outcome.pull, outcome.readerBytes);
     Report report;
     report.objects = outcome.pull.objects;
     const std::string &input = job.input.named;
@@ -22,8 +22,8 @@ Report renderJob(const Job &job, const RenderOptions &options)
         report.messages.push_back("error: " + job.input.shown(outcome.error));
         return report;
     }
-    if (!outcome.sizeWarning.empty())
-        report.messages.push_back("warning: " + input + ": " + outcome.sizeWarning);
+    for (const std::string &warning : outcome.sizeWarnings)
+        report.messages.push_back("warning: " + input + ": " + warning);
     for (const std::string &warning : outcome.pull.warnings)
         report.messages.push_back("warning: " + input + ": " + warning);
     // With --strict a picture cut short counts as failed; what came before it stays written.

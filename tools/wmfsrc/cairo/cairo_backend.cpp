@@ -152,7 +152,8 @@ double CairoBackend::pixel() const
 }
 
 // One-bit patterns take the fill's colours for their two indices, others their own pixels. The
-// pattern is anchored at the picture's top-left corner, one pixel to a device unit.
+// pattern is laid out as GDI lays out a brush, one bitmap pixel to an output pixel, in the frame
+// of the hatches.
 cairo_pattern_t *CairoBackend::patternPaint(const Paint &paint)
 {
     if (patternPaint_ && patternSerial_ == paint.patternSerial &&
@@ -170,7 +171,8 @@ cairo_pattern_t *CairoBackend::patternPaint(const Paint &paint)
     cairo_pattern_set_extend(patternPaint_, CAIRO_EXTEND_REPEAT);
     cairo_pattern_set_filter(patternPaint_, CAIRO_FILTER_NEAREST);
     cairo_matrix_t toPattern;
-    cairo_matrix_init(&toPattern, 1, 0, 0, -1, 0, pictureHeight_);
+    const double onePixel = pixel();
+    cairo_matrix_init(&toPattern, 1 / onePixel, 0, 0, -1 / onePixel, 0, pictureHeight_ / onePixel);
     cairo_pattern_set_matrix(patternPaint_, &toPattern);
     return patternPaint_;
 }

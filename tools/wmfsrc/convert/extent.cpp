@@ -121,7 +121,8 @@ bool frameByObjects(Source &source, bool strict, Frame &frame, std::string &erro
     {
         // Lines are measured at their own widths, and no bitmap is read: a pattern fill counts
         // as a fill, an image by where it goes.
-        Page page(finder, PageOptions{0, false, 0});
+        wmfhost::MemoryBudget none(0);
+        Page page(finder, PageOptions{0, false, &none});
         HostServices *services = source.services();
         pullObjects(
             source.get(), services, strict,

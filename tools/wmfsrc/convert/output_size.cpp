@@ -5,9 +5,9 @@
 #include <stdio.h>
 
 #include <algorithm>
-#include <iterator>
 
 #include "draw/bitmaps.h"
+#include "source/byte_text.h"
 
 namespace wmfcli {
 
@@ -25,24 +25,36 @@ int64_t pixels(double inches, double pixelsPerInch)
     return std::max<int64_t>(1, llround(inches * pixelsPerInch));
 }
 
+// A page drawn smaller to fit leaves this share of what the budget has left to the reader and
+// the bitmaps, which go on taking memory while it is drawn.
+constexpr uint64_t kDrawingShare = 4;
+
 bool fits(const OutputSize &size, uint64_t budget)
 {
     return size.width <= kMaxSide && size.height <= kMaxSide && pngBytes(size) <= budget;
 }
 
-// "4.5 GiB", "512 MiB": a size in the largest binary unit it reaches.
-std::string bytesText(uint64_t bytes)
+// The size of the picture at its largest width within a few pixels of the bound that fits the
+// budget and the side limit, stepped down until its height fits too; none when not even a pixel
+// fits.
+std::optional<OutputSize> largestWidth(const OutputSize &size, uint64_t budget)
 {
-    static const char *const units[] = {"bytes", "KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};
-    double value = double(bytes);
-    size_t unit = 0;
-    while (value >= 1024 && unit + 1 < std::size(units)) {
-        value /= 1024;
-        ++unit;
-    }
-    char text[32];
-    snprintf(text, sizeof text, value == floor(value) ? "%.0f %s" : "%.1f %s", value, units[unit]);
-    return text;
+    const double area = size.widthInches * size.heightInches;
+    const double longest = std::max(size.widthInches, size.heightInches);
+    const double most = std::min(sqrt(double(budget) / (4 * area)), kMaxSide / longest);
+    OutputSize trial = size;
+    auto at = [&](double pixelsPerInch) {
+        trial.pixelsPerInch = pixelsPerInch;
+        trial.width = pixels(size.widthInches, pixelsPerInch);
+        trial.height = pixels(size.heightInches, pixelsPerInch);
+        return fits(trial, budget);
+    };
+    int64_t width = std::max<int64_t>(1, int64_t(floor(most * size.widthInches)));
+    for (int step = 0; width > 1 && !at(double(width) / size.widthInches) && step < 1000; ++step)
+        width -= std::max<int64_t>(1, width / 1000);
+    if (!at(double(width) / size.widthInches))
+        return std::nullopt;
+    return trial;
 }
 
 // A resolution and a width at which the picture fits the budget and the side limit, for the
@@ -61,15 +73,33 @@ std::string fittingOptions(const OutputSize &size, uint64_t budget)
     double dpi = most >= 1 ? floor(most) : floor(most * 100) / 100;
     for (int step = 0; dpi > 0 && !at(dpi) && step < 100; ++step)
         dpi = dpi > 1 ? dpi - 1 : dpi / 2;
-    if (!(dpi > 0) || !at(dpi))
+    const std::optional<OutputSize> widest = largestWidth(size, budget);
+    if (!(dpi > 0) || !at(dpi) || !widest)
         return "";
-    // The largest width within a few pixels of the bound, stepped down until its height fits.
-    int64_t width = std::max<int64_t>(1, int64_t(floor(most * size.widthInches)));
-    for (int step = 0; width > 1 && !at(double(width) / size.widthInches) && step < 1000; ++step)
-        width -= std::max<int64_t>(1, width / 1000);
     char text[96];
     snprintf(text, sizeof text, "; try --dpi %g or --width %lld", dpi,
-             static_cast<long long>(width));
+             static_cast<long long>(widest->width));
+    return text;
+}
+
+// "19200 x 19200 pixels need 1.4 GiB, more than the 512 MiB budget", or the side limit.
+std::string needText(const OutputSize &size, uint64_t budget, uint64_t left)
+{
+    char text[200];
+    if (pngBytes(size) > budget)
+        snprintf(text, sizeof text, "%lld x %lld pixels need %s, more than the %s budget",
+                 static_cast<long long>(size.width), static_cast<long long>(size.height),
+                 bytesText(pngBytes(size)).c_str(), bytesText(budget).c_str());
+    else if (pngBytes(size) > left)
+        snprintf(text, sizeof text,
+                 "%lld x %lld pixels need %s, more than the %s that the %s budget leaves beside "
+                 "the reader",
+                 static_cast<long long>(size.width), static_cast<long long>(size.height),
+                 bytesText(pngBytes(size)).c_str(), bytesText(left).c_str(),
+                 bytesText(budget).c_str());
+    else
+        snprintf(text, sizeof text, "%lld x %lld pixels, more than %d a side",
+                 static_cast<long long>(size.width), static_cast<long long>(size.height), kMaxSide);
     return text;
 }
 
@@ -113,20 +143,38 @@ OutputSize outputSize(const PictureInfo &info, const SizeRequest &request)
     return size;
 }
 
-std::string pngRefusal(const OutputSize &size, uint64_t budget)
+std::string pngRefusal(const OutputSize &size, uint64_t budget, uint64_t reader)
 {
-    if (fits(size, budget))
+    const uint64_t left = budget > reader ? budget - reader : 0;
+    if (fits(size, left))
         return "";
+    const std::string fitting = fittingOptions(size, left);
+    return needText(size, budget, left) +
+           (fitting.empty() ? std::string("; raise --max-memory") : fitting);
+}
+
+std::optional<OutputSize> largestFitting(const OutputSize &size, uint64_t budget, uint64_t reader)
+{
+    const uint64_t left = budget > reader ? budget - reader : 0;
+    return largestWidth(size, left - left / kDrawingShare);
+}
+
+std::string shrinkWarning(const OutputSize &asked, const OutputSize &drawn, uint64_t budget,
+                          uint64_t reader)
+{
     char text[160];
-    if (pngBytes(size) > budget)
-        snprintf(text, sizeof text, "%lld x %lld pixels need %s, more than the %s budget",
-                 static_cast<long long>(size.width), static_cast<long long>(size.height),
-                 bytesText(pngBytes(size)).c_str(), bytesText(budget).c_str());
-    else
-        snprintf(text, sizeof text, "%lld x %lld pixels, more than %d a side",
-                 static_cast<long long>(size.width), static_cast<long long>(size.height), kMaxSide);
-    const std::string fitting = fittingOptions(size, budget);
-    return text + (fitting.empty() ? std::string("; raise --max-memory") : fitting);
+    snprintf(text, sizeof text, "; drawn at %lld x %lld pixels (%.4g dpi), the largest it holds",
+             static_cast<long long>(drawn.width), static_cast<long long>(drawn.height),
+             drawn.pixelsPerInch);
+    return needText(asked, budget, budget > reader ? budget - reader : 0) + text;
+}
+
+std::string pdfRefusal(uint64_t drawn, uint64_t budget)
+{
+    return "the page of a PDF needs more than the " + bytesText(budget) + " budget, which held " +
+           std::to_string(drawn) +
+           " of its drawings as Cairo keeps them until the page is written; write an SVG, or "
+           "raise --max-memory";
 }
 
 } // namespace wmfcli

@@ -4,6 +4,7 @@
 
 #include <stdint.h>
 
+#include <optional>
 #include <string>
 
 #include "wmfsrc/host.h"
@@ -42,9 +43,27 @@ OutputSize outputSize(const PictureInfo &info, const SizeRequest &request);
 // What a PNG's image takes while it is drawn and written: its pixels, and a row for the encoder.
 uint64_t pngBytes(const OutputSize &size);
 
-// Why a PNG of the size cannot be made within the budget and the side limit, with a --dpi and a
-// --width that would fit: "19200 x 19200 pixels need 1.4 GiB, more than the 512 MiB budget; try
-// --dpi 57 or --width 11574". Empty when it fits.
-std::string pngRefusal(const OutputSize &size, uint64_t budget);
+// Why a PNG of the size cannot be made within the budget, beside the bytes the reader holds of
+// it, and the side limit, with a --dpi and a --width that would fit: "19200 x 19200 pixels need
+// 1.4 GiB, more than the 512 MiB budget; try --dpi 57 or --width 11584". Empty when it fits.
+std::string pngRefusal(const OutputSize &size, uint64_t budget, uint64_t reader = 0);
+
+// The largest size of the same picture whose PNG fits the budget beside the bytes the reader
+// holds, with a quarter of what is left kept for the drawing, and the side limit; none when not
+// even a pixel fits.
+std::optional<OutputSize> largestFitting(const OutputSize &size, uint64_t budget,
+                                         uint64_t reader = 0);
+
+// What drawing a PNG at drawn, the largest fitting size, in place of asked says: "19200 x 19200
+// pixels need 1.4 GiB, more than the 512 MiB budget; drawn at 11584 x 11584 pixels (57.92 dpi),
+// the largest it holds".
+std::string shrinkWarning(const OutputSize &asked, const OutputSize &drawn, uint64_t budget,
+                          uint64_t reader = 0);
+
+// Why a PDF cannot be made within the budget, which held the first drawn primitives of its page
+// as Cairo keeps them: "the page of a PDF needs more than the 64 MiB budget, which held 31207 of
+// its drawings as Cairo keeps them until the page is written; write an SVG, or raise
+// --max-memory".
+std::string pdfRefusal(uint64_t drawn, uint64_t budget);
 
 } // namespace wmfcli

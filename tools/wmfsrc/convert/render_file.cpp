@@ -15,8 +15,12 @@
 #include "cairo/cairo_output.h"
 #include "convert/extent.h"
 #include "convert/output_file.h"
+#include "convert/pdf_content.h"
 #include "convert/raster_fallback.h"
 #include "draw/page.h"
+#include "host/memory_budget.h"
+#include "source/byte_text.h"
+#include "source/container.h"
 #include "source/source.h"
 #include "svg/svg_writer.h"
 
@@ -24,20 +28,50 @@ namespace wmfcli {
 
 namespace {
 
+// "object 12, an image of 4000 x 4000 pixels, is left out: it needs 107 MiB, and the 64 MiB
+// budget has 52 MiB left", and how many more were.
+std::string leftOutWarning(const LeftOutBitmaps &left, uint64_t budget)
+{
+    char text[256];
+    snprintf(text, sizeof text,
+             "object %llu, %s of %u x %u pixels, is left out: it needs %s, and the %s budget has "
+             "%s left",
+             static_cast<unsigned long long>(left.object),
+             left.pattern ? "a pattern brush" : "an image", left.width, left.height,
+             bytesText(left.bytes).c_str(), bytesText(budget).c_str(),
+             bytesText(left.left).c_str());
+    std::string warning = text;
+    if (left.count > 1)
+        warning += ", and " + std::to_string(left.count - 1) +
+                   (left.count == 2 ? " more bitmap after it" : " more bitmaps after it");
+    return warning;
+}
+
 // Pulls every object of the source through a page into the backend, with what the records say
-// beyond the objects.
-PullResult drawAll(Source &source, Backend &backend, PageOptions options, bool strict)
+// beyond the objects, within the budget; what the budget left out is told.
+PullResult drawAll(Source &source, Backend &backend, PageOptions options, bool strict,
+                   wmfhost::MemoryBudget &budget)
 {
     options.facts = &source.facts();
+    options.budget = &budget;
     Page page(backend, options);
     HostServices *services = source.services();
-    return pullObjects(
+    const uint64_t refusedBefore = source.host().budgetRefusals();
+    PullResult result = pullObjects(
         source.get(), services, strict,
         [&](GraphicObject *object) {
             page.draw(object);
             services->freeObject(services, object);
         },
         &source.facts());
+    if (page.leftOut().count > 0)
+        result.warnings.push_back(leftOutWarning(page.leftOut(), budget.limit()));
+    if (const uint64_t refused = source.host().budgetRefusals() - refusedBefore; refused > 0)
+        result.warnings.push_back("the " + bytesText(budget.limit()) +
+                                  " budget refused the reader " + std::to_string(refused) +
+                                  (refused == 1 ? " allocation" : " allocations") +
+                                  ": what the records that needed them draw is left out");
+    return result;
 }
 
 // The outcome once the output was written, failing for the reason given: renamed into place, or
@@ -61,10 +95,14 @@ double fallbackPerInch(const OutputSize &size, uint64_t bytes)
     return std::min(kScreenPixelsPerInch, sqrt(double(bytes) / (4 * area)));
 }
 
-// The shadow image of a vector page, over the frame, within bytes.
-ShadowPlacement shadowOf(const Frame &frame, const OutputSize &size, uint64_t bytes)
+// The shadow image of a vector page, over the frame: none for a picture that combines nothing
+// with the page. It takes a third of bytes, as each of the two papers of a group may.
+std::optional<ShadowPlacement> shadowOf(const std::string &path, const FileKind &kind,
+                                        const Frame &frame, const OutputSize &size, uint64_t bytes)
 {
-    const double perInch = fallbackPerInch(size, bytes);
+    if (!combinesWithPage(path, kind))
+        return std::nullopt;
+    const double perInch = fallbackPerInch(size, bytes / 3);
     ShadowPlacement shadow;
     shadow.left = frame.left;
     shadow.top = frame.top;
@@ -75,11 +113,11 @@ ShadowPlacement shadowOf(const Frame &frame, const OutputSize &size, uint64_t by
     return shadow;
 }
 
-// Why the size cannot be drawn in the format, or empty.
-std::string refusal(ImageFormat format, const OutputSize &size, uint64_t budget)
+// Why the size cannot be drawn in the format beside what the reader holds, or empty.
+std::string refusal(ImageFormat format, const OutputSize &size, uint64_t budget, uint64_t reader)
 {
     if (format == ImageFormat::Png)
-        return pngRefusal(size, budget);
+        return pngRefusal(size, budget, reader);
     // Only a frame of objects can be this large: a header's inches are at most as large.
     if (size.widthInches > kMaxInches || size.heightInches > kMaxInches) {
         char text[160];
@@ -121,16 +159,19 @@ RenderOutcome renderFile(const std::string &input, const std::string &output, Im
         outcome.error = output + ": the resolution must be a positive number of dots per inch";
         return outcome;
     }
+    // Everything the render holds takes its bytes from here, and gives them back before it ends.
+    wmfhost::MemoryBudget budget(options.maxMemory);
     std::optional<OutputFile> file;
     std::optional<CairoOutput> cairo;
     OutputSize size;
     {
-        Source source(input);
+        Source source(input, &budget);
         if (!source.ok()) {
             outcome.error = source.error();
             return outcome;
         }
         outcome.opened = true;
+        const uint64_t readerAtOpen = budget.taken();
 
         const PictureInfo &info = source.info();
         size = outputSize(info, options);
@@ -152,13 +193,25 @@ RenderOutcome renderFile(const std::string &input, const std::string &output, Im
                      "the picture's size of %.3f x %.3f in does not suit its %d x %d device "
                      "units; taking the units at 96 to the inch",
                      info.widthInches, info.heightInches, info.pixelWidth, info.pixelHeight);
-            outcome.sizeWarning = text;
+            outcome.sizeWarnings.push_back(text);
         }
-        if (const std::string why = refusal(format, size, options.maxMemory); !why.empty()) {
+        // A PNG larger than the budget holds, beside what the reader holds so far, is drawn at
+        // the largest size it holds, unless strict asks for the refusal.
+        if (format == ImageFormat::Png && !options.strict &&
+            !pngRefusal(size, options.maxMemory, budget.taken()).empty())
+            if (const std::optional<OutputSize> smaller = largestFitting(size, options.maxMemory,
+                                                                         budget.taken())) {
+                outcome.sizeWarnings.push_back(
+                    shrinkWarning(size, *smaller, options.maxMemory, budget.taken()));
+                size = *smaller;
+            }
+        if (const std::string why = refusal(format, size, options.maxMemory, budget.taken());
+            !why.empty()) {
             outcome.error = input + ": " + why;
             return outcome;
         }
-
+        if (format == ImageFormat::Png)
+            budget.take(pngBytes(size)); // what is left holds it: the refusal said so
         file.emplace(output);
         if (!file->ok()) {
             outcome.error = file->error();
@@ -176,18 +229,19 @@ RenderOutcome renderFile(const std::string &input, const std::string &output, Im
             page.unitsHigh = unitsHigh;
             page.outputPixel = page.unitsWide / (size.widthInches * kScreenPixelsPerInch);
             SvgWriter writer(page, options.background, *file);
-            // Half the budget for the shadow of what the SVG cannot say, as for a PDF.
-            const uint64_t shadowBytes = options.maxMemory / 2;
-            RasterFallback fallback(writer, shadowOf(frame, size, shadowBytes), options.background,
-                                    page.outputPixel);
+            // The shadow of what the SVG cannot say is sized to half the budget, as for a PDF.
+            RasterFallback fallback(
+                writer, shadowOf(input, source.kind(), frame, size, options.maxMemory / 2),
+                options.background, page.outputPixel, &budget);
+            outcome.readerBytes = budget.left() + readerAtOpen;
             outcome.pull = drawAll(source, fallback,
-                                   PageOptions{page.outputPixel, options.pixelHairlines,
-                                               options.maxMemory - shadowBytes},
-                                   options.strict);
+                                   PageOptions{page.outputPixel, options.pixelHairlines},
+                                   options.strict, budget);
+            fallback.finish();
             return committed(*file, writer.finish(), outcome);
         }
-        // The budget holds the page and the bitmaps together; a vector page keeps half of it for
-        // the image of what it cannot say.
+        // The budget holds the page, its bitmaps and the reader together; the images of what a
+        // vector page cannot say are sized to half of it.
         const bool png = format == ImageFormat::Png;
         const double perInch = png ? size.pixelsPerInch : kPointsPerInch;
         const uint64_t pageBytes = png ? pngBytes(size) : options.maxMemory / 2;
@@ -203,15 +257,23 @@ RenderOutcome renderFile(const std::string &input, const std::string &output, Im
         placement.scaleY = perInch * size.heightInches / unitsHigh;
         placement.outputPixel = png ? 1 : perInch / kScreenPixelsPerInch;
         CairoBackend backend(cairo->context(), placement, png ? options.background : Background{});
-        const PageOptions pageOptions{backend.pixel(), options.pixelHairlines,
-                                      options.maxMemory > pageBytes ? options.maxMemory - pageBytes
-                                                                    : 0};
+        const PageOptions pageOptions{backend.pixel(), options.pixelHairlines};
         if (png) {
-            outcome.pull = drawAll(source, backend, pageOptions, options.strict);
+            outcome.readerBytes = budget.left() + readerAtOpen;
+            outcome.pull = drawAll(source, backend, pageOptions, options.strict, budget);
         } else {
-            RasterFallback fallback(backend, shadowOf(frame, size, pageBytes), Background{},
-                                    backend.pixel());
-            outcome.pull = drawAll(source, fallback, pageOptions, options.strict);
+            const Box box = boxOf(frame.left, frame.top, double(frame.left) + unitsWide,
+                                  double(frame.top) - unitsHigh);
+            PdfContent content(backend, box, budget);
+            RasterFallback fallback(content, shadowOf(input, source.kind(), frame, size, pageBytes),
+                                    Background{}, backend.pixel(), &budget);
+            outcome.readerBytes = budget.left() + readerAtOpen;
+            outcome.pull = drawAll(source, fallback, pageOptions, options.strict, budget);
+            fallback.finish();
+            if (!content.fits()) {
+                outcome.error = input + ": " + pdfRefusal(content.drawn(), budget.limit());
+                return outcome;
+            }
         }
     } // the source is shut down here, before the output is written
 

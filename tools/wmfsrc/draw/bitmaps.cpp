@@ -71,12 +71,7 @@ uint64_t bitmapBytes(const ImageFields &image)
     return uint64_t(image.rowBytes) * image.height + 4 * uint64_t(image.width) * image.height;
 }
 
-uint64_t heldBytes(const Bitmap &bitmap)
-{
-    return bitmap.rows.size() + 4 * uint64_t(bitmap.width) * bitmap.height;
-}
-
-Bitmap readBitmap(ImageFields &image, uint64_t maxBytes)
+Bitmap readBitmap(ImageFields &image, wmfhost::MemoryBudget *budget)
 {
     Bitmap bitmap;
     bitmap.width = image.width;
@@ -90,11 +85,16 @@ Bitmap readBitmap(ImageFields &image, uint64_t maxBytes)
     // A bitmap that cannot be drawn is not read: a damaged header may promise billions of rows,
     // and the reader delivers a row for each of them.
     if (bitmap.width > uint32_t(kMaxSide) || bitmap.height > uint32_t(kMaxSide) ||
-        bitmap.rowBytes > kMaxRowBytes || uint64_t(bitmap.width) * bitmap.height > kMaxPixels ||
-        bitmapBytes(image) > maxBytes) {
+        bitmap.rowBytes > kMaxRowBytes || uint64_t(bitmap.width) * bitmap.height > kMaxPixels) {
         bitmap.height = 0;
         return bitmap;
     }
+    if (budget && !budget->take(bitmapBytes(image))) {
+        bitmap.height = 0;
+        bitmap.overBudget = true;
+        return bitmap;
+    }
+    bitmap.budgeted = budget ? bitmapBytes(image) : 0;
     bitmap.rows = wmfhost::readAllRows(image);
     return bitmap;
 }
@@ -160,18 +160,18 @@ cairo_surface_t *bitmapSurface(const Bitmap &bitmap, const ColorEntry *twoColors
     return surface;
 }
 
-PlacedImage::PlacedImage(ImageFields &image, uint64_t maxBytes, double pixel,
+PlacedImage::PlacedImage(ImageFields &image, wmfhost::MemoryBudget *budget, double pixel,
                          const RecordFacts *facts)
-    : image_(&image), maxBytes_(maxBytes), facts_(facts), left_(image.corner3X),
-      top_(image.corner3Y), width_(image.corner2X - left_), height_(top_ - image.corner1Y),
-      pixelsWide_(image.width), pixelsHigh_(image.height),
-      outputWide_(pixel > 0 ? width_ / pixel : 0), outputHigh_(pixel > 0 ? height_ / pixel : 0)
+    : image_(&image), budget_(budget), facts_(facts), left_(image.corner3X), top_(image.corner3Y),
+      width_(image.corner2X - left_), height_(top_ - image.corner1Y), pixelsWide_(image.width),
+      pixelsHigh_(image.height), outputWide_(pixel > 0 ? width_ / pixel : 0),
+      outputHigh_(pixel > 0 ? height_ / pixel : 0)
 {
 }
 
 PlacedImage::PlacedImage(cairo_surface_t *pixels, double left, double top, double width,
                          double height, double pixel)
-    : image_(nullptr), maxBytes_(0), facts_(nullptr), left_(left), top_(top), width_(width),
+    : image_(nullptr), budget_(nullptr), facts_(nullptr), left_(left), top_(top), width_(width),
       height_(height), pixelsWide_(uint32_t(cairo_image_surface_get_width(pixels))),
       pixelsHigh_(uint32_t(cairo_image_surface_get_height(pixels))),
       outputWide_(pixel > 0 ? width / pixel : 0), outputHigh_(pixel > 0 ? height / pixel : 0),
@@ -182,6 +182,8 @@ PlacedImage::PlacedImage(cairo_surface_t *pixels, double left, double top, doubl
 PlacedImage::~PlacedImage()
 {
     cairo_surface_destroy(surface_);
+    if (budget_)
+        budget_->give(budgeted_);
 }
 
 cairo_surface_t *PlacedImage::surface()
@@ -189,7 +191,9 @@ cairo_surface_t *PlacedImage::surface()
     if (!read_) {
         read_ = true;
         if (shows()) {
-            Bitmap bitmap = readBitmap(*image_, maxBytes_);
+            Bitmap bitmap = readBitmap(*image_, budget_);
+            budgeted_ = bitmap.budgeted;
+            overBudget_ = bitmap.overBudget;
             if (const std::vector<uint8_t> *fourth = facts_ ? facts_->fourthBytesOf(image_)
                                                             : nullptr)
                 bitmap.fourthBytes = *fourth;
@@ -199,14 +203,22 @@ cairo_surface_t *PlacedImage::surface()
     return surface_;
 }
 
-void PatternTable::take(GoPattern &object)
+PatternTable::~PatternTable()
+{
+    if (budget_)
+        for (const auto &[index, held] : patterns_)
+            budget_->give(held.bitmap.budgeted);
+}
+
+const Bitmap &PatternTable::take(GoPattern &object)
 {
     Held &held = patterns_[object.patternIndex];
-    held_ -= heldBytes(held.bitmap);
+    if (budget_)
+        budget_->give(held.bitmap.budgeted);
     held.bitmap = Bitmap{};
-    held.bitmap = readBitmap(object.image, bytesLeft());
+    held.bitmap = readBitmap(object.image, budget_);
     held.serial = ++taken_;
-    held_ += heldBytes(held.bitmap);
+    return held.bitmap;
 }
 
 const Bitmap *PatternTable::find(int32_t index) const

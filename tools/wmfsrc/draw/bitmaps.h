@@ -10,6 +10,7 @@
 
 #include <cairo.h>
 
+#include "host/memory_budget.h"
 #include "wmfsrc/host.h"
 
 namespace wmfcli {
@@ -28,19 +29,20 @@ struct Bitmap {
     std::vector<uint8_t> rows;      // height rows of rowBytes, in delivery order
     // The fourth bytes of a 32-bit bitmap's pixels, width by height in delivery order, or empty.
     std::vector<uint8_t> fourthBytes;
+    // What it took from the budget, for its holder to give back; and whether it was left out
+    // because the budget could not hold it.
+    uint64_t budgeted = 0;
+    bool overBudget = false;
 };
 
 // The bytes a bitmap takes to be drawn: its rows as declared, and its image surface.
 uint64_t bitmapBytes(const ImageFields &image);
 
 // Reads every row now: the rows of an image last only until the next getWMFobject. A bitmap too
-// large to draw (over kMaxSide pixels a side or 2^26 pixels, or more than maxBytes) is not read and
-// comes back empty.
-Bitmap readBitmap(ImageFields &image, uint64_t maxBytes = UINT64_MAX);
-
-// The bytes a bitmap that was read keeps while it is held, with the image surface it is drawn
-// from.
-uint64_t heldBytes(const Bitmap &bitmap);
+// large to draw (over kMaxSide pixels a side or 2^26 pixels) is not read and comes back empty.
+// With a budget its bitmapBytes are taken from it first (budgeted), and one the budget cannot
+// hold is not read either (overBudget).
+Bitmap readBitmap(ImageFields &image, wmfhost::MemoryBudget *budget = nullptr);
 
 // Whether the bitmap can become an image surface: not empty, no larger than Cairo holds, of a
 // depth of 1, 4, 8 or 24 bits, with all its rows.
@@ -56,14 +58,14 @@ cairo_surface_t *bitmapSurface(const Bitmap &bitmap, const ColorEntry *twoColors
 // device units (y up; the first row lies on the top edge when it is top-down, on the bottom edge
 // otherwise), and its size in output pixels. One drawn at least as large as its pixels is
 // enlarged: its pixels stay sharp, where a reduced one is smoothed. Its pixels are read from the
-// object at the first call of surface(), within maxBytes as readBitmap does, and the surface is
-// held until the image is destroyed.
+// object at the first call of surface(), within the budget as readBitmap reads them, and the
+// surface is held, with what it took of the budget, until the image is destroyed.
 class PlacedImage {
 public:
     // pixel: an output pixel in device units, across and down; 0 where nothing is drawn, and no
     // image is enlarged. facts, when given, tell the fourth bytes of a 32-bit bitmap as its rows
     // are read.
-    PlacedImage(ImageFields &image, uint64_t maxBytes, double pixel,
+    PlacedImage(ImageFields &image, wmfhost::MemoryBudget *budget, double pixel,
                 const RecordFacts *facts = nullptr);
     // Pixels already drawn (a reference is taken), top row first, placed on the device box whose
     // top-left corner is (left, top).
@@ -87,10 +89,14 @@ public:
 
     // The pixels top row first, or null when the bitmap cannot be drawn.
     cairo_surface_t *surface();
+    // Whether surface() left the bitmap out because the budget could not hold it.
+    bool overBudget() const { return overBudget_; }
 
 private:
     ImageFields *image_;
-    uint64_t maxBytes_;
+    wmfhost::MemoryBudget *budget_;
+    uint64_t budgeted_ = 0;
+    bool overBudget_ = false;
     const RecordFacts *facts_;
     double left_, top_, width_, height_;
     uint32_t pixelsWide_, pixelsHigh_;
@@ -100,20 +106,24 @@ private:
 };
 
 // The bitmaps of the pattern brushes by pattern number, held within a budget that they share
-// with the image being drawn.
+// with everything else the picture holds.
 class PatternTable {
 public:
-    void limit(uint64_t bytes) { budget_ = bytes; }
-    // Reads the pattern's rows now, in place of the pattern of the same number; one beyond what
-    // the budget leaves is kept empty.
-    void take(GoPattern &object);
+    PatternTable() = default;
+    // Gives back what the patterns held took of the budget.
+    ~PatternTable();
+    PatternTable(const PatternTable &) = delete;
+    PatternTable &operator=(const PatternTable &) = delete;
+
+    void limit(wmfhost::MemoryBudget *budget) { budget_ = budget; }
+    // Reads the pattern's rows now, in place of the pattern of the same number; one the budget
+    // cannot hold is kept empty, overBudget.
+    const Bitmap &take(GoPattern &object);
     // The pattern of the number, or null when none came.
     const Bitmap *find(int32_t index) const;
     // A number of its own for every pattern taken, so that a pattern that replaced one of the
     // same number is told from it; 0 when none came.
     uint64_t serial(int32_t index) const;
-    // What the budget leaves beside the patterns held.
-    uint64_t bytesLeft() const { return budget_ > held_ ? budget_ - held_ : 0; }
 
 private:
     struct Held {
@@ -121,8 +131,7 @@ private:
         uint64_t serial = 0;
     };
     std::map<int32_t, Held> patterns_;
-    uint64_t held_ = 0;
-    uint64_t budget_ = UINT64_MAX;
+    wmfhost::MemoryBudget *budget_ = nullptr;
     uint64_t taken_ = 0;
 };
 

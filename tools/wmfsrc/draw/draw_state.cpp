@@ -2,6 +2,7 @@
 #include "draw/draw_state.h"
 
 #include <math.h>
+#include <string.h>
 
 #include <iterator>
 
@@ -188,6 +189,18 @@ void DrawState::takeFont(const GoFont &object)
     font.color = object.textColor;
     font.desc = object.fontDesc ? *object.fontDesc : FontDesc{};
     font.desc.faceName[sizeof font.desc.faceName - 1] = '\0';
+    unquoteFace(font.desc.faceName);
+}
+
+// Some writers store a face with the quotes of a style sheet around it ('Liberation Sans'),
+// which matches no font: one pair of quotes, single or double, is taken off.
+void unquoteFace(char *face)
+{
+    const size_t length = strlen(face);
+    if (length >= 2 && (face[0] == '\'' || face[0] == '"') && face[length - 1] == face[0]) {
+        memmove(face, face + 1, length - 2);
+        face[length - 2] = '\0';
+    }
 }
 
 void TextClip::take(GraphicObject *object)

@@ -127,6 +127,9 @@ struct TextFont {
     ColorSlot color{};
 };
 
+// Takes one pair of surrounding quotes, single or double, off a face name in place.
+void unquoteFace(char *face);
+
 // The pen, fill and font that the state objects set.
 struct DrawState {
     Line pen;

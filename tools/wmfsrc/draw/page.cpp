@@ -29,13 +29,13 @@ struct Page::State {
     TextContext textContext;
     bool pictureClip = false;    // a GO_CLIP's clip is pushed
     bool textRecordClip = false; // the clip of a text record is pushed, above it
+    uint64_t objects = 0;        // drawn so far, this one included
+    LeftOutBitmaps leftOut;
 
-    State(Backend &b, const PageOptions &o) : backend(b), options(o)
-    {
-        patterns.limit(o.bitmapBytes);
-    }
+    State(Backend &b, const PageOptions &o) : backend(b), options(o) { patterns.limit(o.budget); }
 
     void draw(GraphicObject *object);
+    void leaveOut(const ImageFields &image, bool pattern);
     std::optional<Paint> fillPaint(const Fill &fill) const;
     Pen penOf(const Line &line) const;
     void paint(const Figure &figure, bool outlined, std::optional<RasterOp> blit = std::nullopt);
@@ -139,7 +139,7 @@ void Page::State::region(const GoRegion &region)
 void Page::State::image(GoImage &image)
 {
     const RecordFacts *facts = options.facts;
-    PlacedImage placed(image.image, patterns.bytesLeft(), options.pixel, facts);
+    PlacedImage placed(image.image, options.budget, options.pixel, facts);
     if (!placed.shows())
         return;
     Blit blit;
@@ -153,6 +153,20 @@ void Page::State::image(GoImage &image)
         blit.brush->op = kPatCopy;
     }
     backend.image(placed, blit);
+    if (placed.overBudget())
+        leaveOut(image.image, false);
+}
+
+void Page::State::leaveOut(const ImageFields &image, bool pattern)
+{
+    if (leftOut.count++ > 0)
+        return;
+    leftOut.object = objects;
+    leftOut.pattern = pattern;
+    leftOut.width = image.width;
+    leftOut.height = image.height;
+    leftOut.bytes = bitmapBytes(image);
+    leftOut.left = options.budget ? options.budget->left() : 0;
 }
 
 // A clipped record's runs are drawn within its clip, pushed at its first run and popped where
@@ -221,6 +235,7 @@ void Page::State::setClip(const GoClip &clip)
 void Page::State::draw(GraphicObject *object)
 {
     const int32_t type = wmfhost::objectType(object);
+    ++objects;
     if (type != GO_TEXT)
         endTextRecord();
     textClip.take(object);
@@ -238,9 +253,12 @@ void Page::State::draw(GraphicObject *object)
         state.font.cellHeight = stored && *stored > 0;
         break;
     }
-    case GO_PATTERN:
-        patterns.take(*reinterpret_cast<GoPattern *>(object));
+    case GO_PATTERN: {
+        GoPattern &pattern = *reinterpret_cast<GoPattern *>(object);
+        if (patterns.take(pattern).overBudget)
+            leaveOut(pattern.image, true);
         break;
+    }
     case GO_CLIP:
         setClip(*reinterpret_cast<const GoClip *>(object));
         break;
@@ -317,6 +335,11 @@ Page::~Page()
 void Page::draw(GraphicObject *object)
 {
     state_->draw(object);
+}
+
+const LeftOutBitmaps &Page::leftOut() const
+{
+    return state_->leftOut;
 }
 
 } // namespace wmfcli

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "draw/backend.h"
+#include "host/memory_budget.h"
 #include "wmfsrc/host.h"
 
 namespace wmfcli {
@@ -21,11 +22,23 @@ struct PageOptions {
     // No line thinner than a pixel, as a screen shows the thinnest pens; otherwise a pen keeps
     // its width however thin the picture is shown.
     bool pixelFloor = false;
-    // What the patterns kept and the image being drawn may take together; a bitmap that would
-    // take more is left out.
-    uint64_t bitmapBytes = UINT64_MAX;
+    // What the patterns kept and the image being drawn take their bytes from, beside everything
+    // else the picture holds; a bitmap it cannot hold is left out, and told (leftOut). None: no
+    // limit.
+    wmfhost::MemoryBudget *budget = nullptr;
     // What the records behind the objects say beyond them, where the source tells it.
     const RecordFacts *facts = nullptr;
+};
+
+// The bitmaps left out because the budget could not hold them: the first, by its object's
+// number in the picture (from 1, as the objects come), and how many there were.
+struct LeftOutBitmaps {
+    uint64_t count = 0;
+    uint64_t object = 0;
+    bool pattern = false; // a pattern brush, or an image
+    uint32_t width = 0, height = 0;
+    uint64_t bytes = 0; // what it needed
+    uint64_t left = 0;  // what the budget had left for it
 };
 
 class Page {
@@ -39,6 +52,8 @@ public:
     // Draws one object, or takes in the state it carries. The object stays the caller's; the rows
     // of an image or pattern are read here, so draw it before the next getWMFobject.
     void draw(GraphicObject *object);
+
+    const LeftOutBitmaps &leftOut() const;
 
 private:
     struct State;

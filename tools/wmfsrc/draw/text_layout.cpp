@@ -9,11 +9,13 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
 
 namespace wmfcli {
 
@@ -50,13 +52,20 @@ constexpr FaceAlias kAliases[] = {
     {"Wingdings", "Symbola,OpenSymbol,DejaVu Sans"},
 };
 
+// What fontconfig was asked of the faces (whether each is installed, and the family it draws one
+// that is not with), and the faces the font map was asked for since it was cleared, under their
+// lock.
+std::mutex installedLock;
+std::map<std::string, bool> installedFaces;
+std::map<std::string, std::string> matchedFaces;
+std::unordered_set<std::string> askedFaces;
+
 // Whether fontconfig has a font of exactly this family, not a substitute for it. Asked once
-// per face.
+// per face until forgotten.
 bool installed(const std::string &family)
 {
-    static std::mutex lock;
-    static std::map<std::string, bool> known;
-    const std::lock_guard<std::mutex> guard(lock);
+    std::map<std::string, bool> &known = installedFaces;
+    const std::lock_guard<std::mutex> guard(installedLock);
     const auto found = known.find(family);
     if (found != known.end())
         return found->second;
@@ -71,6 +80,47 @@ bool installed(const std::string &family)
     FcPatternDestroy(pattern);
     known.emplace(family, any);
     return any;
+}
+
+// Counts the families as asked for: true, with what was asked forgotten, when the font map is
+// to be cleared.
+bool clearsFontMap(const std::string &families)
+{
+    const std::lock_guard<std::mutex> guard(installedLock);
+    if (!askedFaces.insert(families).second || askedFaces.size() <= TextContext::kMostFaces)
+        return false;
+    askedFaces = {families};
+    installedFaces.clear();
+    matchedFaces.clear();
+    return true;
+}
+
+// The family fontconfig draws the face with, after the generic family, where the face is not
+// installed: what the PNG shows, for a viewer that has it. Asked once per face until forgotten.
+std::string matchedFamily(const std::string &face, const char *generic)
+{
+    std::map<std::string, std::string> &known = matchedFaces;
+    const std::lock_guard<std::mutex> guard(installedLock);
+    const std::string key = face + ',' + generic;
+    const auto found = known.find(key);
+    if (found != known.end())
+        return found->second;
+    FcPattern *pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(face.c_str()));
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(generic));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern *match = FcFontMatch(nullptr, pattern, &result);
+    FcChar8 *family = nullptr;
+    std::string matched;
+    if (match && FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch)
+        matched = reinterpret_cast<const char *>(family);
+    if (match)
+        FcPatternDestroy(match);
+    FcPatternDestroy(pattern);
+    known.emplace(key, matched);
+    return matched;
 }
 
 const char *genericFamily(const FontDesc &desc)
@@ -243,6 +293,10 @@ std::vector<std::string> fontFamilyList(const FontDesc &desc, bool faceFirst)
         families.emplace_back(from, length);
         from += length + (comma ? 1 : 0);
     }
+    if (faceFirst && !face.empty() && !standIns && !installed(face))
+        if (const std::string matched = matchedFamily(face, genericFamily(desc));
+            !matched.empty() && strcasecmp(matched.c_str(), face.c_str()) != 0)
+            families.push_back(matched);
     families.push_back(genericFamily(desc));
     return families;
 }
@@ -261,8 +315,10 @@ TextContext::~TextContext()
         g_object_unref(context_);
 }
 
-PangoContext *TextContext::get()
+PangoContext *TextContext::get(const std::string &families)
 {
+    if (clearsFontMap(families))
+        pango_fc_font_map_cache_clear(PANGO_FC_FONT_MAP(pango_cairo_font_map_get_default()));
     if (context_)
         return context_;
     PangoContext *context = pango_font_map_create_context(pango_cairo_font_map_get_default());
@@ -367,7 +423,7 @@ TextRun::~TextRun()
 const RunLayout &TextRun::layout() const
 {
     if (!layout_) {
-        pango_ = pango_layout_new(context_.get());
+        pango_ = pango_layout_new(context_.get(fontFamilies(font_.desc)));
         layout_ = layOutRun(pango_, font_, utf8_, advances_);
     }
     return *layout_;

@@ -17,8 +17,9 @@ namespace wmfcli {
 
 // The families a face is drawn with, best first: the face itself, then fonts with the same
 // metrics or the same look, then a generic family from the font's family and pitch codes. With
-// faceFirst the face always leads (for a viewer that may have it); without, it leads only where
-// a font of that family is installed or it has no stand-ins.
+// faceFirst the face always leads (for a viewer that may have it), and a face that is neither
+// installed nor has stand-ins is followed by the family fontconfig draws it with; without, the
+// face leads only where a font of that family is installed or it has no stand-ins.
 std::vector<std::string> fontFamilyList(const FontDesc &desc, bool faceFirst);
 
 // The families Pango is asked for, separated by commas: fontFamilyList without faceFirst.
@@ -26,15 +27,22 @@ std::string fontFamilies(const FontDesc &desc);
 
 // The context a page's runs are laid out in, as every output lays them out: unhinted,
 // unrounded, and in its own units whatever the output's transformation. It is made at the first
-// run, since a font map starts fontconfig, which a page without text does not need.
+// run, since a font map starts fontconfig, which a page without text does not need. The font
+// map is the process's, and keeps what it found for every face it was asked for as long as the
+// process lives: after kMostFaces faces new to it, on any page, it is cleared, so that a picture
+// of thousands of faces (a font of its own for every run), or a worker's thousands of pictures,
+// hold the fonts of a few at a time.
 class TextContext {
 public:
+    static constexpr size_t kMostFaces = 64;
+
     TextContext() = default;
     TextContext(const TextContext &) = delete;
     TextContext &operator=(const TextContext &) = delete;
     ~TextContext();
 
-    PangoContext *get();
+    // The context for a run of the families (fontFamilies of its font).
+    PangoContext *get(const std::string &families);
 
 private:
     PangoContext *context_ = nullptr;

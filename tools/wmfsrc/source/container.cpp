@@ -57,10 +57,10 @@ constexpr uint16_t kDrawingRecords[] = {
 
 constexpr uint16_t kSetWindowExt = 0x020C;
 
-// Whether a META_SETWINDOWEXT stands before the first drawing record (or the end of the
-// records), walking them by their size fields; a header whose size cannot be right ends the
-// walk as it ends the picture.
-bool windowExtentFirst(FILE *file, int64_t at, int64_t end)
+// Walks the records from at to end by their size fields, as the plug-in walks them, handing
+// visit each record's function, offset and size in bytes until it answers true; a header whose
+// size cannot be right ends the walk as it ends the picture. Whether visit answered true.
+template <class Visit> bool walkRecords(FILE *file, int64_t at, int64_t end, Visit visit)
 {
     for (;;) {
         uint8_t h[7];
@@ -79,15 +79,41 @@ bool windowExtentFirst(FILE *file, int64_t at, int64_t end)
                     1;
             function = uint16_t(h[5] | h[6] << 8);
         }
-        if (function == kSetWindowExt)
-            return true;
-        if (function == 0 || bytes < 6 ||
-            std::find(std::begin(kDrawingRecords), std::end(kDrawingRecords), function) !=
-                std::end(kDrawingRecords))
+        if (function == 0 || bytes < 6)
             return false;
+        if (visit(function, at, bytes))
+            return true;
         at += bytes;
     }
 }
+
+// Whether a META_SETWINDOWEXT stands before the first drawing record (or the end of the
+// records).
+bool windowExtentFirst(FILE *file, int64_t at, int64_t end)
+{
+    bool found = false;
+    walkRecords(file, at, end, [&](uint16_t function, int64_t, int64_t) {
+        found = function == kSetWindowExt;
+        return found || std::find(std::begin(kDrawingRecords), std::end(kDrawingRecords),
+                                  function) != std::end(kDrawingRecords);
+    });
+    return found;
+}
+
+// The records that combine with the page, and the ternary operation each one copies by: a
+// mix mode (its first word, R2_COPYPEN copies), a pattern or bitmap blit (the third byte of
+// its first double word), a region inverted.
+struct CombiningRecord {
+    uint16_t function;
+    enum class Reads { Mix, Blit, Nothing } reads;
+    uint8_t copies;
+};
+constexpr CombiningRecord kCombiningRecords[] = {
+    {0x0104, CombiningRecord::Reads::Mix, 13},    {0x012A, CombiningRecord::Reads::Nothing, 0},
+    {0x061D, CombiningRecord::Reads::Blit, 0xF0}, {0x0922, CombiningRecord::Reads::Blit, 0xCC},
+    {0x0B23, CombiningRecord::Reads::Blit, 0xCC}, {0x0940, CombiningRecord::Reads::Blit, 0xCC},
+    {0x0B41, CombiningRecord::Reads::Blit, 0xCC}, {0x0F43, CombiningRecord::Reads::Blit, 0xCC},
+};
 
 } // namespace
 
@@ -114,6 +140,32 @@ FileKind sniffFile(const std::string &path)
     }
     fclose(file);
     return kind;
+}
+
+bool combinesWithPage(const std::string &path, const FileKind &kind)
+{
+    if (kind.recordsOffset < 0)
+        return false;
+    FILE *file = fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    const bool combines = walkRecords(
+        file, kind.recordsOffset, kind.recordsEnd, [&](uint16_t function, int64_t at, int64_t) {
+            for (const CombiningRecord &record : kCombiningRecords) {
+                if (record.function != function)
+                    continue;
+                uint8_t p[4] = {};
+                if (record.reads == CombiningRecord::Reads::Nothing)
+                    return true;
+                // A record too short for its operation is the plug-in's to refuse.
+                if (!readAt(file, long(at + 6), p, 4))
+                    return false;
+                return (record.reads == CombiningRecord::Reads::Mix ? p[0] : p[2]) != record.copies;
+            }
+            return false;
+        });
+    fclose(file);
+    return combines;
 }
 
 std::string refusalReason(const std::string &path)
@@ -146,6 +198,15 @@ std::string refusalReason(const std::string &path)
                      "EPS metafile section: offset %u and length %u run past the end of the file "
                      "(%lld bytes)",
                      offset, length, static_cast<long long>(st.st_size));
+            return text;
+        }
+        const uint32_t psOffset = le32(h + 4), psLength = le32(h + 8);
+        if (offset >= psOffset && offset - psOffset < psLength) {
+            char text[160];
+            snprintf(text, sizeof text,
+                     "EPS metafile section: offset %u points into the PostScript section (bytes "
+                     "%u to %llu), which holds no metafile",
+                     offset, psOffset, static_cast<unsigned long long>(psOffset) + psLength - 1);
             return text;
         }
         return "";

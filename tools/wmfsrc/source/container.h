@@ -23,6 +23,11 @@ struct FileKind {
 
 FileKind sniffFile(const std::string &path);
 
+// Whether any record of the file combines what it draws with the page otherwise than as a copy
+// (a mix mode, a blit's operation, an inverted region): only such a picture needs the page's
+// pixels to be drawn.
+bool combinesWithPage(const std::string &path, const FileKind &kind);
+
 // Why a file is not a picture, told from its own bytes, for a file the plug-in refused: "is a
 // directory", "is an EMF file, not a WMF", what is wrong with an EPS file's metafile section or
 // a placeable header; empty when its bytes show nothing more telling.

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "host/memory_budget.h"
 #include "host/services.h"
 #include "source/container.h"
 #include "source/pull.h"
@@ -167,11 +168,14 @@ struct CutStream {
 
 static_assert(offsetof(CutStream, table) == 0);
 
-// Whether reading the file cut at offset meets a record it cannot handle (or cannot start).
-bool cutFails(FILE *file, int64_t cut)
+// Whether reading the file cut at offset meets a record it cannot handle (or cannot start),
+// with readerBytes of memory.
+bool cutFails(FILE *file, int64_t cut, uint64_t readerBytes)
 {
     CutStream stream(file, cut);
+    wmfhost::MemoryBudget budget(readerBytes);
     wmfhost::Services services(false);
+    services.chargeTo(&budget);
     PictureInfo info{};
     info.services = services.table();
     WMFsrc *src = startSrcWMF(&stream.table, &info);
@@ -186,7 +190,7 @@ bool cutFails(FILE *file, int64_t cut)
 
 } // namespace
 
-FailedRecord findFailedRecord(const std::string &path)
+FailedRecord findFailedRecord(const std::string &path, uint64_t readerBytes)
 {
     FailedRecord found;
     const FileKind kind = sniffFile(path);
@@ -200,12 +204,12 @@ FailedRecord findFailedRecord(const std::string &path)
     // The smallest count of whole records whose cut fails. A cut of no record must not fail,
     // or cuts tell nothing (a container that wants all its bytes).
     uint64_t low = 0, high = walk.count();
-    if (cutFails(file, walk.start(0)))
+    if (cutFails(file, walk.start(0), readerBytes))
         return found;
-    if (high > 0 && cutFails(file, walk.start(high))) {
+    if (high > 0 && cutFails(file, walk.start(high), readerBytes)) {
         while (high - low > 1) {
             const uint64_t middle = low + (high - low) / 2;
-            if (cutFails(file, walk.start(middle)))
+            if (cutFails(file, walk.start(middle), readerBytes))
                 high = middle;
             else
                 low = middle;
@@ -230,11 +234,11 @@ std::string describeRecord(const FailedRecord &record)
     return text;
 }
 
-void nameFailedRecord(const std::string &path, PullResult &result)
+void nameFailedRecord(const std::string &path, PullResult &result, uint64_t readerBytes)
 {
     if (result.failures == 0 || result.warnings.empty())
         return;
-    const FailedRecord record = findFailedRecord(path);
+    const FailedRecord record = findFailedRecord(path, readerBytes);
     if (record.found)
         result.warnings.front() = failureWarning(result, describeRecord(record));
 }

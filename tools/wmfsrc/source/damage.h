@@ -18,8 +18,9 @@ struct FailedRecord {
 
 // The first record of the file at path whose reading fails, or found false when no cut of the
 // file fails (a failure that depends on more than the records before it) or the file cannot be
-// walked. Opens the file about log2(records) times.
-FailedRecord findFailedRecord(const std::string &path);
+// walked. Opens the file about log2(records) times, each time with readerBytes for the reader's
+// memory, as many as it had when it failed.
+FailedRecord findFailedRecord(const std::string &path, uint64_t readerBytes = UINT64_MAX);
 
 // "on the record at byte 1234 (function 0x0F43)", for the warnings.
 std::string describeRecord(const FailedRecord &record);
@@ -27,7 +28,8 @@ std::string describeRecord(const FailedRecord &record);
 struct PullResult;
 
 // Rewrites the failure warning of a pull of the file at path with where its first failed
-// record stands, when that can be found.
-void nameFailedRecord(const std::string &path, PullResult &result);
+// record stands, when that can be found; the reader had readerBytes of memory.
+void nameFailedRecord(const std::string &path, PullResult &result,
+                      uint64_t readerBytes = UINT64_MAX);
 
 } // namespace wmfcli

@@ -17,6 +17,11 @@ std::string failureWarning(const PullResult &r, const std::string &where)
                 (r.failures == 2 ? " more record" : " more records") + " after that one";
     if (r.endedAtFailure)
         text += ", and the picture ends there";
+    if (r.gaveUp)
+        text += ", and the picture ends there: the converter stops reading after " +
+                (r.failures >= kMaxFailures
+                     ? std::to_string(kMaxFailures) + " failed records"
+                     : std::to_string(kMaxFailuresInARow) + " failed records in a row");
     return text;
 }
 
@@ -31,8 +36,12 @@ PullResult pullObjects(WMFsrc *src, HostServices *services, bool strict,
             if (result.failures++ == 0)
                 result.objectsBeforeFailure = result.objects;
             ++inARow;
-            if (strict || inARow >= kMaxFailuresInARow || result.failures >= kMaxFailures)
+            if (strict)
                 break;
+            if (inARow >= kMaxFailuresInARow || result.failures >= kMaxFailures) {
+                result.gaveUp = true;
+                break;
+            }
             continue;
         }
         if (wmfhost::objectType(object) == GO_END) {

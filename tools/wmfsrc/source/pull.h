@@ -4,7 +4,8 @@
 // again and keeps everything after the failure. One warning tells of the failures: the object
 // count at the first, how many records failed after it, and whether the picture ends there
 // (after a record that cannot be passed, one shorter than its own header, the next call ends
-// the picture). It stops after 16 nulls in a row or 1,000 in all, or at the first with strict.
+// the picture). It stops after 16 nulls in a row or 1,000 in all, and the warning says the picture
+// ends there and why; with strict it stops at the first.
 #pragma once
 
 #include <stdint.h>
@@ -23,6 +24,7 @@ struct PullResult {
     uint64_t objectsBeforeFailure = 0; // objects handed out before the first null
     bool ended = false;                // GO_END was reached
     bool endedAtFailure = false;       // GO_END came right after a null
+    bool gaveUp = false;               // stopped after kMaxFailuresInARow or kMaxFailures
     std::vector<std::string> warnings; // failureWarning() after failures, else that it ended early
 
     // A record could not be handled, or the picture did not reach its end: failed with strict.

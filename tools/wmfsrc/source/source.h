@@ -1,9 +1,12 @@
 // One metafile opened through the plug-in and the reference host, as every command opens it,
-// with the reason in words when the plug-in does not accept it.
+// with the reason in words when the plug-in does not accept it. With a budget, the host's blocks
+// count against it, and what the reader cannot have of it fails as memory that ran out.
 #pragma once
 
+#include <optional>
 #include <string>
 
+#include "host/memory_budget.h"
 #include "host/services.h"
 #include "host/streams.h"
 #include "source/container.h"
@@ -14,7 +17,8 @@ namespace wmfcli {
 
 class Source {
 public:
-    explicit Source(const std::string &path);
+    // The budget, when given, outlives the source.
+    explicit Source(const std::string &path, wmfhost::MemoryBudget *budget = nullptr);
     ~Source();
     Source(const Source &) = delete;
     Source &operator=(const Source &) = delete;
@@ -24,8 +28,8 @@ public:
     const std::string &error() const { return error_; }
 
     WMFsrc *get() const { return src_; }
-    HostServices *services() { return services_.table(); }
-    wmfhost::Services &host() { return services_; }
+    HostServices *services() { return services_->table(); }
+    wmfhost::Services &host() { return *services_; }
     const PictureInfo &info() const { return info_; }
     const FileKind &kind() const { return kind_; }
     // What the records say beyond the objects, told while they are pulled.
@@ -34,7 +38,8 @@ public:
 
 private:
     // Untracked: tracking remembers every block freed, so its memory grows with the picture.
-    wmfhost::Services services_{false};
+    // Let go once the reader refused the file, so that the search for why is within the budget.
+    std::optional<wmfhost::Services> services_{std::in_place, false};
     wmfhost::FileStream stream_;
     PictureInfo info_{};
     FileKind kind_;

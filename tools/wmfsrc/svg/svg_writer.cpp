@@ -187,6 +187,11 @@ private:
     double startX_ = 0, startY_ = 0, currentX_ = 0, currentY_ = 0;
 };
 
+// Keeps an image's pixels hard: the attribute for viewers that read it, the style for browsers,
+// which read only the style's value of the property.
+constexpr const char
+    *kHardPixels = " image-rendering=\"optimizeSpeed\" style=\"image-rendering:pixelated\"";
+
 // Viewers may smooth an enlarged image whatever its image-rendering says, so a small one is
 // written with its pixels repeated up to about the output's pixels: smoothing then blurs only
 // the edges between them.
@@ -407,9 +412,9 @@ std::string SvgWriter::State::hatchPattern(const Paint &paint)
     return id;
 }
 
-// A pattern brush as a tile of its bitmap, one pixel to a device unit, anchored at the
-// picture's top-left corner; one-bit patterns in the fill's colours. Empty when the bitmap
-// cannot become an image.
+// A pattern brush as a tile of its bitmap, one pixel to an output pixel (1/96 inch) as the
+// Cairo backend and GDI lay it out, in the hatches' frame; one-bit patterns in the fill's
+// colours. Empty when the bitmap cannot become an image.
 std::string SvgWriter::State::brushPattern(const Paint &paint)
 {
     const Bitmap &bitmap = *paint.pattern;
@@ -434,8 +439,8 @@ std::string SvgWriter::State::brushPattern(const Paint &paint)
     const std::string height = std::to_string(bitmap.height);
     out += "<defs><pattern id=\"" + id + "\" patternUnits=\"userSpaceOnUse\" width=\"" + width +
            "\" height=\"" + height + "\" patternTransform=\"translate(" + svgNumber(x(0)) +
-           " 0)\"><image width=\"" + width + "\" height=\"" + height +
-           "\" image-rendering=\"optimizeSpeed\" xlink:href=\"data:image/png;base64,";
+           " 0) scale(" + svgNumber(page.outputPixel) + ")\"><image width=\"" + width +
+           "\" height=\"" + height + "\"" + kHardPixels + " xlink:href=\"data:image/png;base64,";
     appendPng(surface);
     cairo_surface_destroy(surface);
     out += "\"/></pattern></defs>\n";
@@ -530,9 +535,8 @@ void SvgWriter::State::image(PlacedImage &image)
                        : cairo_surface_reference(surface);
     out += "<image x=\"" + svgNumber(x(image.left())) + "\" y=\"" + svgNumber(y(image.top())) +
            "\" width=\"" + svgNumber(image.width()) + "\" height=\"" + svgNumber(image.height()) +
-           "\" preserveAspectRatio=\"none\"" +
-           (enlarged ? " image-rendering=\"optimizeSpeed\"" : "") + clipAttribute(clip()) +
-           " xlink:href=\"data:image/png;base64,";
+           "\" preserveAspectRatio=\"none\"" + (enlarged ? kHardPixels : "") +
+           clipAttribute(clip()) + " xlink:href=\"data:image/png;base64,";
     appendPng(surface);
     cairo_surface_destroy(surface);
     out += "\"/>\n";

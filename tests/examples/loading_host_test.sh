@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
-# Runs the Windows example host over every sample through the given runner (Wine): each run
-# must exit 0 with a clean leak report, and both passes (before and after the rewind) must name
-# the same objects, at least one, ending with GO_END.
+# Runs an example host that loads the plug-in at run time (the Windows one under Wine, the
+# dlopen one with the plug-in's path) over every sample: each run must exit 0 with a clean leak
+# report, and both passes (before and after the rewind) must name the same objects, at least
+# one, ending with GO_END.
+#
+#   loading_host_test.sh SAMPLES COMMAND...    COMMAND FILE runs the host on FILE
 set -euo pipefail
-runner=$1
-host=$2
-samples=$3
+samples=$1
+shift
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 count=0
 for sample in "$samples"/*; do
-  out=$("$runner" "$host" "$sample" | tr -d '\r') || fail "$sample: the example host failed: $out"
+  out=$("$@" "$sample" | tr -d '\r') || fail "$sample: the example host failed: $out"
   first=$(printf '%s\n' "$out" | sed -n '/^pass 1$/,/^pass 2$/p' | sed -n 's/^  //p')
   second=$(printf '%s\n' "$out" | sed -n '/^pass 2$/,$p' | sed -n 's/^  //p')
   [ "$(printf '%s\n' "$first" | tail -1)" = GO_END ] || fail "$sample: pass 1 did not end: $out"
@@ -20,4 +22,4 @@ for sample in "$samples"/*; do
   count=$((count + 1))
 done
 [ "$count" -gt 0 ] || fail "no samples in $samples"
-echo "the Windows example host read $count samples with a clean leak report"
+echo "the example host read $count samples with a clean leak report"
