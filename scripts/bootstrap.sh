@@ -53,9 +53,9 @@ if [ "$windows" = 1 ]; then
   packages+=(g++-mingw-w64-i686 wine wine32:i386)
 fi
 if [ "$fuzz" = 1 ]; then
-  # Hardening: clang with libFuzzer and the sanitizer runtimes for both targets, xxd for showing
-  # a finding; the layout and lint checks, of the same LLVM.
-  packages+=(clang libclang-rt-14-dev lib32gcc-12-dev xxd clang-format clang-tidy)
+  # Hardening: clang (of the default chain) with libFuzzer and the sanitizer runtimes for both
+  # targets, xxd for showing a finding; the layout and lint checks, of the same LLVM.
+  packages+=(libclang-rt-14-dev lib32gcc-12-dev xxd clang-format clang-tidy)
 fi
 
 if [ "$list" = 1 ]; then
