@@ -4,13 +4,14 @@
 // the file chooser, zoom in with the button, save the picture as PNG and as SVG.
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, relative } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { promisify } from 'node:util';
 
 import { Browser, findChromium, serve } from './browser.js';
+import { color, META, metafile } from './metafile.js';
 import { decodePng, differingShare } from './png.js';
 import { metafilesUnder, nativeCli, repo, sharedFiles, shortName } from './support.js';
 
@@ -81,6 +82,47 @@ describe('the viewer page in Chromium', { skip: missing }, () => {
     const over = shares.filter(([s]) => s > MAX_SHARE);
     assert.deepEqual(over.map(([s, name]) => `${name} ${(100 * s).toFixed(1)} %`), []);
     assert.ok(median <= MAX_MEDIAN_SHARE);
+  });
+
+  // Fills that merge, mix and mask with the page in colours where no blend mode gives the same
+  // (0x33 | 0xcc is 0xff, not their larger), over one another: the canvas takes them through the
+  // page's pixels and matches the converter's PNG to the pixel.
+  test('raster operations on a canvas are exact', { skip: nativeMissing }, async () => {
+    const brush = (r, g, b, index) => [[META.CREATEBRUSHINDIRECT, 0, ...color(r, g, b), 0], [META.SELECTOBJECT, index]];
+    const bytes = metafile([
+      [META.SETWINDOWORG, 0, 0],
+      [META.SETWINDOWEXT, 100, 100],
+      [META.CREATEPENINDIRECT, 5, 0, 0, ...color(0, 0, 0)], // no outline
+      [META.SELECTOBJECT, 0],
+      ...brush(0x33, 0x66, 0x99, 1),
+      [META.RECTANGLE, 90, 90, 10, 10],
+      [META.SETROP2, 15], // merge (or)
+      ...brush(0xcc, 0x99, 0x35, 2),
+      [META.RECTANGLE, 60, 60, 0, 0],
+      [META.SETROP2, 7], // exclusive or
+      ...brush(0x5a, 0xf0, 0x0f, 3),
+      [META.RECTANGLE, 100, 100, 40, 40],
+      [META.SETROP2, 9], // mask (and)
+      ...brush(0xa5, 0x3c, 0xf6, 4),
+      [META.RECTANGLE, 80, 30, 20, 70],
+      [META.SETROP2, 6], // not (the page inverted)
+      [META.RECTANGLE, 50, 95, 45, 5],
+    ]);
+    const path = join(scratch, 'rops.wmf');
+    writeFileSync(path, bytes);
+    await run(nativeCli, ['render', path, '-o', `${path}.png`]);
+    const native = decodePng(readFileSync(`${path}.png`));
+    const url = await page.evaluate(`(async () => {
+      const m = await import('./lib/index.js');
+      const picture = await m.open(new Uint8Array(${JSON.stringify(Array.from(bytes))}));
+      const canvas = document.createElement('canvas');
+      canvas.width = ${native.width};
+      canvas.height = ${native.height};
+      m.drawCanvas(canvas.getContext('2d'), picture);
+      picture.close();
+      return canvas.toDataURL('image/png');
+    })()`);
+    assert.equal(differingShare(native, decodePng(Buffer.from(url.split(',')[1], 'base64')), 2), 0);
   });
 
   test('a user opens a file, zooms in and saves it as PNG and SVG', async () => {
