@@ -3,12 +3,13 @@
 // reaches GO_END or gives up; never a trap inside the module, never a hang, never a block left
 // live. And the module's memory does not grow over a thousand open, pull and close cycles.
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
 
 import { loaded } from '../lib/module.js';
 import { open, openSync, ready } from '../lib/index.js';
+import { color, META, metafile, wordsOf } from './metafile.js';
 import { metafilesUnder, repo, robustnessFiles, shortName } from './support.js';
 
 await ready();
@@ -96,6 +97,47 @@ describe('hostile inputs end in an error or GO_END', () => {
       }
     });
   }
+
+  // The fuzz corpus's bitmaps and regions, whole and damaged, in the records their fuzz targets
+  // put them in: a bitmap stretched (with a raster operation that may leave the page as it is)
+  // and as a pattern brush; a region painted, inverted and filled with a brush never selected.
+  const SRCCOPY = [0x0020, 0x00cc];
+  const SRCPAINT = [0x0086, 0x00ee];
+  const wrappers = [
+    ['dib', (input) => {
+      // The source's width and height as the first two bytes say (0: the bitmap's own).
+      const [sourceWidth, sourceHeight] = [input[0] << 24 >> 24, input[1] << 24 >> 24];
+      const dib = input.subarray(2);
+      const placed = (rop) => [META.STRETCHDIB, ...rop, 0, sourceHeight, sourceWidth, 0, 0, -50, 60, 10, 5, ...wordsOf(dib)];
+      return metafile([placed(SRCCOPY), placed(SRCPAINT), [META.DIBCREATEPATTERNBRUSH, 5, 0, ...wordsOf(dib)], [META.SELECTOBJECT, 0], [META.RECTANGLE, 10, 10, 0, 0]]);
+    }],
+    ['region', (region) =>
+      metafile([
+        [META.CREATEREGION, ...wordsOf(region)],
+        [META.CREATEBRUSHINDIRECT, 2, ...color(10, 20, 30), 3],
+        [META.RECTANGLE, 10, 10, 0, 0],
+        [META.PAINTREGION, 0],
+        [META.INVERTREGION, 0],
+        [META.FILLREGION, 0, 1],
+        [META.RECTANGLE, 10, 10, 0, 0],
+      ])],
+  ];
+  for (const [folder, wrap] of wrappers)
+    test(`the fuzz corpus's ${folder} inputs in their records`, () => {
+      const dir = join(repo, 'tests/corpus', folder);
+      for (const name of readdirSync(dir).sort()) {
+        const bytes = readFileSync(join(dir, name));
+        let seed = bytes.length;
+        for (const [how, copy] of [['whole', bytes], ...damagedCopies(bytes, seed++)]) {
+          try {
+            drive(wrap(copy));
+          } catch (error) {
+            error.message = `${folder}/${name}, ${how} (seed ${seed - 1}): ${error.message}`;
+            throw error;
+          }
+        }
+      }
+    });
 
   test('bytes that are no metafile are refused with an Error', async () => {
     for (const bytes of [new Uint8Array(0), new Uint8Array(17), new TextEncoder().encode('%!PS-Adobe-3.0 EPSF-3.0\n')])

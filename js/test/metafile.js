@@ -13,7 +13,20 @@ export function metafile(records, objects = 8) {
 // The words of a COLORREF, red first.
 export const color = (r, g, b) => [r | (g << 8), b];
 
+// Bytes as the record's 16-bit words, a zero byte after an odd count.
+export function wordsOf(bytes) {
+  const even = new Uint8Array(bytes.length + (bytes.length & 1));
+  even.set(bytes);
+  return Array.from(new Uint16Array(even.buffer));
+}
+
 export const META = {
+  STRETCHDIB: 0x0f43,
+  DIBCREATEPATTERNBRUSH: 0x0142,
+  CREATEREGION: 0x06ff,
+  PAINTREGION: 0x012b,
+  INVERTREGION: 0x012a,
+  FILLREGION: 0x0228,
   SETWINDOWORG: 0x020b,
   SETWINDOWEXT: 0x020c,
   SETROP2: 0x0104,
