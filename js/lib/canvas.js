@@ -119,7 +119,9 @@ export class CanvasBackend {
     }
     if (!tile) return rgb(paint.color);
     const pattern = ctx.createPattern(tile, 'repeat');
-    pattern.setTransform(new DOMMatrix([1, 0, 0, -1, this.size.left, this.size.top]));
+    // A plain matrix where the runtime has no DOMMatrix (a canvas package in Node).
+    const matrix = { a: 1, b: 0, c: 0, d: -1, e: this.size.left, f: this.size.top };
+    pattern.setTransform(typeof DOMMatrix === 'undefined' ? matrix : new DOMMatrix([1, 0, 0, -1, this.size.left, this.size.top]));
     return pattern;
   }
 
