@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building and testing wmfsrc needs on a Debian machine, in chains: by default what
-# the Linux builds (the i386 plug-in, the native converter) and scripts/test.sh need; the Windows
-# DLL's tools and the clang tool chain only when asked for. Asks apt only for what is missing, so
-# a second run costs nothing.
+# the Linux builds (the i386 plug-in, the native converter, the WebAssembly module) and
+# scripts/test.sh with its JavaScript tests need; the Windows DLL's tools and the clang tool chain
+# only when asked for. Asks apt only for what is missing, so a second run costs nothing.
 #
 #   scripts/bootstrap.sh [--windows] [--fuzz] [--list]
 #
@@ -40,16 +40,22 @@ packages=(
   valgrind
   # The manual page's check: formatting it and reading it as text.
   man-db groff-base bsdextrautils
+  # The WebAssembly module: clang's wasm32 target with wasm-ld, wasi-libc and the C++ library
+  # the reference host uses; Node.js for the JavaScript host's tests, Chromium for the viewer's.
+  clang lld-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32
+  nodejs chromium
 )
+# npm comes with some builds of Node.js and as a package of its own with Debian's.
+command -v npm >/dev/null || packages+=(npm)
 if [ "$windows" = 1 ]; then
   # The Windows DLL: the mingw cross-compiler, and Wine to run its tests (wine32 is an i386
   # package); with ImageMagick, they also play the fixtures of gdi_test through GDI.
   packages+=(g++-mingw-w64-i686 wine wine32:i386)
 fi
 if [ "$fuzz" = 1 ]; then
-  # Hardening: clang with libFuzzer and the sanitizer runtimes for both targets, xxd for showing
-  # a finding; the layout and lint checks, of the same LLVM.
-  packages+=(clang libclang-rt-14-dev lib32gcc-12-dev xxd clang-format clang-tidy)
+  # Hardening: clang (of the default chain) with libFuzzer and the sanitizer runtimes for both
+  # targets, xxd for showing a finding; the layout and lint checks, of the same LLVM.
+  packages+=(libclang-rt-14-dev lib32gcc-12-dev xxd clang-format clang-tidy)
 fi
 
 if [ "$list" = 1 ]; then

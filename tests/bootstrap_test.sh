@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the chains of scripts/bootstrap.sh through --list, which installs nothing: the default
-# chain holds what the Linux builds, the converter and their tests need and none of the Windows
-# or clang tools; --windows and --fuzz each add their own tools and nothing of the other; the two
+# chain holds what the Linux builds, the converter, the WebAssembly module and their tests need
+# (clang's wasm32 target among them) and none of the Windows tools, the sanitizer runtimes or the
+# lint tools; --windows and --fuzz each add their own tools and nothing of the other; the two
 # together add both; an unknown option is refused.
 set -euo pipefail
 bootstrap=$(cd "$(dirname "$0")/.." && pwd)/scripts/bootstrap.sh
@@ -10,8 +11,8 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
 # One case a line: the options, packages the list must hold, packages it must not.
 cases=(
-  '|g++-multilib libcairo2-dev googletest librsvg2-bin imagemagick valgrind|g++-mingw-w64-i686 wine wine32:i386 clang libclang-rt-14-dev clang-tidy clang-format'
-  '--windows|g++-multilib libcairo2-dev g++-mingw-w64-i686 wine wine32:i386|clang libclang-rt-14-dev clang-tidy'
+  '|g++-multilib libcairo2-dev googletest librsvg2-bin imagemagick valgrind clang lld-14 wasi-libc libc++-14-dev-wasm32 nodejs chromium|g++-mingw-w64-i686 wine wine32:i386 libclang-rt-14-dev clang-tidy clang-format'
+  '--windows|g++-multilib libcairo2-dev g++-mingw-w64-i686 wine wine32:i386 clang wasi-libc|libclang-rt-14-dev clang-tidy'
   '--fuzz|g++-multilib libcairo2-dev clang libclang-rt-14-dev lib32gcc-12-dev xxd clang-tidy clang-format|g++-mingw-w64-i686 wine wine32:i386'
   '--fuzz --windows|libcairo2-dev g++-mingw-w64-i686 wine32:i386 clang libclang-rt-14-dev clang-format|'
 )

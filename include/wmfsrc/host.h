@@ -702,9 +702,11 @@ WMFSRC_EXPORT void shutDownWMFsrc(WMFsrc *src);
 /* ---- The i386 layout ---------------------------------------------------------------------- */
 
 /* The same offsets and sizes hold for a 32-bit Windows host (mingw's __i386__, or MSVC's _M_IX86
- * in C++ or C11), where a double member aligns to 8 bytes rather than 4: every double of the
- * interface sits at a multiple of 8, and the records that hold them are multiples of 8 long. */
-#if defined(__i386__) || (defined(_M_IX86) && (defined(__cplusplus) || __STDC_VERSION__ >= 201112L))
+ * in C++ or C11) and for WebAssembly's wasm32, where a double member aligns to 8 bytes rather than
+ * 4: every double of the interface sits at a multiple of 8, and the records that hold them are
+ * multiples of 8 long. */
+#if defined(__i386__) || defined(__wasm32__) ||                                                    \
+    (defined(_M_IX86) && (defined(__cplusplus) || __STDC_VERSION__ >= 201112L))
 #ifdef __cplusplus
 #define WMF_ASSERT_LAYOUT(expr) static_assert(expr, #expr)
 #else
@@ -941,6 +943,6 @@ WMF_SIZE(FontDesc, 132);
 #undef WMF_AT
 #undef WMF_SIZE
 #undef WMF_ASSERT_LAYOUT
-#endif /* __i386__ || _M_IX86 */
+#endif /* __i386__ || __wasm32__ || _M_IX86 */
 
 #endif /* WMFSRC_HOST_H */
