@@ -137,9 +137,9 @@ export class Picture implements Iterable<GraphicObject> {
 
 /** Loads and compiles the module once. */
 export function ready(wasm?: WasmSource): Promise<unknown>;
-/** Opens a picture from its bytes: bare, placeable, or a DOS EPS file's metafile. */
+/** Opens a picture from its bytes: bare, placeable, a DOS EPS file's metafile, or a gzip-compressed one (.wmz), inflated first. */
 export function open(input: Uint8Array | ArrayBuffer | ArrayBufferView | Blob, options?: OpenOptions): Promise<Picture>;
-/** The same, once ready() has loaded the module. */
+/** The same, once ready() has loaded the module; a compressed metafile needs open(). */
 export function openSync(input: Uint8Array | ArrayBuffer | ArrayBufferView, options?: OpenOptions): Picture;
 
 export interface DrawOptions {

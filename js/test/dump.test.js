@@ -5,9 +5,10 @@
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
+import { gzipSync } from 'node:zlib';
 import { describe, test } from 'node:test';
 
-import { open, ready } from '../lib/index.js';
+import { open, openSync, ready } from '../lib/index.js';
 import { dumpRecord, metafilesUnder, nativeCli, nativeDump, repo, sharedFiles, shortName } from './support.js';
 
 const noNative = existsSync(nativeCli) ? false : `no native converter at ${nativeCli} (scripts/test.sh builds it)`;
@@ -87,5 +88,21 @@ describe('inputs', () => {
     }
     assert.equal(new Set(seen).size, 1);
     assert.match(seen[0], /"container":"eps-placeable"/);
+  });
+
+  // A gzip-compressed metafile (.wmz) opens as the one it holds; compressed bytes of no metafile,
+  // or cut short, say so, and the synchronous open refuses them by name.
+  test('a gzip-compressed metafile opens as the metafile it holds', async () => {
+    const bytes = readFileSync(join(repo, 'samples/shapes.wmf'));
+    const plain = await open(bytes);
+    const expected = JSON.stringify([plain.info, [...plain]]);
+    plain.close();
+    const wmz = gzipSync(bytes);
+    const picture = await open(new Blob([wmz]));
+    assert.equal(JSON.stringify([picture.info, [...picture]]), expected);
+    picture.close();
+    await assert.rejects(open(gzipSync(Buffer.from('not a metafile at all'))), /gzip-compressed stream holds no metafile/);
+    await assert.rejects(open(wmz.subarray(0, wmz.length / 2)), /gzip-compressed data is damaged or cut short/);
+    assert.throws(() => openSync(wmz), /opens with open\(\)/);
   });
 });
