@@ -17,6 +17,7 @@
 #endif
 
 #include "base/reader.h"
+#include "common/arith.h"
 
 namespace wmfsrc {
 
@@ -86,7 +87,7 @@ DIBReader &readerOf(ImageFields *image)
 
 int32_t rowsOf(const DIBReader &r)
 {
-    return r.height < 0 ? -r.height : r.height;
+    return absValue(r.height);
 }
 
 // The common frame of the row readers: kNoRow when no row is to be delivered, else the rows that
@@ -548,7 +549,9 @@ bool takeSourceRect(DIBReader *reader, int32_t width, int32_t height)
         reader->width = reader->height = 0;
         return true;
     }
-    const int32_t rows = static_cast<int32_t>(bottom - top);
+    // A bitmap of 2^31 rows (a height of -2^31) delivers as many as a height can say, as its
+    // whole size does.
+    const int32_t rows = static_cast<int32_t>(clamped(bottom - top, 0, INT32_MAX));
     const bool negative = presetHeight && !within ? reader->height < 0 : ownHeight < 0;
     reader->width = static_cast<int32_t>(right - left);
     reader->height = negative ? -rows : rows;
