@@ -20,31 +20,6 @@ using Lines = std::vector<std::string>;
 constexpr unsigned kEtoOpaque = 2;
 constexpr unsigned kEtoClipped = 4;
 
-Metafile &save(Metafile &m)
-{
-    return m.record(fn::SAVEDC, {});
-}
-Metafile &restore(Metafile &m, int level = -1)
-{
-    return m.record(fn::RESTOREDC, {level});
-}
-Metafile &clip(Metafile &m, int left, int top, int right, int bottom)
-{
-    return m.record(fn::INTERSECTCLIPRECT, {bottom, right, top, left});
-}
-
-Params polyPolygonParams(const std::vector<std::vector<int>> &polygons)
-{
-    Params p;
-    p.s16(int(polygons.size()));
-    for (const auto &polygon : polygons)
-        p.s16(int(polygon.size() / 2));
-    for (const auto &polygon : polygons)
-        for (int v : polygon)
-            p.s16(v);
-    return p;
-}
-
 // The pattern numbers of a pass renumbered in the order they appear, since each pass appends
 // its patterns to the table again.
 void renumberPatterns(const Object &object, std::map<int32_t, int32_t> &numbers)

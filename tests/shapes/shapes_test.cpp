@@ -355,18 +355,6 @@ TEST_F(ShapesTest, ShortRecordsYieldNothing)
     }
 }
 
-Params polyPolygonParams(const std::vector<std::vector<int>> &polygons)
-{
-    Params p;
-    p.s16(int(polygons.size()));
-    for (const auto &polygon : polygons)
-        p.s16(int(polygon.size() / 2));
-    for (const auto &polygon : polygons)
-        for (int v : polygon)
-            p.s16(v);
-    return p;
-}
-
 TEST_F(ShapesTest, PolyPolygonJoinsAndThenOutlines)
 {
     Metafile m;

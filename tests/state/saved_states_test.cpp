@@ -11,19 +11,6 @@ namespace {
 using SavedStateTest = HostTest;
 using Types = std::vector<int32_t>;
 
-Metafile &save(Metafile &m)
-{
-    return m.record(fn::SAVEDC, {});
-}
-Metafile &restore(Metafile &m, int level = -1)
-{
-    return m.record(fn::RESTOREDC, {level});
-}
-Metafile &clip(Metafile &m, int left, int top, int right, int bottom)
-{
-    return m.record(fn::INTERSECTCLIPRECT, {bottom, right, top, left});
-}
-
 std::vector<int32_t> corners(const GoRect *rect)
 {
     return {rect->x1, rect->y1, rect->x2, rect->y2};

@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,15 +13,6 @@
 using namespace wmftest;
 
 namespace {
-
-bool writeFile(const std::string &path, const Bytes &data)
-{
-    FILE *file = fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    const bool ok = fwrite(data.data(), 1, data.size(), file) == data.size();
-    return fclose(file) == 0 && ok;
-}
 
 Dib dibOf(int bitCount, uint32_t compression, int width, int height, Bytes pixels)
 {
@@ -193,8 +185,8 @@ int main(int argc, char **argv)
         ok = ok && writeFile(dir + "/metafile/" + name + ".eps", epsWrap(m.bare()));
     }
     for (const auto &[name, dib] : dibs()) {
-        Bytes seed = {0, 0};
-        seed.insert(seed.end(), dib.begin(), dib.end());
+        Bytes seed(2 + dib.size(), 0);
+        std::copy(dib.begin(), dib.end(), seed.begin() + 2);
         ok = ok && writeFile(dir + "/dib/" + name, seed);
     }
     const std::vector<Params> regions = {region({}), region({{0, 10, 0, 10}}),

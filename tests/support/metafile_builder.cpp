@@ -1,6 +1,8 @@
 // Writes metafiles for tests.
 #include "tests/support/metafile_builder.h"
 
+#include <stdio.h>
+
 #include <stdexcept>
 #include <string>
 
@@ -363,6 +365,42 @@ Bytes epsWrap(const Bytes &metafile, int64_t sectionOffset, int64_t sectionLengt
     out.insert(out.end(), postscript.begin(), postscript.end());
     out.insert(out.end(), metafile.begin(), metafile.end());
     return out;
+}
+
+Metafile &save(Metafile &m)
+{
+    return m.record(fn::SAVEDC, {});
+}
+
+Metafile &restore(Metafile &m, int level)
+{
+    return m.record(fn::RESTOREDC, {level});
+}
+
+Metafile &clip(Metafile &m, int left, int top, int right, int bottom)
+{
+    return m.record(fn::INTERSECTCLIPRECT, {bottom, right, top, left});
+}
+
+Params polyPolygonParams(const std::vector<std::vector<int>> &polygons)
+{
+    Params p;
+    p.s16(int(polygons.size()));
+    for (const auto &polygon : polygons)
+        p.s16(int(polygon.size() / 2));
+    for (const auto &polygon : polygons)
+        for (int v : polygon)
+            p.s16(v);
+    return p;
+}
+
+bool writeFile(const std::string &path, const Bytes &data)
+{
+    FILE *file = fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    const bool ok = fwrite(data.data(), 1, data.size(), file) == data.size();
+    return fclose(file) == 0 && ok;
 }
 
 } // namespace wmftest

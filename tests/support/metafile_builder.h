@@ -208,4 +208,17 @@ Bytes paddedRows(const std::vector<Bytes> &rows);
 // section. sectionOffset and sectionLength override the header's fields when not -1.
 Bytes epsWrap(const Bytes &metafile, int64_t sectionOffset = -1, int64_t sectionLength = -1);
 
+// META_SAVEDC; META_RESTOREDC of a level (-1: the state saved last); META_INTERSECTCLIPRECT
+// of the box, in natural order.
+Metafile &save(Metafile &m);
+Metafile &restore(Metafile &m, int level = -1);
+Metafile &clip(Metafile &m, int left, int top, int right, int bottom);
+
+// The parameters of META_POLYPOLYGON: the count of polygons, each one's count of points, then
+// every point, x before y.
+Params polyPolygonParams(const std::vector<std::vector<int>> &polygons);
+
+// Writes the bytes to a new file at path; false when it could not be written whole.
+bool writeFile(const std::string &path, const Bytes &data);
+
 } // namespace wmftest

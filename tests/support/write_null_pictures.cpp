@@ -11,15 +11,6 @@ using namespace wmftest;
 
 namespace {
 
-bool writeFile(const std::string &path, const Bytes &data)
-{
-    FILE *file = fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    const bool ok = fwrite(data.data(), 1, data.size(), file) == data.size();
-    return fclose(file) == 0 && ok;
-}
-
 // A rectangle, then count bitmap records whose bitmap has 3 bits a pixel, which no bitmap has,
 // each of which fails its call, then another rectangle.
 Metafile failedBlits(int count)

@@ -10,15 +10,6 @@ using namespace wmftest;
 
 namespace {
 
-bool writeFile(const std::string &path, const Bytes &data)
-{
-    FILE *file = fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    const bool ok = fwrite(data.data(), 1, data.size(), file) == data.size();
-    return fclose(file) == 0 && ok;
-}
-
 // Variable pitch, swiss family.
 constexpr uint8_t kPitchAndFamily = 0x22;
 

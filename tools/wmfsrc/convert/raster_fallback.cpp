@@ -127,7 +127,7 @@ void RasterFallback::dropPixels(cairo_surface_t *pixels)
 RasterFallback::RasterFallback(Backend &vector, const std::optional<ShadowPlacement> &placement,
                                const Background &background, double pixel,
                                wmfhost::MemoryBudget *budget)
-    : vector_(vector), budget_(budget), pixel_(pixel), background_(background)
+    : vector_(vector), budget_(budget), pixel_(pixel)
 {
     if (!placement)
         return;

@@ -104,7 +104,6 @@ private:
     cairo_surface_t *surface_ = nullptr;
     cairo_t *cr_ = nullptr;
     std::optional<CairoBackend> shadow_;
-    Background background_;
 
     // The group: its box of shadow pixels (empty when none is open), the papers over it, and
     // its pens and fills while every one of them can be held.
