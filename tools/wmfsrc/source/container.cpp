@@ -150,17 +150,21 @@ bool combinesWithPage(const std::string &path, const FileKind &kind)
     if (!file)
         return false;
     const bool combines = walkRecords(
-        file, kind.recordsOffset, kind.recordsEnd, [&](uint16_t function, int64_t at, int64_t) {
+        file, kind.recordsOffset, kind.recordsEnd,
+        [&](uint16_t function, int64_t at, int64_t bytes) {
             for (const CombiningRecord &record : kCombiningRecords) {
                 if (record.function != function)
                     continue;
-                uint8_t p[4] = {};
                 if (record.reads == CombiningRecord::Reads::Nothing)
                     return true;
-                // A record too short for its operation is the plug-in's to refuse.
-                if (!readAt(file, long(at + 6), p, 4))
+                // The byte that tells the operation, within the record and the records' end: a
+                // record too short for it is the plug-in's to refuse.
+                const int64_t byte = at + 6 + (record.reads == CombiningRecord::Reads::Mix ? 0 : 2);
+                uint8_t code = 0;
+                if (byte >= at + bytes || byte >= kind.recordsEnd ||
+                    !readAt(file, long(byte), &code, 1))
                     return false;
-                return (record.reads == CombiningRecord::Reads::Mix ? p[0] : p[2]) != record.copies;
+                return code != record.copies;
             }
             return false;
         });
