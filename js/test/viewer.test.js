@@ -20,6 +20,23 @@ const run = promisify(execFile);
 const urlOf = (path) => (path.startsWith(sharedFiles) ? `/shared/${relative(sharedFiles, path)}` : `/repo/${relative(repo, path)}`);
 const web = join(repo, 'build/web');
 const chromium = findChromium();
+// The picture that the expression opens in the page (with the package as m), drawn on a canvas
+// of the size of the converter's PNG, decoded here; null when it does not open.
+async function drawnInPage(page, opening, { width, height }) {
+  const url = await page.evaluate(`(async () => {
+    const m = await import('./lib/index.js');
+    let picture;
+    try { picture = await ${opening}; } catch { return null; }
+    const canvas = document.createElement('canvas');
+    canvas.width = ${width};
+    canvas.height = ${height};
+    m.drawCanvas(canvas.getContext('2d'), picture);
+    picture.close();
+    return canvas.toDataURL('image/png');
+  })()`);
+  return url && decodePng(Buffer.from(url.split(',')[1], 'base64'));
+}
+
 const MAX_SHARE = 0.15;
 const MAX_MEDIAN_SHARE = 0.01;
 
@@ -60,19 +77,8 @@ describe('the viewer page in Chromium', { skip: missing }, () => {
       }
       if (!existsSync(png)) continue;
       const native = decodePng(readFileSync(png));
-      const url = await page.evaluate(`(async () => {
-        const m = await import('./lib/index.js');
-        let picture;
-        try { picture = await m.open(await (await fetch(${JSON.stringify(urlOf(path))})).blob()); } catch { return null; }
-        const canvas = document.createElement('canvas');
-        canvas.width = ${native.width};
-        canvas.height = ${native.height};
-        m.drawCanvas(canvas.getContext('2d'), picture);
-        picture.close();
-        return canvas.toDataURL('image/png');
-      })()`);
-      if (!url) continue;
-      const drawn = decodePng(Buffer.from(url.split(',')[1], 'base64'));
+      const drawn = await drawnInPage(page, `m.open(await (await fetch(${JSON.stringify(urlOf(path))})).blob())`, native);
+      if (!drawn) continue;
       shares.push([differingShare(native, drawn), shortName(path)]);
     }
     shares.sort((a, b) => b[0] - a[0]);
@@ -112,17 +118,8 @@ describe('the viewer page in Chromium', { skip: missing }, () => {
     writeFileSync(path, bytes);
     await run(nativeCli, ['render', path, '-o', `${path}.png`]);
     const native = decodePng(readFileSync(`${path}.png`));
-    const url = await page.evaluate(`(async () => {
-      const m = await import('./lib/index.js');
-      const picture = await m.open(new Uint8Array(${JSON.stringify(Array.from(bytes))}));
-      const canvas = document.createElement('canvas');
-      canvas.width = ${native.width};
-      canvas.height = ${native.height};
-      m.drawCanvas(canvas.getContext('2d'), picture);
-      picture.close();
-      return canvas.toDataURL('image/png');
-    })()`);
-    assert.equal(differingShare(native, decodePng(Buffer.from(url.split(',')[1], 'base64')), 2), 0);
+    const drawn = await drawnInPage(page, `m.open(new Uint8Array(${JSON.stringify(Array.from(bytes))}))`, native);
+    assert.equal(differingShare(native, drawn, 2), 0);
   });
 
   test('a user opens a file, zooms in and saves it as PNG and SVG', async () => {
